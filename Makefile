@@ -1,0 +1,22 @@
+# The two set-up commands of the README: `make run` and `make test`. Each target runs
+# scripts/setup first, so a fresh machine needs nothing else.
+BUILD_DIR ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: setup build run test bench
+
+setup:
+	@scripts/setup
+
+build: setup
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR)
+
+run: build
+	@$(BUILD_DIR)/koravent
+
+test: build
+	@scripts/run-tests $(BUILD_DIR)
+
+bench: build
+	@scripts/run-benchmarks $(BUILD_DIR)

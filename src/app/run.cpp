@@ -1,0 +1,128 @@
+#include "app/run.h"
+
+#include <gtk/gtk.h>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+#include "app/context_thread.h"
+#include "app/data_folder.h"
+#include "app/native_panic.h"
+#include "app/setup.h"
+#include "app/single_instance.h"
+#include "collaboration/collaboration_host.h"
+#include "commands/command_table.h"
+#include "commands/dispatcher.h"
+#include "common/app_paths.h"
+#include "common/runtime.h"
+#include "config/identity.h"
+#include "shell/default_icon.h"
+#include "shell/desktop_app.h"
+#include "shell/exit_signals.h"
+#include "shell/monitors.h"
+#include "shell/process_restart.h"
+
+namespace koravent::app {
+namespace {
+
+constexpr auto kRestartLockWait = std::chrono::milliseconds(5000);
+
+shell::WindowOptions main_window_options(const config::MainWindowConfig& main) {
+  shell::WindowOptions options;
+  options.label = std::string(main.label);
+  options.address = std::string(config::kOrigin) + "/" + std::string(main.page);
+  options.title = std::string(main.title);
+  options.width = main.width;
+  options.height = main.height;
+  options.min_width = main.min_width;
+  options.min_height = main.min_height;
+  options.centred = main.centred;
+  return options;
+}
+
+bool automation_requested(const EnvLookup& env) {
+  auto value = env("KORAVENT_AUTOMATION");
+  return value && *value == "1";
+}
+
+}  // namespace
+
+int run() {
+  std::signal(SIGPIPE, SIG_IGN);
+  const EnvLookup env = process_environment();
+
+  // One running copy per user: a second one would report the first as crashed and double
+  // every automatic start. A restart waits for its predecessor to let go.
+  const auto data_dir = resolve_app_data_dir(env);
+  std::optional<InstanceLock> instance;
+  if (data_dir) {
+    create_data_folder(*data_dir);
+    instance = InstanceLock::acquire(*data_dir, kRestartLockWait);
+    if (!instance) {
+      ask_running_copy_to_show(*data_dir);
+      std::fprintf(stderr, "%s\n", std::string(kAlreadyRunningMessage).c_str());
+      return 0;
+    }
+  }
+
+  collaboration::CollaborationHost host;
+  Runtime runtime(default_runtime_threads(),
+                  [](std::exception_ptr failure) { report_native_panic(panic_detail(failure)); });
+  const commands::Dispatcher dispatcher(
+      commands::application_commands(), runtime.executor(),
+      commands::PanicPolicy{
+          [](std::exception_ptr failure) { report_native_panic(panic_detail(failure)); },
+          std::string(kNativePanicSummary)});
+
+  const auto context = build_context_on_large_stack(config::embedded_asset_table());
+
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "error while building the Koravent application: no display available\n");
+    return 101;
+  }
+  GdkPixbuf* icon = shell::default_window_icon();
+  gtk_window_set_default_icon(icon);
+  g_object_unref(icon);
+
+  int exit_code = 0;
+  bool restart = false;
+  {
+    shell::DesktopApp app(shell::DesktopApp::Parts{data_dir, automation_requested(env),
+                                                   context.assets.get(), &dispatcher, &host,
+                                                   shell::gdk_monitor_source()});
+    shell::install_exit_signals([&app] { app.request_exit(0); });
+
+    std::unique_ptr<ShowRequestListener> listener;
+    if (instance && instance->holds_lock()) {
+      listener = ShowRequestListener::start(*data_dir, [&app] {
+        g_main_context_invoke(
+            nullptr,
+            [](gpointer desktop) -> gboolean {
+              static_cast<shell::DesktopApp*>(desktop)->present_main();
+              return G_SOURCE_REMOVE;
+            },
+            &app);
+      });
+    }
+
+    exit_code = app.run(
+        main_window_options(context.main_window),
+        [&env](shell::DesktopApp& desktop) { on_setup(desktop, env); },
+        [&listener] {
+          // Stopped before the app drains its last events, so no show request outlives it.
+          listener.reset();
+          on_exit_event();
+        });
+    restart = app.restart_requested();
+  }
+  runtime.stop();
+
+  if (restart) {
+    instance.reset();
+    shell::restart_process();
+  }
+  return exit_code;
+}
+
+}  // namespace koravent::app

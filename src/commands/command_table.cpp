@@ -1,0 +1,74 @@
+#include "commands/command_table.h"
+
+#include "app/lifecycle.h"
+#include "app/quit_app.h"
+#include "commands/unavailable_command.h"
+
+namespace koravent::commands {
+namespace {
+
+using K = ArgumentKind;
+
+CommandBody lifecycle(CommandResult (app::Lifecycle::*method)()) {
+  return [method](const Injection&, const CallArguments&) {
+    return (app::process_lifecycle().*method)();
+  };
+}
+
+}  // namespace
+
+std::vector<CommandSpec> application_commands() {
+  const auto later = [](std::string_view name) { return unavailable_command(name); };
+  return {
+      {"quit_app", {}, Injected::App, CommandMode::Sync,
+       [](const Injection& injected, const CallArguments&) {
+         return app::quit_app(*injected.app);
+       }},
+      {"app_run_id", {}, Injected::None, CommandMode::Sync, lifecycle(&app::Lifecycle::app_run_id)},
+      {"get_pending_crash_report", {}, Injected::None, CommandMode::Sync,
+       lifecycle(&app::Lifecycle::get_pending_crash_report)},
+      {"delete_pending_crash_report", {}, Injected::None, CommandMode::Sync,
+       lifecycle(&app::Lifecycle::delete_pending_crash_report)},
+      {"prepare_for_update_restart", {}, Injected::None, CommandMode::Sync,
+       lifecycle(&app::Lifecycle::prepare_for_update_restart)},
+      {"cancel_update_restart", {}, Injected::None, CommandMode::Sync,
+       lifecycle(&app::Lifecycle::cancel_update_restart)},
+
+      {"save_quiz_report", {{"content", K::String}}, Injected::App, CommandMode::Sync,
+       later("save_quiz_report")},
+      {"save_activity_log", {{"content", K::String}}, Injected::App, CommandMode::Sync,
+       later("save_activity_log")},
+      {"save_service_report", {{"content", K::String}}, Injected::App, CommandMode::Sync,
+       later("save_service_report")},
+      {"save_koravent_backup", {{"content", K::String}}, Injected::App, CommandMode::Sync,
+       later("save_koravent_backup")},
+      {"save_bundled_quiz_sample", {{"format", K::String}}, Injected::App, CommandMode::Sync,
+       later("save_bundled_quiz_sample")},
+      {"save_service_report_pdf", {{"bytes", K::ByteArray}, {"singleService", K::Boolean}},
+       Injected::App, CommandMode::Task, later("save_service_report_pdf")},
+      {"save_quiz_report_pdf", {{"bytes", K::ByteArray}}, Injected::App, CommandMode::Task,
+       later("save_quiz_report_pdf")},
+
+      {"propresenter_request", {{"host", K::String}, {"port", K::Port}, {"path", K::String}},
+       Injected::None, CommandMode::Task, later("propresenter_request")},
+
+      {"start_collaboration_room", {}, Injected::Host, CommandMode::Task,
+       later("start_collaboration_room")},
+      {"get_collaboration_room", {}, Injected::Host, CommandMode::Sync,
+       later("get_collaboration_room")},
+      {"stop_collaboration_room", {}, Injected::Host, CommandMode::Sync,
+       later("stop_collaboration_room")},
+      {"list_collaboration_devices", {}, Injected::Host, CommandMode::Sync,
+       later("list_collaboration_devices")},
+      {"revoke_collaboration_device", {{"deviceId", K::String}}, Injected::Host,
+       CommandMode::Sync, later("revoke_collaboration_device")},
+      {"create_cloud_collaboration_room",
+       {{"relayUrl", K::String},
+        {"creationKey", K::OptionalString},
+        {"organisationId", K::OptionalString},
+        {"feature", K::OptionalString}},
+       Injected::None, CommandMode::Task, later("create_cloud_collaboration_room")},
+  };
+}
+
+}  // namespace koravent::commands

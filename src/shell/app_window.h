@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "shell/window_options.h"
+
+namespace koravent::shell {
+
+class DesktopApp;
+
+// One native window: a GtkWindow holding a WebKitWebView of the shared web context, with the
+// page bridge injected and navigation kept inside the app origin.
+class AppWindow {
+ public:
+  AppWindow(DesktopApp& app, const WindowOptions& options);
+  ~AppWindow();
+  AppWindow(const AppWindow&) = delete;
+  AppWindow& operator=(const AppWindow&) = delete;
+
+  const std::string& label() const { return label_; }
+  GtkWindow* gtk_window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+
+  void show();
+  void focus();
+  // Sends a native event to this window's page listeners.
+  void emit(const std::string& event, const std::string& payload_json);
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*,
+                                   WebKitPolicyDecisionType, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue*,
+                                    WebKitScriptMessageReply*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer self);
+
+  void apply_geometry(const WindowOptions& options);
+
+  DesktopApp& app_;
+  std::string label_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  bool destroyed_ = false;
+};
+
+}  // namespace koravent::shell

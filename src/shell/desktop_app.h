@@ -1,0 +1,99 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/dispatcher.h"
+#include "common/result.h"
+#include "config/asset_server.h"
+#include "shell/app_window.h"
+#include "shell/monitors.h"
+#include "shell/page_call.h"
+#include "shell/window_options.h"
+
+namespace koravent::collaboration {
+class CollaborationHost;
+}
+
+namespace koravent::shell {
+
+// Our small desktop framework: the shared web context, the windows, the page calls and the
+// event loop. Everything here runs on the GTK main thread unless a method says otherwise.
+class DesktopApp {
+ public:
+  struct Parts {
+    std::optional<std::filesystem::path> data_dir;  // for the webview's storage; none: ephemeral
+    bool automation = false;
+    const config::AssetServer* assets = nullptr;
+    const commands::Dispatcher* dispatcher = nullptr;
+    collaboration::CollaborationHost* host = nullptr;
+    MonitorSource monitors;
+  };
+
+  explicit DesktopApp(Parts parts);
+  ~DesktopApp();
+  DesktopApp(const DesktopApp&) = delete;
+  DesktopApp& operator=(const DesktopApp&) = delete;
+
+  // Creates the main window, calls on_ready (the set-up hook) before any page call can be
+  // served, shows the window and runs the event loop until an exit is requested. Then calls
+  // on_exit (the exit event), closes every window and answers the exit code.
+  int run(const WindowOptions& main_window, const std::function<void(DesktopApp&)>& on_ready,
+          const std::function<void()>& on_exit);
+
+  // Ends the event loop with this code. Safe from any thread.
+  void request_exit(int code);
+  // Ends the event loop; the caller starts the program again after the normal exit path.
+  void request_restart();
+  bool restart_requested() const { return restart_requested_; }
+
+  Result<AppWindow*> open_window(const WindowOptions& options);
+  AppWindow* window(const std::string& label) const;
+  std::vector<std::string> window_labels() const;
+  void close_window(const std::string& label);
+  void present_main();
+
+  // A page call from a window's bridge: framework commands ("window:close") are checked against
+  // the window capability; the twenty application commands go to the dispatcher.
+  void handle_page_call(const std::string& label, const std::string& command,
+                        std::string arguments_json, PageReply reply);
+
+  WebKitWebContext* web_context() const { return context_; }
+  bool automation() const { return automation_; }
+  const MonitorSource& monitors() const { return monitors_; }
+  const std::optional<std::filesystem::path>& data_dir() const { return data_dir_; }
+
+  // Restores "main" from the window-state file and saves it there at exit.
+  void enable_window_state(const std::filesystem::path& data_dir);
+
+ private:
+  friend class AppWindow;
+  void forget_window(const std::string& label);
+  void window_close_requested(const std::string& label);
+  void save_window_state();
+
+  std::optional<std::filesystem::path> data_dir_;
+  std::optional<std::filesystem::path> window_state_dir_;
+  bool automation_ = false;
+  const config::AssetServer* assets_ = nullptr;
+  const commands::Dispatcher* dispatcher_ = nullptr;
+  collaboration::CollaborationHost* host_ = nullptr;
+  MonitorSource monitors_;
+
+  WebKitWebContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  int exit_code_ = 0;
+  bool restart_requested_ = false;
+  bool exiting_ = false;
+  std::map<std::string, std::unique_ptr<AppWindow>> windows_;
+};
+
+}  // namespace koravent::shell

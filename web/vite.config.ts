@@ -1,0 +1,51 @@
+import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import tailwindcss from "@tailwindcss/vite";
+import { tanstackRouter } from "@tanstack/router-plugin/vite";
+import react from "@vitejs/plugin-react";
+import { defineConfig } from "vitest/config";
+
+const webDir = fileURLToPath(new URL(".", import.meta.url));
+
+// The version text has one source, the top-level CMake project line, so the native host and
+// the web interface can never disagree about it.
+function readKoraventVersion(): string {
+  const cmakeLists = readFileSync(new URL("../CMakeLists.txt", import.meta.url), "utf8");
+  const match = /^\s*project\(\s*koravent\s+VERSION\s+(\d+\.\d+\.\d+)\b/m.exec(cmakeLists);
+  if (!match?.[1]) {
+    throw new Error("CMakeLists.txt has no `project(koravent VERSION x.y.z ...)` line");
+  }
+  return match[1];
+}
+
+export default defineConfig({
+  base: "/",
+  define: {
+    __KORAVENT_VERSION__: JSON.stringify(readKoraventVersion()),
+  },
+  plugins: [
+    // The router plugin must come before the React plugin so route files are split first.
+    tanstackRouter({
+      target: "react",
+      autoCodeSplitting: true,
+      routesDirectory: `${webDir}src/routes`,
+      generatedRouteTree: `${webDir}src/routeTree.gen.ts`,
+      quoteStyle: "double",
+      semicolons: true,
+    }),
+    react(),
+    tailwindcss(),
+  ],
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    // The desktop webview's policy allows no inline scripts beyond hashed ones and no blob:
+    // workers; keeping every asset a real file keeps the hash lists short and exact.
+    assetsInlineLimit: 0,
+  },
+  test: {
+    environment: "happy-dom",
+    include: ["src/**/*.test.{ts,tsx}"],
+    restoreMocks: true,
+  },
+});
