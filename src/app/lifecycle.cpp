@@ -3,13 +3,12 @@
 #include <unistd.h>
 
 #include <boost/json/value.hpp>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "app/crash_report.h"
 #include "app/crash_report_reader.h"
 #include "common/atomic_file.h"
+#include "common/read_file.h"
 
 namespace koravent::app {
 
@@ -25,15 +24,6 @@ std::string decimal(unsigned __int128 value) {
     value /= 10;
   }
   return digits;
-}
-
-std::optional<std::string> read_whole_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(text).str();
 }
 
 std::optional<CrashReport> read_report_file(const fs::path& path) {

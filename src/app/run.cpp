@@ -69,11 +69,11 @@ int run() {
   collaboration::CollaborationHost host;
   Runtime runtime(default_runtime_threads(),
                   [](std::exception_ptr failure) { report_native_panic(panic_detail(failure)); });
-  const commands::Dispatcher dispatcher(
-      commands::application_commands(), runtime.executor(),
-      commands::PanicPolicy{
-          [](std::exception_ptr failure) { report_native_panic(panic_detail(failure)); },
-          std::string(kNativePanicSummary)});
+  const commands::PanicPolicy panic{
+      [](std::exception_ptr failure) { report_native_panic(panic_detail(failure)); },
+      std::string(kNativePanicSummary)};
+  const commands::Dispatcher dispatcher(commands::application_commands(), runtime.executor(),
+                                        panic);
 
   const auto context = build_context_on_large_stack(config::embedded_asset_table());
 
@@ -90,7 +90,7 @@ int run() {
   {
     shell::DesktopApp app(shell::DesktopApp::Parts{data_dir, automation_requested(env),
                                                    context.assets.get(), &dispatcher, &host,
-                                                   shell::gdk_monitor_source()});
+                                                   shell::gdk_monitor_source(), panic});
     shell::install_exit_signals([&app] { app.request_exit(0); });
 
     std::unique_ptr<ShowRequestListener> listener;

@@ -16,8 +16,7 @@ void finish_not_found(WebKitURISchemeRequest* request) {
   g_error_free(error);
 }
 
-void answer(WebKitURISchemeRequest* request, gpointer data) {
-  const auto* assets = static_cast<const config::AssetServer*>(data);
+void answer_request(WebKitURISchemeRequest* request, const config::AssetServer* assets) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (uri == nullptr || !is_app_origin(uri)) {
     finish_not_found(request);
@@ -53,6 +52,15 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+void answer(WebKitURISchemeRequest* request, gpointer data) {
+  // Called from WebKit: nothing may be thrown back into GLib.
+  try {
+    answer_request(request, static_cast<const config::AssetServer*>(data));
+  } catch (...) {
+    finish_not_found(request);
+  }
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 
 #include <glib/gstdio.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "common/atomic_file.h"
+#include "common/read_file.h"
 #include "config/capability.h"
 #include "config/identity.h"
 #include "shell/asset_scheme.h"
@@ -52,13 +51,6 @@ std::vector<ScreenRect> logical_monitor_rects() {
   return rects;
 }
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 DesktopApp::DesktopApp(Parts parts)
@@ -67,7 +59,8 @@ DesktopApp::DesktopApp(Parts parts)
       assets_(parts.assets),
       dispatcher_(parts.dispatcher),
       host_(parts.host),
-      monitors_(std::move(parts.monitors)) {
+      monitors_(std::move(parts.monitors)),
+      panic_(std::move(parts.panic)) {
   WebKitWebsiteDataManager* manager = make_data_manager(data_dir_);
   context_ = WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager, nullptr));
@@ -191,6 +184,20 @@ void DesktopApp::present_main() {
 
 void DesktopApp::handle_page_call(const std::string& label, const std::string& command,
                                   std::string arguments_json, PageReply reply) {
+  // Called from a WebKit signal: nothing may be thrown back into GLib.
+  try {
+    route_page_call(label, command, std::move(arguments_json), reply);
+  } catch (...) {
+    try {
+      if (panic_.report) panic_.report(std::current_exception());
+    } catch (...) {
+    }
+    reply.refuse(panic_.reply_text);
+  }
+}
+
+void DesktopApp::route_page_call(const std::string& label, const std::string& command,
+                                 std::string arguments_json, const PageReply& reply) {
   if (command.find(':') != std::string::npos) {
     if (!config::window_may_call(label, command)) {
       reply.refuse(command + " not allowed on window \"" + label + "\"");
@@ -224,7 +231,7 @@ void DesktopApp::enable_window_state(const std::filesystem::path& data_dir) {
   window_state_dir_ = data_dir;
   auto* main = window("main");
   if (main == nullptr) return;
-  auto saved = parse_window_state(read_text(data_dir / kWindowStateFile));
+  auto saved = parse_window_state(read_whole_file(data_dir / kWindowStateFile).value_or(""));
   auto entry = saved.find("main");
   if (entry == saved.end()) return;
 
@@ -256,7 +263,7 @@ void DesktopApp::save_window_state() {
   geometry.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 
   const auto path = *window_state_dir_ / kWindowStateFile;
-  auto windows = parse_window_state(read_text(path));
+  auto windows = parse_window_state(read_whole_file(path).value_or(""));
   windows["main"] = geometry;
   write_file_atomically(path, serialize_window_state(windows));
 }

@@ -36,6 +36,8 @@ class DesktopApp {
     const commands::Dispatcher* dispatcher = nullptr;
     collaboration::CollaborationHost* host = nullptr;
     MonitorSource monitors;
+    // What a throw inside a page call becomes: a crash report and a fixed refusal.
+    commands::PanicPolicy panic;
   };
 
   explicit DesktopApp(Parts parts);
@@ -79,6 +81,8 @@ class DesktopApp {
   void forget_window(const std::string& label);
   void window_close_requested(const std::string& label);
   void save_window_state();
+  void route_page_call(const std::string& label, const std::string& command,
+                       std::string arguments_json, const PageReply& reply);
 
   std::optional<std::filesystem::path> data_dir_;
   std::optional<std::filesystem::path> window_state_dir_;
@@ -87,6 +91,7 @@ class DesktopApp {
   const commands::Dispatcher* dispatcher_ = nullptr;
   collaboration::CollaborationHost* host_ = nullptr;
   MonitorSource monitors_;
+  commands::PanicPolicy panic_;
 
   WebKitWebContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
