@@ -1,8 +1,8 @@
 #include "commands/dispatcher.h"
 
+#include "commands/argument_text.h"
+
 #include <boost/asio/post.hpp>
-#include <boost/json/monotonic_resource.hpp>
-#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 namespace koravent::commands {
@@ -40,15 +40,20 @@ bool Dispatcher::dispatch(std::string_view name, std::string arguments_json, Inj
 Reply Dispatcher::run(const CommandSpec& spec, const std::string& arguments_json,
                       const Injection& injection) const {
   try {
-    // Large byte arrays (PDFs) arrive here; one arena keeps their parse cheap.
-    boost::json::monotonic_resource arena;
-    boost::system::error_code error;
-    auto parsed = boost::json::parse(arguments_json, error, &arena);
-    if (error || !parsed.is_object()) return Reply{false, not_an_object(spec.name)};
+    std::vector<std::string_view> byte_array_keys;
+    for (const auto& argument : spec.arguments) {
+      if (argument.kind == ArgumentKind::ByteArray) byte_array_keys.push_back(argument.key);
+    }
+    auto parsed = parse_arguments(arguments_json, byte_array_keys);
+    if (!parsed) return Reply{false, not_an_object(spec.name)};
 
     CallArguments arguments;
     for (const auto& argument : spec.arguments) {
-      auto value = read_argument(parsed.get_object(), spec.name, argument);
+      if (auto bytes = parsed->byte_arrays.find(argument.key); bytes != parsed->byte_arrays.end()) {
+        arguments.put(argument.key, std::move(bytes->second));
+        continue;
+      }
+      auto value = read_argument(parsed->object, spec.name, argument);
       if (!value) return Reply{false, value.error()};
       arguments.put(argument.key, std::move(value).value());
     }

@@ -80,6 +80,7 @@ AppWindow::AppWindow(DesktopApp& app, const WindowOptions& options)
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
   webkit_web_view_load_uri(view_, options.address.c_str());
@@ -134,6 +135,26 @@ gboolean AppWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<AppWindow*>(self);
   window->app_.window_close_requested(window->label_);
   return TRUE;  // the app decides and destroys the window itself
+}
+
+void AppWindow::on_view_close(WebKitWebView*, gpointer self) {
+  // window.close() from the page, or a driver closing the window: the same as the close
+  // button, decided outside this signal because deciding may destroy the view.
+  auto* window = static_cast<AppWindow*>(self);
+  struct Request {
+    DesktopApp* app;
+    std::string label;
+  };
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* request = static_cast<Request*>(data);
+        if (request->app->window(request->label) != nullptr) {
+          request->app->window_close_requested(request->label);
+        }
+        delete request;
+        return G_SOURCE_REMOVE;
+      },
+      new Request{&window->app_, window->label_});
 }
 
 void AppWindow::on_destroy(GtkWidget*, gpointer self) {

@@ -1,0 +1,108 @@
+// The main window, the page bridge and the framework's window commands, in one running program.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { createProfile, launch, startDisplay } from "./harness.mjs";
+
+describe("a running program", () => {
+  let display;
+  let profile;
+  let app;
+
+  before(async () => {
+    display = await startDisplay();
+    profile = createProfile();
+    app = await launch(display, profile);
+  });
+
+  after(async () => {
+    await profile?.dispose();
+    await display?.stop();
+  });
+
+  test("opens its main window on the app origin with the product title", async () => {
+    assert.match(await app.url(), /^koravent:\/\/localhost\//);
+    assert.equal(await app.title(), "Koravent");
+    const bridge = await app.execute(
+      `const host = window.__KORAVENT_HOST__;
+       return { label: host.label, invoke: typeof host.invoke, listen: typeof host.listen };`,
+    );
+    assert.deepEqual(bridge, {
+      label: "main",
+      invoke: "function",
+      listen: "function",
+    });
+  });
+
+  test("answers app_run_id with the run marker's content, the same each time", async () => {
+    const first = await app.call("app_run_id");
+    const second = await app.call("app_run_id");
+    assert.equal(typeof first, "string");
+    assert.match(first, new RegExp(`^${app.pid}-\\d+$`));
+    assert.equal(second, first);
+    assert.equal(profile.read("run-in-progress"), first);
+  });
+
+  test("answers the framework's version and window list", async () => {
+    assert.equal(await app.call("app:version"), "0.22.10");
+    assert.ok((await app.call("window:get_all_windows")).includes("main"));
+  });
+
+  const refusals = [
+    {
+      name: "a command name in the wrong letter case",
+      command: "App_Run_Id",
+      args: undefined,
+    },
+    { name: "a missing argument key", command: "save_quiz_report", args: {} },
+    {
+      name: "an argument of the wrong kind",
+      command: "save_activity_log",
+      args: { content: null },
+    },
+    { name: "an unknown command", command: "no_such_command", args: undefined },
+    {
+      name: "an unknown framework command",
+      command: "window:no_such_command",
+      args: {},
+    },
+  ];
+  for (const { name, command, args } of refusals) {
+    test(`rejects ${name} with a plain string`, async () => {
+      const answer = await app.invoke(command, args);
+      assert.equal(answer.ok, false, `${command} should be refused`);
+      assert.equal(answer.errorType, "string");
+      assert.notEqual(answer.error, "");
+    });
+  }
+
+  describe("windows opened from the page", () => {
+    test("an app-relative address opens a window that the window list names", async () => {
+      const label = "koravent-output-test";
+      await app.call("webview:create_webview_window", {
+        label,
+        url: "/display?output=test",
+        title: "Koravent output",
+        width: 640,
+        height: 360,
+      });
+      const labels = await app.call("window:get_all_windows");
+      assert.ok(labels.includes("main"));
+      assert.ok(
+        labels.includes(label),
+        `window list: ${JSON.stringify(labels)}`,
+      );
+    });
+
+    test("an absolute address is refused with a string and opens nothing", async () => {
+      const before = await app.call("window:get_all_windows");
+      const answer = await app.invoke("webview:create_webview_window", {
+        label: "koravent-output-elsewhere",
+        url: "https://example.org/",
+      });
+      assert.equal(answer.ok, false);
+      assert.equal(answer.errorType, "string");
+      assert.deepEqual(await app.call("window:get_all_windows"), before);
+    });
+  });
+});
