@@ -17,6 +17,7 @@
 #include "common/app_paths.h"
 #include "common/runtime.h"
 #include "config/identity.h"
+#include "shell/color_scheme.h"
 #include "shell/default_icon.h"
 #include "shell/desktop_app.h"
 #include "shell/exit_signals.h"
@@ -53,12 +54,16 @@ int run() {
   const EnvLookup env = process_environment();
 
   // One running copy per user: a second one would report the first as crashed and double
-  // every automatic start. A restart waits for its predecessor to let go.
+  // every automatic start.
   const auto data_dir = resolve_app_data_dir(env);
   std::optional<InstanceLock> instance;
   if (data_dir) {
     create_data_folder(*data_dir);
-    instance = InstanceLock::acquire(*data_dir, kRestartLockWait);
+    // Only a restart waits: its predecessor may still be letting go of the lock.
+    const bool restarted = env(std::string(shell::kRestartedVariable)) == "1";
+    unsetenv(std::string(shell::kRestartedVariable).c_str());
+    instance = InstanceLock::acquire(*data_dir, restarted ? kRestartLockWait
+                                                          : std::chrono::milliseconds(0));
     if (!instance) {
       ask_running_copy_to_show(*data_dir);
       std::fprintf(stderr, "%s\n", std::string(kAlreadyRunningMessage).c_str());
@@ -84,6 +89,7 @@ int run() {
   GdkPixbuf* icon = shell::default_window_icon();
   gtk_window_set_default_icon(icon);
   g_object_unref(icon);
+  const shell::DesktopColorScheme desktop_color_scheme;
 
   int exit_code = 0;
   bool restart = false;

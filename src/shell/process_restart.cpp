@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace koravent::shell {
 
 void restart_process() {
   char* const arguments[] = {const_cast<char*>("koravent"), nullptr};
   // Every descriptor we own is close-on-exec, so the new start inherits no lock or socket.
+  setenv(std::string(kRestartedVariable).c_str(), "1", 1);
   execv("/proc/self/exe", arguments);
 }
 

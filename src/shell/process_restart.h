@@ -1,6 +1,11 @@
 #pragma once
 
+#include <string_view>
+
 namespace koravent::shell {
+
+// Set for the new start, so that it waits for this process to release the instance lock.
+inline constexpr std::string_view kRestartedVariable = "KORAVENT_RESTARTED";
 
 // Replaces this process with a fresh start of the same executable. Called after the normal
 // exit path has run; returns only when the new start could not be made.

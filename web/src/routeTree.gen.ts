@@ -10,33 +10,286 @@
 
 import { Route as rootRouteImport } from "./routes/__root";
 import { Route as IndexRouteImport } from "./routes/index";
+import { Route as ActivityRouteImport } from "./routes/activity";
+import { Route as CollaborationRouteImport } from "./routes/collaboration";
+import { Route as DisplayRouteImport } from "./routes/display";
+import { Route as HelpRouteImport } from "./routes/help";
+import { Route as LiveRouteImport } from "./routes/live";
+import { Route as OutputsRouteImport } from "./routes/outputs";
+import { Route as QuickTimerRouteImport } from "./routes/quick-timer";
+import { Route as QuizRouteImport } from "./routes/quiz";
+import { Route as QuizDisplayRouteImport } from "./routes/quiz-display";
+import { Route as ReportsRouteImport } from "./routes/reports";
+import { Route as RoomDisplayRouteImport } from "./routes/room-display";
+import { Route as RoomsRouteImport } from "./routes/rooms";
+import { Route as SettingsRouteImport } from "./routes/settings";
+import { Route as ProgrammesIndexRouteImport } from "./routes/programmes.index";
+import { Route as ProgrammesProgrammeIdRouteImport } from "./routes/programmes.$programmeId";
+import { Route as TemplatesIndexRouteImport } from "./routes/templates.index";
+import { Route as TemplatesTemplateIdRouteImport } from "./routes/templates.$templateId";
+import { Route as ProgrammesProgrammeIdLiveRouteImport } from "./routes/programmes.$programmeId_.live";
+import { Route as ProgrammesProgrammeIdStartRouteImport } from "./routes/programmes.$programmeId_.start";
 
 const IndexRoute = IndexRouteImport.update({
   id: "/",
   path: "/",
   getParentRoute: () => rootRouteImport,
 } as any);
+const ActivityRoute = ActivityRouteImport.update({
+  id: "/activity",
+  path: "/activity",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const CollaborationRoute = CollaborationRouteImport.update({
+  id: "/collaboration",
+  path: "/collaboration",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const DisplayRoute = DisplayRouteImport.update({
+  id: "/display",
+  path: "/display",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const HelpRoute = HelpRouteImport.update({
+  id: "/help",
+  path: "/help",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const LiveRoute = LiveRouteImport.update({
+  id: "/live",
+  path: "/live",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const OutputsRoute = OutputsRouteImport.update({
+  id: "/outputs",
+  path: "/outputs",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const QuickTimerRoute = QuickTimerRouteImport.update({
+  id: "/quick-timer",
+  path: "/quick-timer",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const QuizRoute = QuizRouteImport.update({
+  id: "/quiz",
+  path: "/quiz",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const QuizDisplayRoute = QuizDisplayRouteImport.update({
+  id: "/quiz-display",
+  path: "/quiz-display",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const ReportsRoute = ReportsRouteImport.update({
+  id: "/reports",
+  path: "/reports",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const RoomDisplayRoute = RoomDisplayRouteImport.update({
+  id: "/room-display",
+  path: "/room-display",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const RoomsRoute = RoomsRouteImport.update({
+  id: "/rooms",
+  path: "/rooms",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const SettingsRoute = SettingsRouteImport.update({
+  id: "/settings",
+  path: "/settings",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const ProgrammesIndexRoute = ProgrammesIndexRouteImport.update({
+  id: "/programmes/",
+  path: "/programmes/",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const ProgrammesProgrammeIdRoute = ProgrammesProgrammeIdRouteImport.update({
+  id: "/programmes/$programmeId",
+  path: "/programmes/$programmeId",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const TemplatesIndexRoute = TemplatesIndexRouteImport.update({
+  id: "/templates/",
+  path: "/templates/",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const TemplatesTemplateIdRoute = TemplatesTemplateIdRouteImport.update({
+  id: "/templates/$templateId",
+  path: "/templates/$templateId",
+  getParentRoute: () => rootRouteImport,
+} as any);
+const ProgrammesProgrammeIdLiveRoute =
+  ProgrammesProgrammeIdLiveRouteImport.update({
+    id: "/programmes/$programmeId_/live",
+    path: "/programmes/$programmeId/live",
+    getParentRoute: () => rootRouteImport,
+  } as any);
+const ProgrammesProgrammeIdStartRoute =
+  ProgrammesProgrammeIdStartRouteImport.update({
+    id: "/programmes/$programmeId_/start",
+    path: "/programmes/$programmeId/start",
+    getParentRoute: () => rootRouteImport,
+  } as any);
 
 export interface FileRoutesByFullPath {
   "/": typeof IndexRoute;
+  "/activity": typeof ActivityRoute;
+  "/collaboration": typeof CollaborationRoute;
+  "/display": typeof DisplayRoute;
+  "/help": typeof HelpRoute;
+  "/live": typeof LiveRoute;
+  "/outputs": typeof OutputsRoute;
+  "/quick-timer": typeof QuickTimerRoute;
+  "/quiz": typeof QuizRoute;
+  "/quiz-display": typeof QuizDisplayRoute;
+  "/reports": typeof ReportsRoute;
+  "/room-display": typeof RoomDisplayRoute;
+  "/rooms": typeof RoomsRoute;
+  "/settings": typeof SettingsRoute;
+  "/programmes/$programmeId": typeof ProgrammesProgrammeIdRoute;
+  "/templates/$templateId": typeof TemplatesTemplateIdRoute;
+  "/programmes/": typeof ProgrammesIndexRoute;
+  "/templates/": typeof TemplatesIndexRoute;
+  "/programmes/$programmeId/live": typeof ProgrammesProgrammeIdLiveRoute;
+  "/programmes/$programmeId/start": typeof ProgrammesProgrammeIdStartRoute;
 }
 export interface FileRoutesByTo {
   "/": typeof IndexRoute;
+  "/activity": typeof ActivityRoute;
+  "/collaboration": typeof CollaborationRoute;
+  "/display": typeof DisplayRoute;
+  "/help": typeof HelpRoute;
+  "/live": typeof LiveRoute;
+  "/outputs": typeof OutputsRoute;
+  "/quick-timer": typeof QuickTimerRoute;
+  "/quiz": typeof QuizRoute;
+  "/quiz-display": typeof QuizDisplayRoute;
+  "/reports": typeof ReportsRoute;
+  "/room-display": typeof RoomDisplayRoute;
+  "/rooms": typeof RoomsRoute;
+  "/settings": typeof SettingsRoute;
+  "/programmes/$programmeId": typeof ProgrammesProgrammeIdRoute;
+  "/templates/$templateId": typeof TemplatesTemplateIdRoute;
+  "/programmes": typeof ProgrammesIndexRoute;
+  "/templates": typeof TemplatesIndexRoute;
+  "/programmes/$programmeId/live": typeof ProgrammesProgrammeIdLiveRoute;
+  "/programmes/$programmeId/start": typeof ProgrammesProgrammeIdStartRoute;
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport;
   "/": typeof IndexRoute;
+  "/activity": typeof ActivityRoute;
+  "/collaboration": typeof CollaborationRoute;
+  "/display": typeof DisplayRoute;
+  "/help": typeof HelpRoute;
+  "/live": typeof LiveRoute;
+  "/outputs": typeof OutputsRoute;
+  "/quick-timer": typeof QuickTimerRoute;
+  "/quiz": typeof QuizRoute;
+  "/quiz-display": typeof QuizDisplayRoute;
+  "/reports": typeof ReportsRoute;
+  "/room-display": typeof RoomDisplayRoute;
+  "/rooms": typeof RoomsRoute;
+  "/settings": typeof SettingsRoute;
+  "/programmes/$programmeId": typeof ProgrammesProgrammeIdRoute;
+  "/templates/$templateId": typeof TemplatesTemplateIdRoute;
+  "/programmes/": typeof ProgrammesIndexRoute;
+  "/templates/": typeof TemplatesIndexRoute;
+  "/programmes/$programmeId_/live": typeof ProgrammesProgrammeIdLiveRoute;
+  "/programmes/$programmeId_/start": typeof ProgrammesProgrammeIdStartRoute;
 }
 export interface FileRouteTypes {
   fileRoutesByFullPath: FileRoutesByFullPath;
-  fullPaths: "/";
+  fullPaths:
+    | "/"
+    | "/activity"
+    | "/collaboration"
+    | "/display"
+    | "/help"
+    | "/live"
+    | "/outputs"
+    | "/quick-timer"
+    | "/quiz"
+    | "/quiz-display"
+    | "/reports"
+    | "/room-display"
+    | "/rooms"
+    | "/settings"
+    | "/programmes/$programmeId"
+    | "/templates/$templateId"
+    | "/programmes/"
+    | "/templates/"
+    | "/programmes/$programmeId/live"
+    | "/programmes/$programmeId/start";
   fileRoutesByTo: FileRoutesByTo;
-  to: "/";
-  id: "__root__" | "/";
+  to:
+    | "/"
+    | "/activity"
+    | "/collaboration"
+    | "/display"
+    | "/help"
+    | "/live"
+    | "/outputs"
+    | "/quick-timer"
+    | "/quiz"
+    | "/quiz-display"
+    | "/reports"
+    | "/room-display"
+    | "/rooms"
+    | "/settings"
+    | "/programmes/$programmeId"
+    | "/templates/$templateId"
+    | "/programmes"
+    | "/templates"
+    | "/programmes/$programmeId/live"
+    | "/programmes/$programmeId/start";
+  id:
+    | "__root__"
+    | "/"
+    | "/activity"
+    | "/collaboration"
+    | "/display"
+    | "/help"
+    | "/live"
+    | "/outputs"
+    | "/quick-timer"
+    | "/quiz"
+    | "/quiz-display"
+    | "/reports"
+    | "/room-display"
+    | "/rooms"
+    | "/settings"
+    | "/programmes/$programmeId"
+    | "/templates/$templateId"
+    | "/programmes/"
+    | "/templates/"
+    | "/programmes/$programmeId_/live"
+    | "/programmes/$programmeId_/start";
   fileRoutesById: FileRoutesById;
 }
 export interface RootRouteChildren {
   IndexRoute: typeof IndexRoute;
+  ActivityRoute: typeof ActivityRoute;
+  CollaborationRoute: typeof CollaborationRoute;
+  DisplayRoute: typeof DisplayRoute;
+  HelpRoute: typeof HelpRoute;
+  LiveRoute: typeof LiveRoute;
+  OutputsRoute: typeof OutputsRoute;
+  QuickTimerRoute: typeof QuickTimerRoute;
+  QuizRoute: typeof QuizRoute;
+  QuizDisplayRoute: typeof QuizDisplayRoute;
+  ReportsRoute: typeof ReportsRoute;
+  RoomDisplayRoute: typeof RoomDisplayRoute;
+  RoomsRoute: typeof RoomsRoute;
+  SettingsRoute: typeof SettingsRoute;
+  ProgrammesProgrammeIdRoute: typeof ProgrammesProgrammeIdRoute;
+  TemplatesTemplateIdRoute: typeof TemplatesTemplateIdRoute;
+  ProgrammesIndexRoute: typeof ProgrammesIndexRoute;
+  TemplatesIndexRoute: typeof TemplatesIndexRoute;
+  ProgrammesProgrammeIdLiveRoute: typeof ProgrammesProgrammeIdLiveRoute;
+  ProgrammesProgrammeIdStartRoute: typeof ProgrammesProgrammeIdStartRoute;
 }
 
 declare module "@tanstack/react-router" {
@@ -48,11 +301,163 @@ declare module "@tanstack/react-router" {
       preLoaderRoute: typeof IndexRouteImport;
       parentRoute: typeof rootRouteImport;
     };
+    "/activity": {
+      id: "/activity";
+      path: "/activity";
+      fullPath: "/activity";
+      preLoaderRoute: typeof ActivityRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/collaboration": {
+      id: "/collaboration";
+      path: "/collaboration";
+      fullPath: "/collaboration";
+      preLoaderRoute: typeof CollaborationRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/display": {
+      id: "/display";
+      path: "/display";
+      fullPath: "/display";
+      preLoaderRoute: typeof DisplayRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/help": {
+      id: "/help";
+      path: "/help";
+      fullPath: "/help";
+      preLoaderRoute: typeof HelpRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/live": {
+      id: "/live";
+      path: "/live";
+      fullPath: "/live";
+      preLoaderRoute: typeof LiveRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/outputs": {
+      id: "/outputs";
+      path: "/outputs";
+      fullPath: "/outputs";
+      preLoaderRoute: typeof OutputsRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/quick-timer": {
+      id: "/quick-timer";
+      path: "/quick-timer";
+      fullPath: "/quick-timer";
+      preLoaderRoute: typeof QuickTimerRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/quiz": {
+      id: "/quiz";
+      path: "/quiz";
+      fullPath: "/quiz";
+      preLoaderRoute: typeof QuizRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/quiz-display": {
+      id: "/quiz-display";
+      path: "/quiz-display";
+      fullPath: "/quiz-display";
+      preLoaderRoute: typeof QuizDisplayRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/reports": {
+      id: "/reports";
+      path: "/reports";
+      fullPath: "/reports";
+      preLoaderRoute: typeof ReportsRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/room-display": {
+      id: "/room-display";
+      path: "/room-display";
+      fullPath: "/room-display";
+      preLoaderRoute: typeof RoomDisplayRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/rooms": {
+      id: "/rooms";
+      path: "/rooms";
+      fullPath: "/rooms";
+      preLoaderRoute: typeof RoomsRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/settings": {
+      id: "/settings";
+      path: "/settings";
+      fullPath: "/settings";
+      preLoaderRoute: typeof SettingsRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/programmes/": {
+      id: "/programmes/";
+      path: "/programmes";
+      fullPath: "/programmes/";
+      preLoaderRoute: typeof ProgrammesIndexRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/programmes/$programmeId": {
+      id: "/programmes/$programmeId";
+      path: "/programmes/$programmeId";
+      fullPath: "/programmes/$programmeId";
+      preLoaderRoute: typeof ProgrammesProgrammeIdRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/templates/": {
+      id: "/templates/";
+      path: "/templates";
+      fullPath: "/templates/";
+      preLoaderRoute: typeof TemplatesIndexRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/templates/$templateId": {
+      id: "/templates/$templateId";
+      path: "/templates/$templateId";
+      fullPath: "/templates/$templateId";
+      preLoaderRoute: typeof TemplatesTemplateIdRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/programmes/$programmeId_/live": {
+      id: "/programmes/$programmeId_/live";
+      path: "/programmes/$programmeId/live";
+      fullPath: "/programmes/$programmeId/live";
+      preLoaderRoute: typeof ProgrammesProgrammeIdLiveRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
+    "/programmes/$programmeId_/start": {
+      id: "/programmes/$programmeId_/start";
+      path: "/programmes/$programmeId/start";
+      fullPath: "/programmes/$programmeId/start";
+      preLoaderRoute: typeof ProgrammesProgrammeIdStartRouteImport;
+      parentRoute: typeof rootRouteImport;
+    };
   }
 }
 
 const rootRouteChildren: RootRouteChildren = {
   IndexRoute: IndexRoute,
+  ActivityRoute: ActivityRoute,
+  CollaborationRoute: CollaborationRoute,
+  DisplayRoute: DisplayRoute,
+  HelpRoute: HelpRoute,
+  LiveRoute: LiveRoute,
+  OutputsRoute: OutputsRoute,
+  QuickTimerRoute: QuickTimerRoute,
+  QuizRoute: QuizRoute,
+  QuizDisplayRoute: QuizDisplayRoute,
+  ReportsRoute: ReportsRoute,
+  RoomDisplayRoute: RoomDisplayRoute,
+  RoomsRoute: RoomsRoute,
+  SettingsRoute: SettingsRoute,
+  ProgrammesProgrammeIdRoute: ProgrammesProgrammeIdRoute,
+  TemplatesTemplateIdRoute: TemplatesTemplateIdRoute,
+  ProgrammesIndexRoute: ProgrammesIndexRoute,
+  TemplatesIndexRoute: TemplatesIndexRoute,
+  ProgrammesProgrammeIdLiveRoute: ProgrammesProgrammeIdLiveRoute,
+  ProgrammesProgrammeIdStartRoute: ProgrammesProgrammeIdStartRoute,
 };
 export const routeTree = rootRouteImport
   ._addFileChildren(rootRouteChildren)

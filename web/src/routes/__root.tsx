@@ -8,20 +8,41 @@ import "@fontsource/jetbrains-mono/700.css";
 import "../styles/app.css";
 
 import { QueryClientProvider } from "@tanstack/react-query";
-import { Outlet, createRootRouteWithContext } from "@tanstack/react-router";
+import { HeadContent, Outlet, createRootRouteWithContext } from "@tanstack/react-router";
+import { useEffect } from "react";
+import { ErrorPage } from "../components/ErrorPage";
 import { NotFoundPage } from "../components/NotFoundPage";
+import { watchTheme } from "../lib/theme";
 import type { RouterContext } from "../router";
+import { migrateStorage } from "../stores/migration";
+// Loading the settings store hands the operator's warning thresholds to the timer in every
+// window; it reads nothing until a timer is set, so migration still runs first.
+import "../stores/settingsStore";
 
 export const Route = createRootRouteWithContext<RouterContext>()({
   component: Root,
   notFoundComponent: NotFoundPage,
+  errorComponent: ErrorPage,
 });
 
+// Every window runs this root, display windows included.
 function Root() {
+  // Before anything below reads a stored key; it returns at once after the first full run.
+  migrateStorage();
   const { queryClient } = Route.useRouteContext();
   return (
     <QueryClientProvider client={queryClient}>
+      <HeadContent />
+      <ThemeWatcher />
+      {/* The quit guard (close confirmation of the main window) mounts here. */}
+      {/* The account gate wraps the room bridges and the page here. */}
       <Outlet />
     </QueryClientProvider>
   );
+}
+
+// A sibling before the page, so the look is applied before the page's own effects read it.
+function ThemeWatcher() {
+  useEffect(() => watchTheme(), []);
+  return null;
 }

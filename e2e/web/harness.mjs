@@ -1,0 +1,114 @@
+// Serves the built web interface with `vite preview` on loopback and drives Debian's Chromium
+// through playwright-core: the plain-browser mode of the interface. Never downloads a browser.
+//
+// The bundle under test is the real build with one addition: the timer store module also
+// hands its actions to `window.__koraventTimer`. No page of the shell drives the timer yet, and
+// a module singleton cannot be reached from outside a bundle any other way.
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { createRequire } from "node:module";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { waitFor } from "../lib/wait.mjs";
+
+export { waitFor };
+
+export const webDir = fileURLToPath(new URL("../../web/", import.meta.url));
+const requireFromWeb = createRequire(path.join(webDir, "package.json"));
+
+export const CHROMIUM = "/usr/bin/chromium";
+export const CHROMIUM_ARGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+async function importFromWeb(name) {
+  return import(pathToFileURL(requireFromWeb.resolve(name)).href);
+}
+
+const TIMER_STORE_SOURCE = path.join("src", "stores", "timerStore.ts");
+
+function exposeTimerForTests() {
+  return {
+    name: "koravent-e2e-expose-timer",
+    transform(code, id) {
+      if (!id.split("?")[0].endsWith(TIMER_STORE_SOURCE)) return null;
+      return `${code}\nwindow.__koraventTimer = { actions: timerStore, snapshot: getTimerSnapshot };\n`;
+    },
+  };
+}
+
+// Builds the interface into a temporary folder and serves it on 127.0.0.1. Returns the base
+// address and a stop function that closes the server and removes the folder.
+export async function startPreview() {
+  const vite = await importFromWeb("vite");
+  const outDir = fs.mkdtempSync(path.join(os.tmpdir(), "koravent-web-e2e-"));
+  const configFile = path.join(webDir, "vite.config.ts");
+  await vite.build({
+    root: webDir,
+    configFile,
+    logLevel: "warn",
+    plugins: [exposeTimerForTests()],
+    build: { outDir, emptyOutDir: true },
+  });
+  const server = await vite.preview({
+    root: webDir,
+    configFile,
+    logLevel: "warn",
+    build: { outDir },
+    preview: { host: "127.0.0.1", port: 0, strictPort: false, open: false },
+  });
+  const address = server.httpServer.address();
+  const baseUrl = `http://127.0.0.1:${address.port}`;
+  return {
+    baseUrl,
+    async stop() {
+      await server.close();
+      fs.rmSync(outDir, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function launchChromium() {
+  const playwright = await importFromWeb("playwright-core");
+  const chromium = playwright.chromium ?? playwright.default.chromium;
+  return chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, timeout: 30_000 });
+}
+
+
+// Opens a page of the interface and waits until its shell is on screen.
+export async function openShellPage(context, baseUrl, pathname = "/") {
+  const page = await context.newPage();
+  await page.goto(baseUrl + pathname);
+  await page.getByRole("navigation", { name: "Main" }).waitFor({ timeout: 10_000 });
+  return page;
+}
+
+export function timerAction(page, action, ...args) {
+  return page.evaluate(
+    ([name, values]) => window.__koraventTimer.actions[name](...values),
+    [action, args],
+  );
+}
+
+export function timerSnapshot(page) {
+  return page.evaluate(() => window.__koraventTimer.snapshot());
+}
+
+// The countdown as the sidebar's return banner shows it, or null without a banner.
+export async function bannerClock(page) {
+  const clock = page.getByTestId("return-banner-clock");
+  return (await clock.count()) === 0 ? null : clock.textContent();
+}
+
+// "mm:ss" or "h:mm:ss" in seconds.
+export function clockSeconds(text) {
+  const negative = text.startsWith("-");
+  const parts = text.replace("-", "").split(":").map(Number);
+  const seconds = parts.reduce((total, part) => total * 60 + part, 0);
+  return negative ? -seconds : seconds;
+}

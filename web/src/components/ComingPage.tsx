@@ -1,0 +1,25 @@
+import { AppShell } from "./shell/AppShell";
+
+// Holds the place of an operator page that arrives in a later version, inside the shell.
+export function ComingPage({ heading }: { heading: string }) {
+  return (
+    <AppShell>
+      <div className="mx-auto max-w-3xl p-8">
+        <h1 className="text-3xl font-bold tracking-tight">{heading}</h1>
+        <p className="mt-3 text-muted-foreground">
+          This page arrives in a coming version of Koravent.
+        </p>
+      </div>
+    </AppShell>
+  );
+}
+
+// Holds the place of a display window's page, which draws on its own and has no shell.
+export function ComingDisplay({ heading }: { heading: string }) {
+  return (
+    <div className="flex min-h-screen flex-col items-center justify-center gap-3 bg-stage p-8 text-center text-stage-foreground">
+      <h1 className="text-3xl font-bold tracking-tight">{heading}</h1>
+      <p className="opacity-70">This display arrives in a coming version of Koravent.</p>
+    </div>
+  );
+}

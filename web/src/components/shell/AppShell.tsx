@@ -1,0 +1,40 @@
+import { useLocation } from "@tanstack/react-router";
+import { useState, type ReactNode } from "react";
+import { GuestLockPage } from "./GuestLockPage";
+import { LockedFeatureDialog } from "./LockedFeatureDialog";
+import { isGuestLockedPath } from "./navigation";
+import { useShellAccount } from "./places";
+import { Sidebar } from "./Sidebar";
+
+// The frame of every operator page. Each page wraps itself in its own shell, so the shell's
+// parts start again whenever a page opens. The schedule watcher, cloud programme sync, guided
+// tour, crash-report dialog and automatic update dialog mount here as they arrive.
+export function AppShell({ children }: { children: ReactNode }) {
+  const account = useShellAccount();
+  const locationPath = useLocation({ select: (location) => location.pathname });
+  const [lockedLabel, setLockedLabel] = useState<string | null>(null);
+  const pageLocked = account.mode === "guest" && isGuestLockedPath(locationPath);
+
+  return (
+    <div className="flex h-screen overflow-hidden bg-background text-foreground">
+      <Sidebar account={account} onLockedEntry={setLockedLabel} />
+      <main className="min-w-0 flex-1 overflow-y-auto">
+        {pageLocked ? (
+          <GuestLockPage
+            rememberedAccount={account.rememberedAccount}
+            onUnlock={() => setLockedLabel("This feature")}
+          />
+        ) : (
+          children
+        )}
+      </main>
+      {lockedLabel !== null && (
+        <LockedFeatureDialog
+          label={lockedLabel}
+          account={account}
+          onClose={() => setLockedLabel(null)}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,15 @@
+import { createFileRoute } from "@tanstack/react-router";
+import { ComingPage } from "../components/ComingPage";
+import { pageHead } from "../components/pageHead";
+
+export const Route = createFileRoute("/activity")({
+  head: pageHead(
+    "Activity — Koravent",
+    "Review timer, programme, quiz and approval decisions and export the activity record.",
+  ),
+  component: ActivityPage,
+});
+
+function ActivityPage() {
+  return <ComingPage heading="Activity" />;
+}

@@ -1,0 +1,15 @@
+import { createFileRoute } from "@tanstack/react-router";
+import { ComingPage } from "../components/ComingPage";
+import { pageHead } from "../components/pageHead";
+
+export const Route = createFileRoute("/outputs")({
+  head: pageHead(
+    "Outputs — Koravent Output Manager",
+    "Choose what each stage or audience screen shows and assign displays to monitors.",
+  ),
+  component: OutputsPage,
+});
+
+function OutputsPage() {
+  return <ComingPage heading="Outputs" />;
+}

@@ -1,0 +1,65 @@
+import { act, renderHook } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+const T0 = 1_700_000_000_000;
+
+// Each test gets the window's stores fresh, as a newly opened window would.
+async function freshTimerStore() {
+  vi.resetModules();
+  return import("./timerStore");
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.useFakeTimers({ now: T0 });
+});
+afterEach(() => vi.useRealTimers());
+
+describe("timer hooks", () => {
+  it("start the engine after the first render and take the stored timer", async () => {
+    localStorage.setItem(
+      "koravent.timer.v1",
+      JSON.stringify({
+        sessionId: "dv-x",
+        revision: 3,
+        updatedAt: T0,
+        live: true,
+        endsAt: T0 + 90_000,
+      }),
+    );
+    const { useTimerSnapshot } = await freshTimerStore();
+    const { result } = renderHook(() => useTimerSnapshot());
+    expect(result.current.revision).toBe(3);
+  });
+
+  it("refresh every 100 ms while counting and not at all while paused", async () => {
+    const { useTimer, timerStore } = await freshTimerStore();
+    let renders = 0;
+    const { result } = renderHook(() => {
+      renders += 1;
+      return useTimer();
+    });
+    act(() => timerStore.start(600));
+    expect(result.current).toMatchObject({ state: "running", remaining: 600, colour: "green" });
+
+    const before = renders;
+    for (let tick = 0; tick < 10; tick += 1) act(() => vi.advanceTimersByTime(100));
+    expect(renders - before).toBe(10);
+    expect(result.current.remaining).toBe(599);
+
+    act(() => timerStore.pause());
+    const paused = renders;
+    for (let tick = 0; tick < 10; tick += 1) act(() => vi.advanceTimersByTime(100));
+    expect(renders).toBe(paused);
+    expect(result.current).toMatchObject({ state: "paused", remaining: 599 });
+  });
+
+  it("logs timer actions to the activity log", async () => {
+    const { timerStore } = await freshTimerStore();
+    timerStore.start(90);
+    const stored = JSON.parse(localStorage.getItem("koravent.activity.v1") ?? "[]");
+    expect(stored).toMatchObject([
+      { category: "timer", action: "Timer started", detail: "01:30 countdown started." },
+    ]);
+  });
+});

@@ -1,0 +1,103 @@
+// The main timer of this window: the engine wired to the real channel, clock, activity log and
+// host, plus the hooks through which pages follow it.
+import { useEffect, useState, useSyncExternalStore } from "react";
+import { isDesktopHost } from "../lib/host";
+import { createStateChannel } from "../lib/stateChannel";
+import { logActivity } from "./activityLog";
+import { openOutputWindow } from "./outputWindows";
+import {
+  createTimerEngine,
+  TIMER_CHANNEL,
+  TIMER_STORAGE_KEY,
+  type TimerActions,
+} from "./timerEngine";
+import {
+  remainingSeconds,
+  timerColour,
+  timerState,
+  type TimerColour,
+  type TimerState,
+} from "./timerReadout";
+import type { TimerSnapshot, WarningPreference } from "./timerSnapshot";
+
+export { formatClock } from "../lib/formatClock";
+export { OUTPUT_WINDOWS_UNAVAILABLE, openOutputWindow, type OutputWindow } from "./outputWindows";
+export {
+  TIMER_CHANNEL,
+  TIMER_STORAGE_KEY,
+  type DisplayWindow,
+  type TimerActions,
+} from "./timerEngine";
+export {
+  remainingSeconds,
+  timerColour,
+  timerState,
+  warningThresholds,
+  type TimerColour,
+  type TimerState,
+  type WarningThresholds,
+} from "./timerReadout";
+export {
+  initialTimerSnapshot,
+  type DisplayMode,
+  type TimerSnapshot,
+  type WarningMode,
+  type WarningPreference,
+} from "./timerSnapshot";
+
+export interface TimerView {
+  snapshot: TimerSnapshot;
+  remaining: number;
+  state: TimerState;
+  colour: TimerColour;
+  message: string;
+  actions: TimerActions;
+}
+
+const engine = createTimerEngine({
+  channel: createStateChannel(TIMER_CHANNEL, TIMER_STORAGE_KEY),
+  now: () => Date.now(),
+  random: () => Math.random(),
+  log: (category, action, detail) => logActivity(category, action, detail),
+  schedule: (task, delayMs) => void setTimeout(task, delayMs),
+  isDesktopHost,
+  openOutputWindow,
+});
+
+export const timerStore = engine.actions;
+export const ensureTimerStarted = (): void => engine.ensureStarted();
+export const getTimerSnapshot = (): TimerSnapshot => engine.getSnapshot();
+export const subscribeTimer = (listener: () => void): (() => void) => engine.subscribe(listener);
+export const setWarningProvider = (provider: () => WarningPreference): void =>
+  engine.setWarningProvider(provider);
+export const openDisplay = engine.openDisplay;
+
+const REFRESH_MS = 100;
+
+export function useTimerSnapshot(): TimerSnapshot {
+  const snapshot = useSyncExternalStore(subscribeTimer, getTimerSnapshot, getTimerSnapshot);
+  useEffect(() => ensureTimerStarted(), []);
+  return snapshot;
+}
+
+// Re-reads the clock every 100 ms only while the timer counts; paused and idle timers do not
+// change on their own, so they cost nothing between renders.
+export function useTimer(): TimerView {
+  const snapshot = useTimerSnapshot();
+  const counting = snapshot.endsAt !== null;
+  const [, setTick] = useState(0);
+  useEffect(() => {
+    if (!counting) return;
+    const refresh = setInterval(() => setTick((tick) => tick + 1), REFRESH_MS);
+    return () => clearInterval(refresh);
+  }, [counting]);
+  const now = Date.now();
+  return {
+    snapshot,
+    remaining: remainingSeconds(snapshot, now),
+    state: timerState(snapshot, now),
+    colour: timerColour(snapshot, now),
+    message: snapshot.message,
+    actions: timerStore,
+  };
+}
