@@ -9,6 +9,10 @@ namespace koravent::collaboration {
 class CollaborationHost;
 }
 
+namespace koravent::shell {
+class SaveAsDialog;
+}
+
 namespace koravent::commands {
 
 // What a command body answers: its JSON value, or one fixed failure text for the page.
@@ -23,6 +27,8 @@ class AppHandle {
   virtual void request_exit() = 0;
   // Label of the window that made the current call ("main" and the like).
   virtual std::string calling_window_label() const = 0;
+  // The Save As window service; its windows belong to the calling window.
+  virtual shell::SaveAsDialog& save_as_dialog() = 0;
 };
 
 }  // namespace koravent::commands

@@ -3,6 +3,9 @@
 #include "app/lifecycle.h"
 #include "app/quit_app.h"
 #include "commands/unavailable_command.h"
+#include "common/environment.h"
+#include "config/asset_table.h"
+#include "exports/export_commands.h"
 
 namespace koravent::commands {
 namespace {
@@ -35,19 +38,20 @@ std::vector<CommandSpec> application_commands() {
        lifecycle(&app::Lifecycle::cancel_update_restart)},
 
       {"save_quiz_report", {{"content", K::String}}, Injected::App, CommandMode::Sync,
-       later("save_quiz_report")},
+       exports::save_quiz_report_command(process_environment())},
       {"save_activity_log", {{"content", K::String}}, Injected::App, CommandMode::Sync,
-       later("save_activity_log")},
+       exports::save_activity_log_command(process_environment())},
       {"save_service_report", {{"content", K::String}}, Injected::App, CommandMode::Sync,
-       later("save_service_report")},
+       exports::save_service_report_command(process_environment())},
       {"save_koravent_backup", {{"content", K::String}}, Injected::App, CommandMode::Sync,
-       later("save_koravent_backup")},
+       exports::save_koravent_backup_command(process_environment())},
       {"save_bundled_quiz_sample", {{"format", K::String}}, Injected::App, CommandMode::Sync,
-       later("save_bundled_quiz_sample")},
+       exports::save_bundled_quiz_sample_command(process_environment(),
+                                                 config::embedded_asset_table())},
       {"save_service_report_pdf", {{"bytes", K::ByteArray}, {"singleService", K::Boolean}},
-       Injected::App, CommandMode::Task, later("save_service_report_pdf")},
+       Injected::App, CommandMode::Task, exports::save_service_report_pdf_command()},
       {"save_quiz_report_pdf", {{"bytes", K::ByteArray}}, Injected::App, CommandMode::Task,
-       later("save_quiz_report_pdf")},
+       exports::save_quiz_report_pdf_command()},
 
       {"propresenter_request", {{"host", K::String}, {"port", K::Port}, {"path", K::String}},
        Injected::None, CommandMode::Task, later("propresenter_request")},

@@ -21,6 +21,7 @@ class WindowAppHandle final : public commands::AppHandle {
   WindowAppHandle(DesktopApp& app, std::string label) : app_(app), label_(std::move(label)) {}
   void request_exit() override { app_.request_exit(0); }
   std::string calling_window_label() const override { return label_; }
+  SaveAsDialog& save_as_dialog() override { return app_.save_as_dialog(); }
 
  private:
   DesktopApp& app_;
@@ -69,6 +70,7 @@ DesktopApp::DesktopApp(Parts parts)
   register_asset_scheme(context_, *assets_);
   if (automation_) enable_automation(*this);
   loop_ = g_main_loop_new(nullptr, FALSE);
+  save_as_ = std::make_unique<NativeSaveAsDialog>(*this);
 }
 
 DesktopApp::~DesktopApp() {

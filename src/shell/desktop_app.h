@@ -17,6 +17,7 @@
 #include "shell/app_window.h"
 #include "shell/monitors.h"
 #include "shell/page_call.h"
+#include "shell/save_as_dialog.h"
 #include "shell/window_options.h"
 
 namespace koravent::collaboration {
@@ -72,6 +73,7 @@ class DesktopApp {
   bool automation() const { return automation_; }
   const MonitorSource& monitors() const { return monitors_; }
   const std::optional<std::filesystem::path>& data_dir() const { return data_dir_; }
+  SaveAsDialog& save_as_dialog() { return *save_as_; }
 
   // Restores "main" from the window-state file and saves it there at exit.
   void enable_window_state(const std::filesystem::path& data_dir);
@@ -99,6 +101,7 @@ class DesktopApp {
   bool restart_requested_ = false;
   bool exiting_ = false;
   std::map<std::string, std::unique_ptr<AppWindow>> windows_;
+  std::unique_ptr<NativeSaveAsDialog> save_as_;
 };
 
 }  // namespace koravent::shell

@@ -9,9 +9,19 @@ namespace {
 
 struct Pending {
   DesktopApp* app;
+  std::shared_ptr<NativeSaveAsDialog::Waiting> waiting;
+  std::uint64_t id;
   SaveAsRequest request;
-  std::function<void(SaveAsOutcome)> done;
 };
+
+void answer(Pending& pending, SaveAsOutcome outcome) {
+  auto done = pending.waiting->take(pending.id);
+  if (!done) return;
+  try {
+    done(std::move(outcome));
+  } catch (...) {
+  }
+}
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<Pending*>(data);
@@ -27,19 +37,25 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     g_free(path);
     if (file != nullptr) g_object_unref(file);
   }
-  try {
-    pending->done(outcome);
-  } catch (...) {
-  }
+  answer(*pending, std::move(outcome));
   delete pending;
   g_object_unref(dialog);
 }
 
 gboolean open_dialog(gpointer data) {
   auto* pending = static_cast<Pending*>(data);
+  {
+    // The program is ending: the request was answered already and the app may be gone.
+    std::lock_guard hold(pending->waiting->lock);
+    if (pending->waiting->closed) {
+      delete pending;
+      return G_SOURCE_REMOVE;
+    }
+  }
   AppWindow* parent = pending->app->window(pending->request.parent_label);
+  const auto& title = pending->request.title;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      pending->request.title.c_str(), parent != nullptr ? parent->gtk_window() : nullptr,
+      title.empty() ? nullptr : title.c_str(), parent != nullptr ? parent->gtk_window() : nullptr,
       GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -60,9 +76,49 @@ gboolean open_dialog(gpointer data) {
 
 }  // namespace
 
+std::function<void(SaveAsOutcome)> NativeSaveAsDialog::Waiting::take(std::uint64_t id) {
+  std::lock_guard hold(lock);
+  auto found = answers.find(id);
+  if (found == answers.end()) return {};
+  auto done = std::move(found->second);
+  answers.erase(found);
+  return done;
+}
+
+NativeSaveAsDialog::NativeSaveAsDialog(DesktopApp& app)
+    : app_(app), waiting_(std::make_shared<Waiting>()) {}
+
+NativeSaveAsDialog::~NativeSaveAsDialog() {
+  std::map<std::uint64_t, std::function<void(SaveAsOutcome)>> unanswered;
+  {
+    std::lock_guard hold(waiting_->lock);
+    waiting_->closed = true;
+    unanswered.swap(waiting_->answers);
+  }
+  for (auto& [id, done] : unanswered) {
+    try {
+      done(SaveAsOutcome{SaveAsOutcome::Kind::NoAnswer, {}});
+    } catch (...) {
+    }
+  }
+}
+
 void NativeSaveAsDialog::ask(SaveAsRequest request, std::function<void(SaveAsOutcome)> done) {
-  g_main_context_invoke(nullptr, open_dialog,
-                        new Pending{&app_, std::move(request), std::move(done)});
+  std::uint64_t id = 0;
+  bool closed = false;
+  {
+    std::lock_guard hold(waiting_->lock);
+    closed = waiting_->closed;
+    if (!closed) {
+      id = waiting_->next_id++;
+      waiting_->answers.emplace(id, std::move(done));
+    }
+  }
+  if (closed) {
+    done(SaveAsOutcome{SaveAsOutcome::Kind::NoAnswer, {}});
+    return;
+  }
+  g_main_context_invoke(nullptr, open_dialog, new Pending{&app_, waiting_, id, std::move(request)});
 }
 
 }  // namespace koravent::shell
