@@ -1,0 +1,116 @@
+// Media files (intro videos, logos, backgrounds) kept on this device in IndexedDB, keyed by the
+// SHA-256 of their bytes. Local storage holds about 5 MB per origin, so replicated stores carry
+// only the key and every window reads the bytes from here; equal files are stored once.
+
+const DATABASE_NAME = "koravent-media";
+const DATABASE_VERSION = 1;
+const OBJECT_STORE = "media";
+const KEY_PREFIX = "sha256-";
+const MEDIA_KEY = /^sha256-[0-9a-f]{64}$/;
+
+// Bytes and type rather than a Blob: every IndexedDB implementation clones an ArrayBuffer.
+interface StoredMedia {
+  type: string;
+  bytes: ArrayBuffer;
+}
+
+export interface MediaStore {
+  // Stores the bytes (once per content) and resolves to their key.
+  put(blob: Blob): Promise<string>;
+  // The stored file, or undefined when this device does not hold it.
+  get(key: string): Promise<Blob | undefined>;
+  remove(key: string): Promise<void>;
+}
+
+export function isMediaKey(value: unknown): value is string {
+  return typeof value === "string" && MEDIA_KEY.test(value);
+}
+
+export async function mediaContentKey(bytes: ArrayBuffer): Promise<string> {
+  const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+  return KEY_PREFIX + Array.from(digest, (byte) => byte.toString(16).padStart(2, "0")).join("");
+}
+
+function settle<T>(request: IDBRequest<T>): Promise<T> {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error ?? new Error("IndexedDB request failed"));
+  });
+}
+
+function finished(transaction: IDBTransaction): Promise<void> {
+  return new Promise((resolve, reject) => {
+    transaction.oncomplete = () => resolve();
+    transaction.onabort = transaction.onerror = () =>
+      reject(transaction.error ?? new Error("IndexedDB transaction failed"));
+  });
+}
+
+const isStoredMedia = (value: unknown): value is StoredMedia =>
+  typeof value === "object" &&
+  value !== null &&
+  typeof (value as StoredMedia).type === "string" &&
+  (value as StoredMedia).bytes instanceof ArrayBuffer;
+
+// The factory is looked up at each use, so a page without IndexedDB fails the call, not the load.
+export function createMediaStore(
+  factory: () => IDBFactory | undefined = () => globalThis.indexedDB,
+  databaseName = DATABASE_NAME,
+): MediaStore {
+  let opening: Promise<IDBDatabase> | undefined;
+
+  function open(): Promise<IDBDatabase> {
+    opening ??= new Promise<IDBDatabase>((resolve, reject) => {
+      const indexedDb = factory();
+      if (indexedDb === undefined) throw new Error("IndexedDB is not available");
+      const request = indexedDb.open(databaseName, DATABASE_VERSION);
+      request.onupgradeneeded = () => {
+        if (!request.result.objectStoreNames.contains(OBJECT_STORE))
+          request.result.createObjectStore(OBJECT_STORE);
+      };
+      request.onsuccess = () => {
+        // Another window upgrading the database asks this one to let go.
+        request.result.onversionchange = () => {
+          request.result.close();
+          opening = undefined;
+        };
+        resolve(request.result);
+      };
+      request.onerror = () => reject(request.error ?? new Error("IndexedDB open failed"));
+    }).catch((error: unknown) => {
+      opening = undefined;
+      throw error;
+    });
+    return opening;
+  }
+
+  return {
+    async put(blob) {
+      const bytes = await blob.arrayBuffer();
+      const key = await mediaContentKey(bytes);
+      const database = await open();
+      const transaction = database.transaction(OBJECT_STORE, "readwrite");
+      const record: StoredMedia = { type: blob.type, bytes };
+      transaction.objectStore(OBJECT_STORE).put(record, key);
+      await finished(transaction);
+      return key;
+    },
+    async get(key) {
+      if (!isMediaKey(key)) return undefined;
+      const database = await open();
+      const stored = await settle(
+        database.transaction(OBJECT_STORE, "readonly").objectStore(OBJECT_STORE).get(key),
+      );
+      return isStoredMedia(stored) ? new Blob([stored.bytes], { type: stored.type }) : undefined;
+    },
+    async remove(key) {
+      if (!isMediaKey(key)) return;
+      const database = await open();
+      const transaction = database.transaction(OBJECT_STORE, "readwrite");
+      transaction.objectStore(OBJECT_STORE).delete(key);
+      await finished(transaction);
+    },
+  };
+}
+
+export const mediaStore = createMediaStore();

@@ -1,0 +1,130 @@
+// The quiz of one window: the present state, the update step every operation goes through, the
+// replicated channel of the signed-in account, and the move to another account's quiz when the
+// stored account changes.
+import { readStoredState, type StateChannel } from "../lib/stateChannel";
+import { bindQuizActions, type QuizActions, type QuizOperation } from "./quizActions";
+import type { QuizHistory } from "./quizHistory";
+import { ACCOUNT_SESSION_KEY, quizChannelName, quizStateKey } from "./quizKeys";
+import { initialQuizState, type QuizState } from "./quizModel";
+import { isRecord, normaliseQuizState } from "./quizNormalise";
+
+export const ACCOUNT_CHANGED_EVENT = "koravent:account-changed";
+
+export type QuizChannel = Pick<
+  StateChannel,
+  "start" | "stop" | "publish" | "onState" | "onRequest"
+>;
+
+export interface QuizEngineDeps {
+  makeChannel(channelName: string, storageKey: string): QuizChannel;
+  accountPart(): string;
+  history: QuizHistory;
+  now(): number;
+  random(): number;
+  newId(): string;
+  log(action: string, detail: string): void;
+}
+
+export interface QuizEngine {
+  ensureStarted(): void;
+  // Moves to the quiz of the stored account when it is no longer the one held.
+  followAccount(): void;
+  getState(): QuizState;
+  subscribe(listener: () => void): () => void;
+  actions: QuizActions;
+}
+
+// Equal apart from the change counters: such a step changed nothing.
+const sameQuiz = (a: QuizState, b: QuizState) =>
+  JSON.stringify({ ...a, revision: 0, updatedAt: 0 }) ===
+  JSON.stringify({ ...b, revision: 0, updatedAt: 0 });
+
+export function createQuizEngine(deps: QuizEngineDeps): QuizEngine {
+  let state = normaliseQuizState(initialQuizState());
+  let part: string | undefined;
+  let channel: QuizChannel | undefined;
+  let started = false;
+  const listeners = new Set<() => void>();
+
+  const notify = () => listeners.forEach((listener) => listener());
+
+  // Another window's state wins unless it is older; equal times are taken.
+  function accept(incoming: unknown): boolean {
+    if (!isRecord(incoming)) return false;
+    const next = normaliseQuizState(incoming);
+    if (next.updatedAt < state.updatedAt) return false;
+    if (sameQuiz(next, state) && next.revision === state.revision) return false;
+    state = next;
+    return true;
+  }
+
+  function connect(accountPart: string) {
+    channel?.stop();
+    part = accountPart;
+    state = normaliseQuizState(initialQuizState());
+    const next = deps.makeChannel(quizChannelName(accountPart), quizStateKey(accountPart));
+    channel = next;
+    next.onState((incoming) => {
+      if (accept(incoming)) notify();
+    });
+    next.onRequest(() => state);
+    accept(readStoredState(quizStateKey(accountPart)));
+    next.start();
+  }
+
+  function followAccount() {
+    if (!started) return;
+    const current = deps.accountPart();
+    if (current === part) return;
+    connect(current);
+    deps.history.refresh();
+    notify();
+  }
+
+  function onStorage(event: StorageEvent) {
+    // A null key is a clear of the whole storage, which removes the session too.
+    if (event.key === ACCOUNT_SESSION_KEY || event.key === null) followAccount();
+  }
+
+  function ensureStarted() {
+    if (started || typeof window === "undefined") return;
+    started = true;
+    connect(deps.accountPart());
+    window.addEventListener("storage", onStorage);
+    window.addEventListener(ACCOUNT_CHANGED_EVENT, followAccount);
+    notify();
+  }
+
+  function apply(operation: QuizOperation) {
+    ensureStarted();
+    // A sign-in in this window fires no event: check before acting, so the step below acts on
+    // (and a finished game goes into the history of) the account that is signed in now.
+    followAccount();
+    const now = deps.now();
+    const outcome = operation(state, { now, random: deps.random, newId: deps.newId });
+    if (outcome === null) return;
+    const next = normaliseQuizState({
+      ...outcome.state,
+      revision: state.revision + 1,
+      updatedAt: now,
+    });
+    if (sameQuiz(next, state)) return;
+    if (outcome.finishedGame !== undefined && part !== undefined)
+      deps.history.add(outcome.finishedGame, part);
+    state = next;
+    channel?.publish(state);
+    notify();
+    if (outcome.activity !== undefined) deps.log(outcome.activity.action, outcome.activity.detail);
+  }
+
+  return {
+    ensureStarted,
+    followAccount,
+    getState: () => state,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    actions: bindQuizActions(apply),
+  };
+}
