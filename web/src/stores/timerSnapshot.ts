@@ -1,4 +1,5 @@
 // The main timer's whole state, and the rule by which a window takes a copy from elsewhere.
+import { newRecordId } from "../lib/recordId";
 
 export type DisplayMode = "timer" | "message";
 export type WarningMode = "automatic" | "custom";
@@ -41,12 +42,8 @@ export const initialTimerSnapshot: Readonly<TimerSnapshot> = Object.freeze({
   customBlinkAt: null,
 });
 
-const BASE36 = "0123456789abcdefghijklmnopqrstuvwxyz";
-
 export function newSessionId(now: number, random: () => number = Math.random): string {
-  let suffix = "";
-  for (let n = 0; n < 6; n += 1) suffix += BASE36[Math.floor(random() * 36) % 36];
-  return `dv-${now.toString(36)}-${suffix}`;
+  return newRecordId("dv", now, random);
 }
 
 const numberFields = ["revision", "updatedAt", "originalDuration", "storedRemaining"] as const;

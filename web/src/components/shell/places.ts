@@ -1,6 +1,7 @@
 // Places the shell holds for features that arrive with later parts of Koravent. Each answers
 // what the shell would see while that feature is absent, so the shell's own rules (guest lock,
 // request badge, return banner) are already wired and only their source changes later.
+import { useActiveLiveSession } from "../../stores/liveSessionStore";
 
 export type AccountMode = "guest" | "authenticated";
 
@@ -29,5 +30,5 @@ export function useRequestBadgeCount(): number {
 
 // The programme id of the live programme session, or null when none is live.
 export function useLiveProgrammeId(): string | null {
-  return null;
+  return useActiveLiveSession()?.programmeId ?? null;
 }

@@ -1,0 +1,79 @@
+// The programmes of this window: the store wired to the clock and the workspace rules, the
+// hooks through which pages list them, and the time helpers every timing page uses.
+import { useEffect, useMemo, useSyncExternalStore } from "react";
+import { activeWorkspaceId, canEditProgramme, isVisibleInWorkspace } from "../lib/workspaceRights";
+import { createProgrammeStore } from "./programmeEngine";
+import type { Programme } from "./programmeModel";
+
+export {
+  addDays,
+  addSecondsToClock,
+  clockWithDayOffset,
+  currentClockTime,
+  formatDurationClock,
+  formatDurationShort,
+  formatLongDate,
+  formatVariance,
+  isInPast,
+  localDateTime,
+  parseDuration,
+  todayDate,
+  type ClockWithDayOffset,
+} from "../lib/programmeTime";
+export { canEditProgramme } from "../lib/workspaceRights";
+export {
+  PROGRAMME_REMOVED_EVENT,
+  PROGRAMMES_STORAGE_KEY,
+  type ProgrammeActions,
+  type ProgrammeDraft,
+} from "./programmeEngine";
+export {
+  DEFAULT_PROGRAMME_NAME,
+  pacePolicies,
+  programmeStatuses,
+  programmeTotalSeconds,
+  type PacePolicy,
+  type Programme,
+  type ProgrammeItem,
+  type ProgrammeItemDraft,
+  type ProgrammeStatus,
+} from "./programmeModel";
+
+const store = createProgrammeStore({
+  now: () => Date.now(),
+  random: () => Math.random(),
+  canEdit: canEditProgramme,
+});
+
+export const programmeStore = store.actions;
+export const ensureProgrammesLoaded = (): void => store.ensureLoaded();
+export const subscribeProgrammes = (listener: () => void): (() => void) =>
+  store.subscribe(listener);
+export const getProgrammes = (): readonly Programme[] => store.getProgrammes();
+export const getProgramme = (id: string): Programme | undefined => store.getProgramme(id);
+export const replaceProgrammes = (list: readonly Programme[]): void =>
+  store.replaceProgrammes(list);
+
+function useAllProgrammes(): readonly Programme[] {
+  const programmes = useSyncExternalStore(subscribeProgrammes, getProgrammes, getProgrammes);
+  useEffect(() => ensureProgrammesLoaded(), []);
+  return programmes;
+}
+
+// The programmes visible in the active workspace, in store order.
+export function useProgrammes(): readonly Programme[] {
+  const programmes = useAllProgrammes();
+  const workspace = activeWorkspaceId();
+  return useMemo(
+    () =>
+      programmes.filter((programme) =>
+        isVisibleInWorkspace(programme.syncOrganisationId, workspace),
+      ),
+    [programmes, workspace],
+  );
+}
+
+export function useProgramme(id: string): Programme | undefined {
+  const programmes = useProgrammes();
+  return programmes.find((programme) => programme.id === id);
+}
