@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: setup build run test bench
+.PHONY: setup build run test bench fuzz
 
 setup:
 	@scripts/setup
@@ -20,3 +20,8 @@ test: build
 
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)
+
+# The room server's libFuzzer targets, built with clang; FUZZ_SECONDS per target.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@fuzz/run-fuzzers $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)

@@ -12,6 +12,8 @@
 #include "app/setup.h"
 #include "app/single_instance.h"
 #include "collaboration/collaboration_host.h"
+#include "collaboration/open_file_limit.h"
+#include "collaboration/room_commands.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "common/app_paths.h"
@@ -71,9 +73,12 @@ int run() {
     }
   }
 
-  collaboration::CollaborationHost host;
+  // Every phone of a room holds a socket: lift the soft descriptor limit before serving.
+  collaboration::raise_open_file_limit();
   Runtime runtime(default_runtime_threads(),
                   [](std::exception_ptr failure) { report_native_panic(panic_detail(failure)); });
+  collaboration::CollaborationHost host(runtime.executor(),
+                                        collaboration::RoomHostSettings::from_environment(env));
   const commands::PanicPolicy panic{
       [](std::exception_ptr failure) { report_native_panic(panic_detail(failure)); },
       std::string(kNativePanicSummary)};
@@ -122,6 +127,9 @@ int run() {
         });
     restart = app.restart_requested();
   }
+  // A sign-out may not have stopped the local room; its sockets are close-on-exec, so a
+  // restart inherits no port either way.
+  collaboration::stop_collaboration_room(host);
   runtime.stop();
 
   if (restart) {

@@ -2,6 +2,8 @@
 
 #include "app/lifecycle.h"
 #include "app/quit_app.h"
+#include "collaboration/room_commands.h"
+#include "collaboration/room_devices.h"
 #include "commands/unavailable_command.h"
 #include "common/environment.h"
 #include "config/asset_table.h"
@@ -16,6 +18,11 @@ CommandBody lifecycle(CommandResult (app::Lifecycle::*method)()) {
   return [method](const Injection&, const CallArguments&) {
     return (app::process_lifecycle().*method)();
   };
+}
+
+// A local-room command: its body needs only the injected host.
+CommandBody room(CommandResult (*body)(collaboration::CollaborationHost&)) {
+  return [body](const Injection& injected, const CallArguments&) { return body(*injected.host); };
 }
 
 }  // namespace
@@ -57,15 +64,19 @@ std::vector<CommandSpec> application_commands() {
        Injected::None, CommandMode::Task, later("propresenter_request")},
 
       {"start_collaboration_room", {}, Injected::Host, CommandMode::Task,
-       later("start_collaboration_room")},
+       room(&collaboration::start_collaboration_room)},
       {"get_collaboration_room", {}, Injected::Host, CommandMode::Sync,
-       later("get_collaboration_room")},
+       room(&collaboration::get_collaboration_room)},
       {"stop_collaboration_room", {}, Injected::Host, CommandMode::Sync,
-       later("stop_collaboration_room")},
+       room(&collaboration::stop_collaboration_room)},
       {"list_collaboration_devices", {}, Injected::Host, CommandMode::Sync,
-       later("list_collaboration_devices")},
+       room(&collaboration::list_collaboration_devices)},
       {"revoke_collaboration_device", {{"deviceId", K::String}}, Injected::Host,
-       CommandMode::Sync, later("revoke_collaboration_device")},
+       CommandMode::Sync,
+       [](const Injection& injected, const CallArguments& arguments) {
+         return collaboration::revoke_collaboration_device(*injected.host,
+                                                           arguments.string("deviceId"));
+       }},
       {"create_cloud_collaboration_room",
        {{"relayUrl", K::String},
         {"creationKey", K::OptionalString},

@@ -1,0 +1,393 @@
+// Load on the LAN room server, against a plain Node ws broadcast server in the same run:
+// phones spread over the four links, a 4 KB snapshot fanned out from the media link, a join
+// storm, and a phone that stops reading. Loopback only; every wait has a deadline.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <boost/json/object.hpp>
+#include <boost/json/serialize.hpp>
+#include <cstdio>
+
+#include "collaboration/open_file_limit.h"
+#include "room_load/load_phones.h"
+#include "room_load/server_process.h"
+
+namespace koravent::bench {
+namespace {
+
+namespace json = boost::json;
+using namespace std::chrono_literals;
+
+constexpr const char* kRoles[] = {"media", "protocol", "pastor", "observer"};
+constexpr std::size_t kSnapshots = 25;  // under the media link's 30 frames in 10 s
+constexpr auto kSnapshotSpacing = 100ms;
+
+std::string uuid(std::uint64_t n) {
+  char text[40];
+  std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012llu",
+                static_cast<unsigned long long>(n));
+  return text;
+}
+
+std::int64_t wall_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::uint64_t next_id() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
+
+std::string envelope(const ServerProcess& server, const std::string& device, json::object payload) {
+  json::object message{
+      {"dravemil", "collaboration"},
+      {"protocolVersion", 1},
+      {"messageId", uuid(next_id())},
+      {"sessionId", server.session_id.empty() ? std::string(32, '0') : server.session_id},
+      {"senderDeviceId", device},
+      {"sentAtMs", wall_ms()},
+      {"payload", std::move(payload)}};
+  return json::serialize(message);
+}
+
+// A snapshot of a running programme, about 4 KB, numbered by "seq".
+std::string snapshot(const ServerProcess& server, const std::string& device, std::size_t seq) {
+  json::array items;
+  json::object body{{"seq", seq},
+                    {"sessionId", server.session_id},
+                    {"roomName", "Sunday morning service"},
+                    {"hostNowMs", wall_ms()},
+                    {"revision", seq},
+                    {"timer", {{"programmeItemTitle", "Sermon"}, {"running", true}}},
+                    {"devices", json::array()},
+                    {"pendingRequests", json::array()},
+                    {"recentMessages", json::array()}};
+  std::string text;
+  for (int i = 0; text.size() < 4096; ++i) {
+    items.push_back({{"id", "itm-" + std::to_string(i) + "-lx3k9a"},
+                     {"title", "Item " + std::to_string(i) + " of the running order"},
+                     {"durationSeconds", 300},
+                     {"status", "upcoming"}});
+    body["programme"] = {
+        {"id", "prg-1"}, {"name", "Sunday"}, {"currentItemId", nullptr}, {"items", items}};
+    text = envelope(server, device, {{"type", "snapshot"}, {"snapshot", body}});
+  }
+  return text;
+}
+
+std::string device_id(std::size_t phone) {
+  return uuid(900'000'000 + phone);
+}
+
+double percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(fraction * values.size()));
+  return values[std::min(values.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+struct FanOutFigures {
+  double connect_total_ms = 0;
+  double connect_p99_ms = 0;
+  std::size_t failed_connects = 0;
+  double p50_us = 0;
+  double p99_us = 0;
+  double max_us = 0;
+  std::size_t lost = 0;
+  std::size_t out_of_order = 0;
+  double kb_per_idle_connection = 0;
+  double cpu_us_per_delivery = 0;
+};
+
+FanOutFigures fan_out(ServerProcess server, std::size_t phone_count) {
+  FanOutFigures figures;
+  PhonePool pool(2);
+  const long resident_before = resident_kb(server.pid);
+
+  std::vector<std::shared_ptr<Phone>> phones;
+  for (std::size_t i = 0; i < phone_count; ++i) {
+    phones.push_back(std::make_shared<Phone>(pool.context(), kRoles[i % 4], kSnapshots));
+  }
+  const auto started = Clock::now();
+  const auto times = open_all(
+      phones, [&](const Phone& p) { return server.target(p.role()); }, server.port);
+  figures.connect_total_ms =
+      std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+  std::vector<double> connect_ms;
+  for (auto took : times) {
+    if (took < 0) {
+      ++figures.failed_connects;
+    } else {
+      connect_ms.push_back(took / 1e6);
+    }
+  }
+  figures.connect_p99_ms = percentile(connect_ms, 0.99);
+
+  // The desktop's media connection sends; it is not one of the phones measured.
+  auto desk = std::make_shared<Phone>(pool.context(), "media", 0);
+  std::promise<std::int64_t> desk_open;
+  desk->open(server.port, server.target("media"), true,
+             [&desk_open](std::int64_t took) { desk_open.set_value(took); });
+  desk_open.get_future().wait_for(5s);
+
+  std::this_thread::sleep_for(300ms);
+  figures.kb_per_idle_connection =
+      static_cast<double>(resident_kb(server.pid) - resident_before) / (phone_count + 1);
+
+  std::vector<std::string> texts;
+  for (std::size_t seq = 0; seq < kSnapshots; ++seq) {
+    texts.push_back(snapshot(server, device_id(999'999), seq));
+  }
+  const auto cpu_before = cpu_nanos(server.pid);
+  std::vector<std::int64_t> sent_at(kSnapshots);
+  for (std::size_t seq = 0; seq < kSnapshots; ++seq) {
+    sent_at[seq] = now_ns();
+    desk->send(texts[seq]);
+    std::this_thread::sleep_for(kSnapshotSpacing);
+  }
+  wait_until(
+      [&] {
+        return std::all_of(phones.begin(), phones.end(), [](const auto& p) {
+          return p->closed() || p->received() == kSnapshots;
+        });
+      },
+      5s);
+  const auto cpu_used = cpu_nanos(server.pid) - cpu_before;
+
+  std::vector<double> latencies;
+  for (const auto& phone : phones) {
+    figures.lost += kSnapshots - std::min(kSnapshots, phone->received());
+    if (phone->out_of_order()) ++figures.out_of_order;
+    for (std::size_t seq = 0; seq < kSnapshots; ++seq) {
+      if (phone->arrival(seq) >= 0) latencies.push_back((phone->arrival(seq) - sent_at[seq]) / 1e3);
+    }
+  }
+  figures.p50_us = percentile(latencies, 0.5);
+  figures.p99_us = percentile(latencies, 0.99);
+  figures.max_us = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+  figures.cpu_us_per_delivery =
+      latencies.empty() ? 0 : static_cast<double>(cpu_used) / 1e3 / latencies.size();
+
+  for (auto& phone : phones) phone->close();
+  desk->close();
+  std::this_thread::sleep_for(100ms);
+  stop_server(server);
+  return figures;
+}
+
+void report(benchmark::State& state, const std::string& prefix, const FanOutFigures& f) {
+  state.counters[prefix + "connect_ms"] = f.connect_total_ms;
+  state.counters[prefix + "connect_p99_ms"] = f.connect_p99_ms;
+  state.counters[prefix + "p50_us"] = f.p50_us;
+  state.counters[prefix + "p99_us"] = f.p99_us;
+  state.counters[prefix + "max_us"] = f.max_us;
+  state.counters[prefix + "lost"] = static_cast<double>(f.lost + f.failed_connects);
+  state.counters[prefix + "reordered"] = static_cast<double>(f.out_of_order);
+  state.counters[prefix + "kb_per_conn"] = f.kb_per_idle_connection;
+  state.counters[prefix + "cpu_us_per_msg"] = f.cpu_us_per_delivery;
+}
+
+// Fan-out of 25 snapshots of 4 KB to N phones, on the room server and on the reference.
+void BM_RoomFanOut(benchmark::State& state) {
+  collaboration::raise_open_file_limit();
+  const auto phones = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    const auto room = fan_out(start_room_server(), phones);
+    const auto reference = fan_out(start_reference_server(), phones);
+    report(state, "", room);
+    report(state, "ws_", reference);
+    state.counters["p99_vs_ws"] = reference.p99_us > 0 ? room.p99_us / reference.p99_us : 0;
+    std::fprintf(stderr,
+                 "room fan-out, %zu phones: p50 %.0f us, p99 %.0f us, max %.0f us, lost %zu, "
+                 "reordered %zu, %.1f KB per idle connection, %.1f us CPU per delivery; "
+                 "connect %.0f ms (p99 %.1f ms) | ws: p50 %.0f us, p99 %.0f us, max %.0f us, "
+                 "%.1f KB, %.1f us | p99 ratio %.2f\n",
+                 phones, room.p50_us, room.p99_us, room.max_us, room.lost + room.failed_connects,
+                 room.out_of_order, room.kb_per_idle_connection, room.cpu_us_per_delivery,
+                 room.connect_total_ms, room.connect_p99_ms, reference.p50_us, reference.p99_us,
+                 reference.max_us, reference.kb_per_idle_connection, reference.cpu_us_per_delivery,
+                 state.counters["p99_vs_ws"].value);
+  }
+}
+BENCHMARK(BM_RoomFanOut)->Arg(50)->Arg(200)->Arg(500)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 30 phones join within 10 s; each asks for a snapshot on connecting and the desk answers every
+// request, as the operator's client does.
+void BM_RoomJoinStorm(benchmark::State& state) {
+  collaboration::raise_open_file_limit();
+  for (auto _ : state) {
+    auto server = start_room_server();
+    PhonePool pool(2);
+    auto desk = std::make_shared<Phone>(pool.context(), "media", 0);
+    std::atomic<std::size_t> replies{0};
+    desk->on_text([&server, &replies](Phone& self, const std::string& text) {
+      if (text.find("\"request-snapshot\"") == std::string::npos) return;
+      self.send_from_handler(snapshot(server, device_id(999'999), 0));
+      ++replies;
+    });
+    std::promise<std::int64_t> desk_open;
+    desk->open(server.port, server.target("media"), true,
+               [&desk_open](std::int64_t took) { desk_open.set_value(took); });
+    desk_open.get_future().wait_for(5s);
+
+    constexpr std::size_t kJoiners = 30;
+    std::vector<std::shared_ptr<Phone>> phones;
+    std::vector<std::atomic<std::int64_t>> asked(kJoiners);
+    std::vector<std::atomic<std::int64_t>> answered(kJoiners);
+    for (auto& a : asked) a = -1;
+    for (auto& a : answered) a = -1;
+    for (std::size_t i = 0; i < kJoiners; ++i) {
+      const char* role = kRoles[1 + i % 3];
+      auto phone = std::make_shared<Phone>(pool.context(), role, 0);
+      phone->on_text([&answered, &asked, i](Phone&, const std::string& text) {
+        if (answered[i] < 0 && asked[i] >= 0 && text.find("\"snapshot\":") != std::string::npos) {
+          answered[i] = now_ns();
+        }
+      });
+      std::promise<std::int64_t> opened;
+      phone->open(server.port, server.target(role), true,
+                  [&opened](std::int64_t took) { opened.set_value(took); });
+      if (opened.get_future().get() >= 0) {
+        asked[i] = now_ns();
+        phone->send(envelope(server, device_id(i), {{"type", "request-snapshot"}}));
+      }
+      phones.push_back(phone);
+      std::this_thread::sleep_for(333ms);
+    }
+    wait_until(
+        [&] {
+          return std::all_of(answered.begin(), answered.end(),
+                             [](const auto& a) { return a >= 0; });
+        },
+        5s);
+    std::vector<double> waits;
+    std::size_t dropped = 0;
+    for (std::size_t i = 0; i < kJoiners; ++i) {
+      if (answered[i] >= 0) waits.push_back((answered[i] - asked[i]) / 1e6);
+      if (phones[i]->closed()) ++dropped;
+    }
+    state.counters["phones_served"] = static_cast<double>(waits.size());
+    state.counters["reply_p50_ms"] = percentile(waits, 0.5);
+    state.counters["reply_max_ms"] =
+        waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
+    state.counters["dropped"] = static_cast<double>(dropped + (desk->closed() ? 1 : 0));
+    std::fprintf(stderr,
+                 "join storm: %zu of %zu phones got a snapshot, median wait %.1f ms, max %.1f "
+                 "ms, %zu connections dropped\n",
+                 waits.size(), kJoiners, state.counters["reply_p50_ms"].value,
+                 state.counters["reply_max_ms"].value, dropped);
+    for (auto& phone : phones) phone->close();
+    desk->close();
+    std::this_thread::sleep_for(100ms);
+    stop_server(server);
+  }
+}
+BENCHMARK(BM_RoomJoinStorm)->Iterations(1)->Unit(benchmark::kSecond);
+
+std::size_t open_descriptors(pid_t pid) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+// 100 phones read everything; one stops reading. All four links send 32 KB frames as fast as
+// their budgets allow (12 a second) until the room lets the stalled phone go (at most 60 s).
+void BM_RoomSlowConsumer(benchmark::State& state) {
+  collaboration::raise_open_file_limit();
+  constexpr std::size_t kHealthy = 100;
+  constexpr std::size_t kMaxFrames = 720;
+  for (auto _ : state) {
+    auto server = start_room_server();
+    PhonePool pool(2);
+    std::vector<std::shared_ptr<Phone>> phones;
+    for (std::size_t i = 0; i < kHealthy; ++i) {
+      phones.push_back(std::make_shared<Phone>(pool.context(), kRoles[i % 4], kMaxFrames, 0, 4));
+    }
+    open_all(
+        phones, [&](const Phone& p) { return server.target(p.role()); }, server.port);
+    std::vector<std::shared_ptr<Phone>> senders;
+    for (const char* role : kRoles)
+      senders.push_back(std::make_shared<Phone>(pool.context(), role, 0));
+    open_all(
+        senders, [&](const Phone& p) { return server.target(p.role()); }, server.port);
+    std::this_thread::sleep_for(200ms);
+    const auto descriptors_before = open_descriptors(server.pid);
+
+    auto stalled = std::make_shared<Phone>(pool.context(), "observer", 0, 4096);
+    std::promise<std::int64_t> opened;
+    stalled->open(server.port, server.target("observer"), /*read=*/false,
+                  [&opened](std::int64_t took) { opened.set_value(took); });
+    opened.get_future().wait_for(5s);
+
+    const auto started = Clock::now();
+    std::vector<std::int64_t> sent_at(kMaxFrames, -1);
+    std::size_t frames = 0;
+    double released_after_s = -1;
+    const std::string padding(32'000, ' ');
+    while (frames < kMaxFrames) {
+      for (std::size_t link = 0; link < senders.size() && frames < kMaxFrames; ++link) {
+        auto text =
+            envelope(server, device_id(500'000 + link), {{"type", "heartbeat"}, {"seq", frames}});
+        text.insert(text.size() - 1, padding.substr(0, 32'768 - text.size()));
+        sent_at[frames] = now_ns();
+        senders[link]->send(text);
+        ++frames;
+      }
+      std::this_thread::sleep_for(340ms);  // 3 frames a second per link, within its budget
+      if (open_descriptors(server.pid) < descriptors_before + 1) {
+        released_after_s = std::chrono::duration<double>(Clock::now() - started).count();
+        break;
+      }
+    }
+    wait_until(
+        [&] {
+          return std::all_of(phones.begin(), phones.end(),
+                             [&](const auto& p) { return p->received() >= frames; });
+        },
+        5s);
+    std::vector<double> latencies;
+    std::size_t lost = 0;
+    std::size_t out_of_order = 0;
+    for (const auto& phone : phones) {
+      lost += frames - std::min(frames, phone->received());
+      if (phone->out_of_order()) ++out_of_order;
+      for (std::size_t seq = 0; seq < frames; ++seq) {
+        if (phone->arrival(seq) >= 0)
+          latencies.push_back((phone->arrival(seq) - sent_at[seq]) / 1e3);
+      }
+    }
+    state.counters["stalled_released_s"] = released_after_s;
+    state.counters["frames_until_released"] = static_cast<double>(frames);
+    state.counters["healthy_p99_us"] = percentile(latencies, 0.99);
+    state.counters["healthy_lost"] = static_cast<double>(lost);
+    state.counters["healthy_reordered"] = static_cast<double>(out_of_order);
+    std::fprintf(stderr,
+                 "slow consumer: stalled phone %s after %.1f s and %zu frames of 32 KB; %zu "
+                 "healthy phones: p99 %.0f us, lost %zu, reordered %zu\n",
+                 released_after_s >= 0 ? "closed" : "still open", released_after_s, frames,
+                 kHealthy, state.counters["healthy_p99_us"].value, lost, out_of_order);
+    for (auto& phone : phones) phone->close();
+    for (auto& sender : senders) sender->close();
+    stalled->close();
+    std::this_thread::sleep_for(100ms);
+    stop_server(server);
+  }
+}
+BENCHMARK(BM_RoomSlowConsumer)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace koravent::bench

@@ -1,0 +1,167 @@
+#pragma once
+
+// The server under load runs in a process of its own, so its CPU time and memory can be read
+// apart from the load generator's: the room server forked from this (still single-threaded)
+// process, or the Node reference server.
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "collaboration/collaboration_host.h"
+#include "collaboration/room_commands.h"
+#include "common/runtime.h"
+
+extern char** environ;
+
+namespace koravent::bench {
+
+struct ServerProcess {
+  std::string name;
+  pid_t pid = -1;
+  int control = -1;  // closing it asks the server to end
+  std::uint16_t port = 0;
+  std::string pin;
+  std::string session_id;
+  std::map<std::string, std::string> tokens;  // by role
+
+  std::string target(const std::string& role) const {
+    if (tokens.empty()) return "/ws/reference";
+    return "/ws/" + tokens.at(role) + "?pin=" + pin;
+  }
+};
+
+inline std::string read_line(int fd) {
+  std::string line;
+  char c = 0;
+  while (::read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+  return line;
+}
+
+// A local room as the desktop runs it, on loopback, in a child process.
+inline ServerProcess start_room_server() {
+  int to_child[2];
+  int from_child[2];
+  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    ::close(to_child[1]);
+    ::close(from_child[0]);
+    int code = 0;
+    {
+      Runtime runtime(default_runtime_threads(), nullptr);
+      collaboration::RoomHostSettings settings;
+      settings.listen_address = boost::asio::ip::address_v4::loopback();
+      settings.lan_address = [] { return boost::asio::ip::address_v4::loopback(); };
+      collaboration::CollaborationHost host(runtime.executor(), settings);
+      const auto started = collaboration::start_collaboration_room(host);
+      const std::string line =
+          (started.ok() ? boost::json::serialize(started.value()) : std::string("{}")) + "\n";
+      if (::write(from_child[1], line.data(), line.size()) < 0) code = 1;
+      char ignored;
+      while (::read(to_child[0], &ignored, 1) > 0) {
+      }
+      collaboration::stop_collaboration_room(host);
+      runtime.stop();
+    }
+    ::_exit(code);
+  }
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  const auto descriptor = boost::json::parse(read_line(from_child[0])).as_object();
+  ::close(from_child[0]);
+
+  ServerProcess server{"koravent", pid, to_child[1]};
+  server.port = descriptor.at("port").to_number<std::uint16_t>();
+  server.pin = std::string(descriptor.at("pin").as_string());
+  server.session_id = std::string(descriptor.at("sessionId").as_string());
+  for (const char* role : {"media", "protocol", "pastor", "observer"}) {
+    const std::string url(descriptor.at(std::string(role) + "Url").as_string());
+    server.tokens[role] = url.substr(url.rfind('/') + 1);
+  }
+  return server;
+}
+
+inline std::string bench_folder() {
+  return std::filesystem::path(__FILE__).parent_path().string();
+}
+
+// The Node ws reference server, started by its own path.
+inline ServerProcess start_reference_server() {
+  int to_child[2];
+  int from_child[2];
+  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  posix_spawn_file_actions_addclose(&actions, to_child[1]);
+  posix_spawn_file_actions_addclose(&actions, from_child[0]);
+  const std::string script = bench_folder() + "/ws_broadcast_server.mjs";
+  char* argv[] = {const_cast<char*>("node"), const_cast<char*>(script.c_str()), nullptr};
+  pid_t pid = -1;
+  if (::posix_spawnp(&pid, "node", &actions, nullptr, argv, environ) != 0) {
+    throw std::runtime_error("node could not be started");
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  const std::string port = read_line(from_child[0]);
+  ::close(from_child[0]);
+  if (port.empty()) throw std::runtime_error("the reference server gave no port");
+  ServerProcess server{"ws", pid, to_child[1]};
+  server.port = static_cast<std::uint16_t>(std::stoi(port));
+  return server;
+}
+
+inline void stop_server(ServerProcess& server) {
+  if (server.pid <= 0) return;
+  ::close(server.control);
+  int status = 0;
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(server.pid, &status, WNOHANG) == server.pid) {
+      server.pid = -1;
+      return;
+    }
+    ::usleep(20'000);
+  }
+  ::kill(server.pid, SIGKILL);
+  ::waitpid(server.pid, &status, 0);
+  server.pid = -1;
+}
+
+// CPU time of every thread of the process, in nanoseconds.
+inline std::uint64_t cpu_nanos(pid_t pid) {
+  std::uint64_t total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream in(task.path() / "schedstat");
+    std::uint64_t on_cpu = 0;
+    if (in >> on_cpu) total += on_cpu;
+  }
+  return total;
+}
+
+inline long resident_kb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+}  // namespace koravent::bench

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "collaboration/room_server_state.h"
+#include "common/result.h"
+
+namespace koravent::collaboration {
+
+using RoomRequest = boost::beast::http::request<boost::beast::http::empty_body>;
+using RoomResponse = boost::beast::http::response<boost::beast::http::string_body>;
+
+// The join page's content security policy, sent as a header with the page.
+inline constexpr std::string_view kJoinPageSecurityPolicy =
+    "default-src 'none'; connect-src 'self'; img-src data:; style-src 'unsafe-inline'; "
+    "script-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+inline constexpr std::string_view kRoomExpiredText = "This Koravent session has expired";
+inline constexpr std::string_view kUnknownLinkText = "Invalid or expired Koravent link";
+
+// The socket route's query: the PIN, given exactly once.
+struct RoomJoinQuery {
+  std::string pin;
+};
+
+// Reads `pin` from a form-encoded query ("+" and percent-escapes decoded); other names are
+// ignored. Fails with "missing field `pin`" or "duplicate field `pin`".
+Result<RoomJoinQuery> room_join_query_from_url(std::string_view query);
+
+// The socket route accepted the PIN and the token: the connection becomes a socket session
+// of this link.
+struct SocketUpgrade {
+  std::string token;
+  std::string role;
+};
+
+using RoomRouteAnswer = std::variant<RoomResponse, SocketUpgrade>;
+
+// Answers one request of a room's server: "/health", "/join/{token}" and "/ws/{token}?pin=",
+// with every check in its fixed order. `source` is the client's IPv4 address (for the PIN
+// guessing limit). Reads the room's clock; changes nothing but the PIN attempt record.
+RoomRouteAnswer route_room_request(const RoomServerState& state, const RoomRequest& request,
+                                   std::uint32_t source);
+
+}  // namespace koravent::collaboration

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <memory>
+
+#include "collaboration/room_connections.h"
+#include "collaboration/room_server_state.h"
+
+namespace koravent::collaboration {
+
+// The server of one room: accepts connections on the bound listener and serves the routes
+// until it is shut down. Then it closes the listener (the port is released), lets responses
+// in progress finish and closes every other connection, socket sessions included.
+class RoomServer : public std::enable_shared_from_this<RoomServer> {
+ public:
+  // Starts accepting. The listener's executor must be a strand of `executor`, on which each
+  // new connection gets a strand of its own.
+  static std::shared_ptr<RoomServer> start(boost::asio::any_io_executor executor,
+                                           boost::asio::ip::tcp::acceptor listener,
+                                           RoomServerState state);
+
+  // Safe to call from any thread, more than once.
+  void shut_down();
+
+  RoomServer(boost::asio::any_io_executor executor, boost::asio::ip::tcp::acceptor listener,
+             RoomServerState state);
+
+ private:
+  void accept_next();
+  void on_accept(boost::system::error_code error, boost::asio::ip::tcp::socket socket);
+  void serve(boost::asio::ip::tcp::socket socket);
+
+  boost::asio::any_io_executor executor_;
+  boost::asio::ip::tcp::acceptor listener_;
+  boost::asio::steady_timer retry_timer_;
+  RoomServerState state_;
+  std::shared_ptr<RoomConnections> connections_;
+  bool stopping_ = false;
+};
+
+// The room's one-shot stop: firing it, or destroying it unfired, shuts the server down.
+class RoomStopSignal {
+ public:
+  explicit RoomStopSignal(std::shared_ptr<RoomServer> server) : server_(std::move(server)) {}
+  RoomStopSignal(RoomStopSignal&& other) noexcept = default;
+  RoomStopSignal& operator=(RoomStopSignal&& other) noexcept;
+  RoomStopSignal(const RoomStopSignal&) = delete;
+  RoomStopSignal& operator=(const RoomStopSignal&) = delete;
+  ~RoomStopSignal() { fire(); }
+
+  void fire();
+
+ private:
+  // Held strongly: even after a serving error ended the accept loop, the stop must still
+  // reach the room's open connections.
+  std::shared_ptr<RoomServer> server_;
+};
+
+}  // namespace koravent::collaboration

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "collaboration/device_bindings.h"
+#include "collaboration/device_entry.h"
+#include "collaboration/pin_attempt_limiter.h"
+#include "collaboration/room_broadcast.h"
+#include "collaboration/room_clocks.h"
+#include "collaboration/room_ids.h"
+#include "common/poisonable_mutex.h"
+
+namespace koravent::collaboration {
+
+inline constexpr std::size_t kRoomBroadcastCapacity = 128;
+inline constexpr std::chrono::seconds kRoomJoinWindow{43'200};
+
+// Role token to role text; exactly four entries, read-only once built.
+using RoleTokens = std::map<std::string, std::string, std::less<>>;
+using RateLimitWindows = std::unordered_map<std::string, std::deque<MonotonicInstant>>;
+
+// The state of one local room. Copies share everything that changes, so every route handler
+// and socket session works on the same sets, maps, queue and channel as the stored room.
+struct RoomServerState {
+  std::string session_id;
+  std::shared_ptr<const RoleTokens> role_tokens;
+  std::shared_ptr<RoomBroadcast> room_broadcast;
+  std::shared_ptr<PoisonableMutex<std::unordered_set<std::string>>> seen_message_ids;
+  std::shared_ptr<PoisonableMutex<RateLimitWindows>> rate_limit_windows;
+  MonotonicInstant expires_at;
+  std::string room_pin;
+  std::shared_ptr<PoisonableMutex<DeviceTable>> device_table;
+  std::shared_ptr<PoisonableMutex<std::unordered_set<std::string>>> revoked_device_ids;
+  std::shared_ptr<PoisonableMutex<std::deque<RoomText>>> pending_queue;
+
+  // Which live connection speaks for which device id, so revocation can close them.
+  std::shared_ptr<DeviceBindings> device_bindings;
+  // Failed socket joins per source address.
+  std::shared_ptr<PinAttemptLimiter> pin_attempts;
+  std::shared_ptr<const RoomClocks> clocks;
+};
+
+// A fresh room's state: empty collections, a channel with no receiver, and a join window of
+// 43,200 seconds from now by the monotonic clock.
+RoomServerState make_room_server_state(const RoomCredentials& credentials, RoomClocks clocks);
+
+}  // namespace koravent::collaboration

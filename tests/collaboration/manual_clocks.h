@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "collaboration/room_clocks.h"
+
+namespace koravent::collaboration::testing {
+
+// Both room clocks under the test's hand: they stand still until advanced.
+class ManualClocks {
+ public:
+  static constexpr std::int64_t kStartWallMs = 1'760'000'000'000;
+
+  RoomClocks clocks() const {
+    RoomClocks clocks;
+    clocks.monotonic = [state = state_] {
+      return MonotonicInstant(std::chrono::nanoseconds(state->monotonic_ns.load()));
+    };
+    clocks.wall = [state = state_] {
+      return std::chrono::system_clock::time_point(
+          std::chrono::milliseconds(state->wall_ms.load()));
+    };
+    return clocks;
+  }
+
+  // Moves both clocks on.
+  void advance(std::chrono::nanoseconds by) {
+    state_->monotonic_ns += by.count();
+    state_->wall_ms += std::chrono::duration_cast<std::chrono::milliseconds>(by).count();
+  }
+  void set_wall_ms(std::int64_t ms) { state_->wall_ms = ms; }
+  std::int64_t wall_ms() const { return state_->wall_ms.load(); }
+
+ private:
+  struct State {
+    std::atomic<std::int64_t> monotonic_ns{1'000'000'000'000};
+    std::atomic<std::int64_t> wall_ms{kStartWallMs};
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace koravent::collaboration::testing
