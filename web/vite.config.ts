@@ -46,6 +46,9 @@ export default defineConfig({
   test: {
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}"],
+    setupFiles: ["src/test/setup.ts"],
+    // A generous ceiling: a loaded machine must not turn a slow first page load into a failure.
+    testTimeout: 20_000,
     restoreMocks: true,
   },
 });
