@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
+import { LiveTimerConsole } from "../components/consoles/LiveTimerConsole";
 import { pageHead } from "../components/pageHead";
 
 export const Route = createFileRoute("/live")({
@@ -7,9 +7,5 @@ export const Route = createFileRoute("/live")({
     "Live Timer Control — Koravent",
     "Control the live countdown: pause, resume, adjust time and send messages to the stage.",
   ),
-  component: LiveTimerPage,
+  component: LiveTimerConsole,
 });
-
-function LiveTimerPage() {
-  return <ComingPage heading="Live Timer" />;
-}

@@ -1,15 +1,16 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
 import { pageHead } from "../components/pageHead";
+import { ProgrammeBuilderPage } from "../components/programmes/ProgrammeBuilderPage";
 
 export const Route = createFileRoute("/programmes/$programmeId")({
   head: pageHead(
     "Programme Builder — Koravent",
     "Build a timed programme: add items, set durations, reorder, and see total runtime and planned finish instantly.",
   ),
-  component: ProgrammeBuilderPage,
+  component: ProgrammeBuilderRoute,
 });
 
-function ProgrammeBuilderPage() {
-  return <ComingPage heading="Programme Builder" />;
+function ProgrammeBuilderRoute() {
+  const { programmeId } = Route.useParams();
+  return <ProgrammeBuilderPage programmeId={programmeId} />;
 }

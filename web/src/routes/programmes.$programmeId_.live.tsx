@@ -1,15 +1,16 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
+import { ProgrammeConsole } from "../components/consoles/ProgrammeConsole";
 import { pageHead } from "../components/pageHead";
 
 export const Route = createFileRoute("/programmes/$programmeId_/live")({
   head: pageHead(
     "Live Programme — Koravent",
-    "Run the live programme item by item with Event Pace projections and recovery plans.",
+    "Run a saved programme live: item timers, programme variance, projected finish and quick messages to the stage display.",
   ),
   component: LiveProgrammePage,
 });
 
 function LiveProgrammePage() {
-  return <ComingPage heading="Live Programme" />;
+  const { programmeId } = Route.useParams();
+  return <ProgrammeConsole programmeId={programmeId} />;
 }

@@ -1,15 +1,16 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
+import { PreLiveCheck } from "../components/consoles/PreLiveCheck";
 import { pageHead } from "../components/pageHead";
 
 export const Route = createFileRoute("/programmes/$programmeId_/start")({
   head: pageHead(
     "Pre-Live Check — Koravent",
-    "Check the programme, outputs and timing before the event goes live.",
+    "Review your running order, total runtime and planned finish before taking the programme live.",
   ),
   component: PreLiveCheckPage,
 });
 
 function PreLiveCheckPage() {
-  return <ComingPage heading="Pre-Live Check" />;
+  const { programmeId } = Route.useParams();
+  return <PreLiveCheck programmeId={programmeId} />;
 }

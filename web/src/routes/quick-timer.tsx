@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
+import { QuickTimerPage } from "../components/consoles/QuickTimerPage";
 import { pageHead } from "../components/pageHead";
 
 export const Route = createFileRoute("/quick-timer")({
@@ -9,7 +9,3 @@ export const Route = createFileRoute("/quick-timer")({
   ),
   component: QuickTimerPage,
 });
-
-function QuickTimerPage() {
-  return <ComingPage heading="Quick Timer" />;
-}

@@ -1,15 +1,16 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
 import { pageHead } from "../components/pageHead";
+import { TemplateBuilderPage } from "../components/templates/TemplateBuilderPage";
 
 export const Route = createFileRoute("/templates/$templateId")({
   head: pageHead(
     "Template Builder — Koravent",
     "Build a reusable programme structure: add items, set durations and reorder your running order.",
   ),
-  component: TemplateBuilderPage,
+  component: TemplateBuilderRoute,
 });
 
-function TemplateBuilderPage() {
-  return <ComingPage heading="Template Builder" />;
+function TemplateBuilderRoute() {
+  const { templateId } = Route.useParams();
+  return <TemplateBuilderPage templateId={templateId} />;
 }

@@ -1,15 +1,11 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
 import { pageHead } from "../components/pageHead";
+import { TemplateListPage } from "../components/templates/TemplateListPage";
 
 export const Route = createFileRoute("/templates/")({
   head: pageHead(
     "Templates — Koravent",
     "Save reusable programme structures and build a new scheduled programme from them in seconds.",
   ),
-  component: TemplatesPage,
+  component: TemplateListPage,
 });
-
-function TemplatesPage() {
-  return <ComingPage heading="Templates" />;
-}

@@ -1,5 +1,7 @@
 import { Link } from "@tanstack/react-router";
 import { timerState, useTimerSnapshot } from "../../stores/timerStore";
+import { UnfinishedSessionBanner } from "../consoles/UnfinishedSessionBanner";
+import { NewProgrammeMenu } from "../programmes/NewProgrammeMenu";
 import { AppShell } from "../shell/AppShell";
 import { ThemeButton } from "./ThemeButton";
 
@@ -15,7 +17,7 @@ export function HomePage() {
   return (
     <AppShell>
       <div className="mx-auto flex max-w-4xl flex-col gap-6 p-8">
-        {/* The unfinished-session banner appears here once the live consoles arrive. */}
+        <UnfinishedSessionBanner />
         <header className="flex flex-wrap items-start justify-between gap-4">
           <div>
             <h1 className="text-4xl font-bold tracking-tight">Koravent</h1>
@@ -44,7 +46,7 @@ export function HomePage() {
             Programmes
           </h2>
           <div className="mt-4 flex flex-wrap gap-3">
-            {/* The New Programme menu opens here once programmes arrive. */}
+            <NewProgrammeMenu variant="outline" />
             <Link to="/templates" className={linkButtonClass}>
               Templates
             </Link>

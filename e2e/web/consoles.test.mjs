@@ -1,0 +1,184 @@
+// The operator consoles in a plain browser: a quick timer from set-up to its end, and a
+// programme put into storage run from its pre-live check to its service report.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+
+import { launchChromium, openShellPage, startPreview, timerAction, waitFor } from "./harness.mjs";
+
+let preview;
+let browser;
+
+before(async () => {
+  preview = await startPreview();
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  await preview?.stop();
+});
+
+async function withContext(body) {
+  const context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
+  try {
+    await body(context);
+  } finally {
+    await context.close();
+  }
+}
+
+const button = (page, name) => page.getByRole("button", { name, exact: true });
+const dialog = (page) => page.getByRole("dialog");
+const countdown = (page) => page.getByTestId("big-countdown");
+const waitForPath = (page, pathname) =>
+  waitFor(() => new URL(page.url()).pathname === pathname, { what: `the page ${pathname}` });
+const waitForText = (locator, text) =>
+  waitFor(async () => (await locator.textContent())?.includes(text), {
+    timeoutMs: 15_000,
+    what: `the text ${text}`,
+  });
+
+describe("the quick timer", () => {
+  it("starts, pauses, runs into overtime and ends", async () => {
+    await withContext(async (context) => {
+      const page = await openShellPage(context, preview.baseUrl, "/quick-timer");
+      const length = page.getByTestId("quick-timer-length");
+      // A timer never used on this computer starts from the default length.
+      await waitForText(length, "20:00");
+
+      await button(page, "5 min").click();
+      await waitForText(length, "05:00");
+      assert.equal(await button(page, "5 min").getAttribute("aria-pressed"), "true");
+      await page.getByPlaceholder("mm or mm:ss").fill("1:75");
+      await page.getByPlaceholder("mm or mm:ss").press("Enter");
+      await waitForText(length, "02:15");
+      await page.getByPlaceholder("mm or mm:ss").fill("abc");
+      await button(page, "Set").click();
+      assert.equal(await page.getByPlaceholder("mm or mm:ss").inputValue(), "abc");
+      for (let step = 0; step < 3; step += 1) await button(page, "Decrease one minute").click();
+      await waitForText(length, "01:00");
+
+      await button(page, "Start Timer").click();
+      await waitForPath(page, "/live");
+      await waitForText(page.getByRole("heading", { level: 1 }), "Quick Timer · 01:00 set");
+      await button(page, "Pause").click();
+      await waitForText(page.locator("main header"), "Paused");
+      await button(page, "Resume").click();
+      await waitForText(page.locator("main header"), "Live");
+
+      await button(page, "−1 min").click();
+      await waitForText(countdown(page), "-00:10");
+      assert.equal(await countdown(page).getAttribute("data-colour"), "red");
+      const colour = await countdown(page).evaluate((element) => getComputedStyle(element).color);
+      const red = await page.evaluate(() => {
+        const probe = document.createElement("span");
+        probe.className = "text-timer-red";
+        document.body.append(probe);
+        const value = getComputedStyle(probe).color;
+        probe.remove();
+        return value;
+      });
+      assert.equal(colour, red);
+
+      await button(page, "End Timer").click();
+      await waitForText(dialog(page), "End current timer?");
+      await dialog(page).getByRole("button", { name: "End Timer" }).click();
+      await waitForPath(page, "/quick-timer");
+      await waitForText(page.getByTestId("quick-timer-length"), "01:00");
+    });
+  });
+});
+
+const PROGRAMME_ID = "prg-e2e-consoles";
+const item = (order, title, durationSeconds) => ({
+  id: `itm-e2e-${order}`,
+  programmeId: PROGRAMME_ID,
+  order,
+  title,
+  durationSeconds,
+  notes: "",
+  pacePolicy: "flexible",
+});
+const programme = {
+  id: PROGRAMME_ID,
+  name: "Sunday Service",
+  date: "",
+  startTime: "",
+  autoStart: false,
+  autoStop: false,
+  status: "ready",
+  createdAt: 1,
+  updatedAt: 1,
+  items: [
+    item(0, "Welcome", 420),
+    item(1, "Worship", 300),
+    item(2, "Notices", 3723),
+    item(3, "Closing", 120),
+  ],
+};
+
+describe("a programme run from its pre-live check", () => {
+  it("launches, moves through its items and ends with one report", async () => {
+    await withContext(async (context) => {
+      const page = await openShellPage(context, preview.baseUrl);
+      await page.evaluate((stored) => {
+        localStorage.setItem("koravent.programmes.v1", JSON.stringify([stored]));
+      }, programme);
+      // A quick timer still runs: launching must ask before it ends it.
+      await timerAction(page, "start", 600);
+      await page.goto(`${preview.baseUrl}/programmes/${PROGRAMME_ID}/start`);
+      await waitForText(page.locator("main"), "Pre-live check.");
+      await waitForText(page.locator("main dl"), "1h 16m");
+
+      await button(page, "Launch Programme").click();
+      await waitForText(dialog(page), "End Quick Timer and launch programme?");
+      await button(page, "End Timer & Launch Programme").click();
+      await waitForPath(page, `/programmes/${PROGRAMME_ID}/live`);
+      await waitForText(page.locator("main header"), "Item 0 of 4");
+      await waitForText(countdown(page), "07:00");
+
+      await button(page, "Start first item").click();
+      await waitForText(page.locator("main header"), "Item 1 of 4");
+      await button(page, "+5").click();
+      await waitForText(page.locator("main"), "Planned 07:00 · Allocated 12:00");
+      await waitForText(page.locator("main"), "On deck: Notices");
+      await button(page, "Next item").click();
+      await waitForText(page.locator("main header"), "Item 2 of 4");
+
+      await page.getByRole("button", { name: /Closing/ }).click();
+      await waitForText(dialog(page), "Move live timer to Closing?");
+      await button(page, "Move").click();
+      await waitForText(page.locator("main header"), "Item 4 of 4");
+      await waitForText(page.locator("main"), "End of programme");
+
+      await page.locator("main header").getByRole("button", { name: "End programme" }).click();
+      await waitForText(
+        dialog(page),
+        "The live timer stops, the stage display clears and the programme is marked completed.",
+      );
+      await button(page, "End Programme").click();
+      await waitFor(() => /^\/programmes\/?$/.test(new URL(page.url()).pathname), {
+        what: "the programme list",
+      });
+
+      const reports = JSON.parse(
+        await page.evaluate(() => localStorage.getItem("koravent.reports.v1")),
+      );
+      assert.equal(reports.length, 1);
+      assert.equal(reports[0].programmeId, PROGRAMME_ID);
+      assert.deepEqual(
+        reports[0].items.map(({ title, status, allocatedSeconds }) => [
+          title,
+          status,
+          allocatedSeconds,
+        ]),
+        [
+          ["Welcome", "completed", 720],
+          ["Worship", "completed", 300],
+          ["Notices", "skipped", 3723],
+          ["Closing", "completed", 120],
+        ],
+      );
+    });
+  });
+});

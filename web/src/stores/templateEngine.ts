@@ -1,0 +1,299 @@
+// The templates of this computer: read once per window, rewritten whole on every change, taken
+// again whenever another window writes them. No two templates share a name (trimmed, any case).
+// The starters are added once per profile and the earlier release's starters removed once.
+import { newRecordId } from "../lib/recordId";
+import { pacePolicyOf, storedDuration } from "./programmeModel";
+import {
+  DEFAULT_TEMPLATE_NAME,
+  TemplateNameError,
+  legacyStarterNames,
+  starterDraft,
+  starterTemplates,
+  type Template,
+  type TemplateDraft,
+  type TemplateItem,
+  type TemplateItemDraft,
+} from "./templateModel";
+
+export const TEMPLATES_STORAGE_KEY = "koravent.templates.v1";
+export const TEMPLATES_SEEDED_KEY = "koravent.templates.seeded.v2";
+export const LEGACY_STARTERS_REMOVED_KEY = "koravent.templates.legacy-starters-removed.v2";
+
+// Local storage as it is: each call may throw when the profile forbids storage.
+export interface TemplateStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+export interface TemplateStoreDeps {
+  now(): number;
+  random(): number;
+  storage(): TemplateStorage | undefined;
+  // Storage events of other windows; absent outside a window.
+  listen?(onStorage: (key: string | null) => void): void;
+}
+
+export interface TemplateActions {
+  isNameTaken(name: string, exceptId?: string): boolean;
+  nameError(name: string, exceptId?: string): string | undefined;
+  suggestName(base: string): string;
+  create(partial?: TemplateDraft): Template;
+  update(id: string, patch: Partial<Omit<Template, "id">>): void;
+  duplicate(id: string, name?: string): Template | undefined;
+  remove(id: string): void;
+  addItem(id: string, item: TemplateItemDraft): void;
+  updateItem(id: string, itemId: string, patch: Partial<TemplateItem>): void;
+  duplicateItem(id: string, itemId: string): void;
+  removeItem(id: string, itemId: string): void;
+  moveItem(id: string, from: number, to: number): void;
+}
+
+export interface TemplateStore {
+  ensureLoaded(): void;
+  subscribe(listener: () => void): () => void;
+  getTemplates(): readonly Template[];
+  actions: TemplateActions;
+}
+
+const EMPTY: readonly Template[] = Object.freeze([]);
+const nameKey = (name: string) => name.trim().toLowerCase();
+const renumbered = (items: readonly TemplateItem[]): TemplateItem[] =>
+  items.map((item, order) => (item.order === order ? item : { ...item, order }));
+
+export function createTemplateStore(deps: TemplateStoreDeps): TemplateStore {
+  let templates: readonly Template[] = EMPTY;
+  let loaded = false;
+  const listeners = new Set<() => void>();
+  const notify = () => listeners.forEach((listener) => listener());
+
+  function tryRead(key: string): string | null {
+    try {
+      return deps.storage()?.getItem(key) ?? null;
+    } catch {
+      return null;
+    }
+  }
+
+  function tryWrite(key: string, value: string) {
+    try {
+      deps.storage()?.setItem(key, value);
+    } catch {
+      // The list stays in memory for this window.
+    }
+  }
+
+  // Any stored array is taken as it is; anything else reads as an empty list.
+  function readStored(): readonly Template[] {
+    const text = tryRead(TEMPLATES_STORAGE_KEY);
+    if (text === null || text === "") return EMPTY;
+    try {
+      const parsed: unknown = JSON.parse(text);
+      return Array.isArray(parsed) ? (parsed as Template[]) : EMPTY;
+    } catch {
+      return EMPTY;
+    }
+  }
+
+  function write(next: readonly Template[], notifyAfter = true) {
+    templates = next;
+    tryWrite(TEMPLATES_STORAGE_KEY, JSON.stringify(next));
+    if (notifyAfter) notify();
+  }
+
+  function removeLegacyStarters() {
+    try {
+      const storage = deps.storage();
+      if (storage === undefined || storage.getItem(LEGACY_STARTERS_REMOVED_KEY) === "1") return;
+      const kept = templates.filter((template) => !legacyStarterNames.includes(template.name));
+      if (kept.length !== templates.length) {
+        templates = kept;
+        storage.setItem(TEMPLATES_STORAGE_KEY, JSON.stringify(kept));
+      }
+      storage.setItem(LEGACY_STARTERS_REMOVED_KEY, "1");
+    } catch {
+      // Tried again at the next load.
+    }
+  }
+
+  function seedStarters() {
+    let seeded: string | null;
+    try {
+      const storage = deps.storage();
+      if (storage === undefined) return;
+      seeded = storage.getItem(TEMPLATES_SEEDED_KEY);
+    } catch {
+      return;
+    }
+    if (seeded === "1") return;
+    for (const starter of starterTemplates) {
+      if (!isNameTaken(starter.name)) insert(starterDraft(starter), false);
+    }
+    tryWrite(TEMPLATES_SEEDED_KEY, "1");
+  }
+
+  function ensureLoaded() {
+    if (loaded) return;
+    loaded = true;
+    templates = readStored();
+    deps.listen?.((key) => {
+      if (key !== TEMPLATES_STORAGE_KEY && key !== null) return;
+      templates = readStored();
+      notify();
+    });
+    removeLegacyStarters();
+    seedStarters();
+    notify();
+  }
+
+  function isNameTaken(name: string, exceptId?: string): boolean {
+    const key = nameKey(name);
+    if (key === "") return false;
+    return templates.some(
+      (template) => template.id !== exceptId && nameKey(String(template.name ?? "")) === key,
+    );
+  }
+
+  function nameError(name: string, exceptId?: string): string | undefined {
+    const trimmed = name.trim();
+    if (trimmed === "") return "Template name is required.";
+    if (isNameTaken(trimmed, exceptId)) return new TemplateNameError(trimmed).message;
+    return undefined;
+  }
+
+  function suggestName(base: string): string {
+    const start = base.trim() || DEFAULT_TEMPLATE_NAME;
+    let name = start;
+    for (let n = 2; isNameTaken(name); n += 1) name = `${start} ${n}`;
+    return name;
+  }
+
+  const newItemId = () => newRecordId("tit", deps.now(), deps.random);
+
+  function itemFrom(draft: TemplateItemDraft, templateId: string, order: number): TemplateItem {
+    return {
+      id: newItemId(),
+      templateId,
+      order,
+      title: draft.title ?? "",
+      durationSeconds: storedDuration(draft.durationSeconds),
+      notes: draft.notes ?? "",
+      pacePolicy: pacePolicyOf(draft.pacePolicy),
+    };
+  }
+
+  function insert(partial: TemplateDraft, notifyAfter: boolean): Template {
+    const name = partial.name?.trim() || DEFAULT_TEMPLATE_NAME;
+    if (isNameTaken(name)) throw new TemplateNameError(name);
+    const now = deps.now();
+    const id = newRecordId("tpl", now, deps.random);
+    const template: Template = {
+      id,
+      name,
+      description: partial.description ?? "",
+      createdAt: now,
+      updatedAt: now,
+      items: (partial.items ?? []).map((draft, order) => itemFrom(draft, id, order)),
+    };
+    write([template, ...templates], notifyAfter);
+    return template;
+  }
+
+  function change(id: string, apply: (template: Template) => Template) {
+    ensureLoaded();
+    const target = templates.find((template) => template.id === id);
+    if (target === undefined) return;
+    const changed = { ...apply(target), updatedAt: deps.now() };
+    write(templates.map((template) => (template === target ? changed : template)));
+  }
+
+  const changeItems = (id: string, apply: (items: TemplateItem[]) => TemplateItem[]) =>
+    change(id, (template) => ({ ...template, items: renumbered(apply(template.items)) }));
+
+  const actions: TemplateActions = {
+    isNameTaken: (name, exceptId) => (ensureLoaded(), isNameTaken(name, exceptId)),
+    nameError: (name, exceptId) => (ensureLoaded(), nameError(name, exceptId)),
+    suggestName: (base) => (ensureLoaded(), suggestName(base)),
+    create(partial = {}) {
+      ensureLoaded();
+      return insert(partial, true);
+    },
+    update(id, patch) {
+      ensureLoaded();
+      const next = { ...patch };
+      if (typeof next.name === "string") {
+        next.name = next.name.trim();
+        if (isNameTaken(next.name, id)) throw new TemplateNameError(next.name);
+      }
+      change(id, (template) => ({ ...template, ...next }));
+    },
+    duplicate(id, name) {
+      ensureLoaded();
+      const source = templates.find((template) => template.id === id);
+      if (source === undefined) return undefined;
+      return insert(
+        {
+          name: name ?? suggestName(`${source.name} Copy`),
+          description: source.description,
+          items: source.items.map(({ title, durationSeconds, notes, pacePolicy }) => ({
+            title,
+            durationSeconds,
+            notes,
+            pacePolicy,
+          })),
+        },
+        true,
+      );
+    },
+    remove(id) {
+      ensureLoaded();
+      write(templates.filter((template) => template.id !== id));
+    },
+    addItem(id, draft) {
+      changeItems(id, (items) => [...items, itemFrom(draft, id, items.length)]);
+    },
+    updateItem(id, itemId, patch) {
+      changeItems(id, (items) =>
+        items.map((item) => {
+          if (item.id !== itemId) return item;
+          const changed = { ...item, ...patch };
+          if ("durationSeconds" in patch) {
+            changed.durationSeconds = storedDuration(patch.durationSeconds);
+          }
+          return changed;
+        }),
+      );
+    },
+    duplicateItem(id, itemId) {
+      changeItems(id, (items) =>
+        items.flatMap((item) =>
+          item.id === itemId ? [item, { ...item, id: newItemId() }] : [item],
+        ),
+      );
+    },
+    removeItem(id, itemId) {
+      changeItems(id, (items) => items.filter((item) => item.id !== itemId));
+    },
+    moveItem(id, from, to) {
+      changeItems(id, (items) => {
+        if (from === to || !Number.isInteger(from) || from < 0 || from >= items.length) {
+          return items;
+        }
+        const target = Math.min(Math.max(Math.trunc(to), 0), items.length - 1);
+        const next = [...items];
+        const [moved] = next.splice(from, 1);
+        next.splice(target, 0, moved!);
+        return next;
+      });
+    },
+  };
+
+  return {
+    ensureLoaded,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    getTemplates: () => templates,
+    actions,
+  };
+}
