@@ -1,29 +1,16 @@
 // The main window, the page bridge and the framework's window commands, in one running program.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { createProfile, launch, startDisplay } from "./harness.mjs";
+import { useRunningProgram } from "./harness.mjs";
 
 describe("a running program", () => {
-  let display;
-  let profile;
-  let app;
-
-  before(async () => {
-    display = await startDisplay();
-    profile = createProfile();
-    app = await launch(display, profile);
-  });
-
-  after(async () => {
-    await profile?.dispose();
-    await display?.stop();
-  });
+  const program = useRunningProgram();
 
   test("opens its main window on the app origin with the product title", async () => {
-    assert.match(await app.url(), /^koravent:\/\/localhost\//);
-    assert.equal(await app.title(), "Koravent");
-    const bridge = await app.execute(
+    assert.match(await program.app.url(), /^koravent:\/\/localhost\//);
+    assert.equal(await program.app.title(), "Koravent");
+    const bridge = await program.app.execute(
       `const host = window.__KORAVENT_HOST__;
        return { label: host.label, invoke: typeof host.invoke, listen: typeof host.listen };`,
     );
@@ -35,17 +22,17 @@ describe("a running program", () => {
   });
 
   test("answers app_run_id with the run marker's content, the same each time", async () => {
-    const first = await app.call("app_run_id");
-    const second = await app.call("app_run_id");
+    const first = await program.app.call("app_run_id");
+    const second = await program.app.call("app_run_id");
     assert.equal(typeof first, "string");
-    assert.match(first, new RegExp(`^${app.pid}-\\d+$`));
+    assert.match(first, new RegExp(`^${program.app.pid}-\\d+$`));
     assert.equal(second, first);
-    assert.equal(profile.read("run-in-progress"), first);
+    assert.equal(program.profile.read("run-in-progress"), first);
   });
 
   test("answers the framework's version and window list", async () => {
-    assert.equal(await app.call("app:version"), "0.22.10");
-    assert.ok((await app.call("window:get_all_windows")).includes("main"));
+    assert.equal(await program.app.call("app:version"), "0.22.10");
+    assert.ok((await program.app.call("window:get_all_windows")).includes("main"));
   });
 
   const refusals = [
@@ -69,7 +56,7 @@ describe("a running program", () => {
   ];
   for (const { name, command, args } of refusals) {
     test(`rejects ${name} with a plain string`, async () => {
-      const answer = await app.invoke(command, args);
+      const answer = await program.app.invoke(command, args);
       assert.equal(answer.ok, false, `${command} should be refused`);
       assert.equal(answer.errorType, "string");
       assert.notEqual(answer.error, "");
@@ -79,14 +66,14 @@ describe("a running program", () => {
   describe("windows opened from the page", () => {
     test("an app-relative address opens a window that the window list names", async () => {
       const label = "koravent-output-test";
-      await app.call("webview:create_webview_window", {
+      await program.app.call("webview:create_webview_window", {
         label,
         url: "/display?output=test",
         title: "Koravent output",
         width: 640,
         height: 360,
       });
-      const labels = await app.call("window:get_all_windows");
+      const labels = await program.app.call("window:get_all_windows");
       assert.ok(labels.includes("main"));
       assert.ok(
         labels.includes(label),
@@ -95,14 +82,14 @@ describe("a running program", () => {
     });
 
     test("an absolute address is refused with a string and opens nothing", async () => {
-      const before = await app.call("window:get_all_windows");
-      const answer = await app.invoke("webview:create_webview_window", {
+      const before = await program.app.call("window:get_all_windows");
+      const answer = await program.app.invoke("webview:create_webview_window", {
         label: "koravent-output-elsewhere",
         url: "https://example.org/",
       });
       assert.equal(answer.ok, false);
       assert.equal(answer.errorType, "string");
-      assert.deepEqual(await app.call("window:get_all_windows"), before);
+      assert.deepEqual(await program.app.call("window:get_all_windows"), before);
     });
   });
 });

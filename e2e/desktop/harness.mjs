@@ -11,6 +11,7 @@ import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
+import { after, before } from "node:test";
 import { waitFor } from "../lib/wait.mjs";
 
 export { waitFor };
@@ -577,6 +578,23 @@ export async function launch(display, profile, { args = [] } = {}) {
     await stopChild(driver);
     throw error;
   }
+}
+
+// One display and one profile for the tests of the suite that calls this, and, unless
+// `launched` is false, one running program in them: started before the tests, ended after
+// (disposing the profile ends its programs).
+export function useRunningProgram({ launched = true } = {}) {
+  const program = { display: undefined, profile: undefined, app: undefined };
+  before(async () => {
+    program.display = await startDisplay();
+    program.profile = createProfile();
+    if (launched) program.app = await launch(program.display, program.profile);
+  });
+  after(async () => {
+    await program.profile?.dispose();
+    await program.display?.stop();
+  });
+  return program;
 }
 
 // Runs the binary directly (no driver) with the profile's environment, until it ends.

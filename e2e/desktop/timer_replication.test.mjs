@@ -4,9 +4,9 @@
 // windows run the real interface; what the second window's store holds is read from its
 // sidebar's return banner.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 
-import { createProfile, launch, startDisplay, waitFor } from "./harness.mjs";
+import { useRunningProgram, waitFor } from "./harness.mjs";
 
 const CHANNEL = "koravent-live";
 const KEY = "koravent.timer.v1";
@@ -37,17 +37,16 @@ const SHELL_READY = `return document.querySelector('nav[aria-label="Main"]') !==
 const BANNER_CLOCK = `return document.querySelector('[data-testid="return-banner-clock"]')?.textContent ?? null;`;
 
 describe("the timer in a second webview window", () => {
-  let display;
-  let profile;
-  let app;
+  const program = useRunningProgram();
   let mainHandle;
   let secondHandle;
 
-  const use = (handle) => app.request("POST", "/window", { handle });
+  const use = (handle) => program.app.request("POST", "/window", { handle });
   const shellReady = () =>
-    waitFor(() => app.execute(SHELL_READY), { what: "the shell of the page" });
-  const bannerClock = () => app.execute(BANNER_CLOCK);
-  const storedTimer = () => app.execute(`return localStorage.getItem(arguments[0]);`, [KEY]);
+    waitFor(() => program.app.execute(SHELL_READY), { what: "the shell of the page" });
+  const bannerClock = () => program.app.execute(BANNER_CLOCK);
+  const storedTimer = () =>
+    program.app.execute(`return localStorage.getItem(arguments[0]);`, [KEY]);
   const waitForClock = (text) =>
     waitFor(async () => (await bannerClock()) === text, {
       timeoutMs: 5000,
@@ -55,31 +54,23 @@ describe("the timer in a second webview window", () => {
     });
 
   before(async () => {
-    display = await startDisplay();
-    profile = createProfile();
-    app = await launch(display, profile);
-    mainHandle = await app.request("GET", "/window");
+    mainHandle = await program.app.request("GET", "/window");
     await shellReady();
-  });
-
-  after(async () => {
-    await profile?.dispose();
-    await display?.stop();
   });
 
   test("gets the main window's running timer in answer to its request", async () => {
     // The main window's store takes a running timer from storage as it loads...
     const endsAt = Date.now() + 600_000;
-    await app.execute(`localStorage.setItem(arguments[0], arguments[1]); location.reload();`, [
-      KEY,
-      JSON.stringify(snapshot({ revision: 4, storedRemaining: 600, endsAt })),
-    ]);
+    await program.app.execute(
+      `localStorage.setItem(arguments[0], arguments[1]); location.reload();`,
+      [KEY, JSON.stringify(snapshot({ revision: 4, storedRemaining: 600, endsAt }))],
+    );
     await shellReady();
     await waitFor(async () => (await bannerClock()) !== null, { what: "the main window's banner" });
     // ...and the key is emptied, so the second window can only learn the timer from the main one.
-    await app.execute(`localStorage.removeItem(arguments[0]);`, [KEY]);
+    await program.app.execute(`localStorage.removeItem(arguments[0]);`, [KEY]);
 
-    const created = await app.call("webview:create_webview_window", {
+    const created = await program.app.call("webview:create_webview_window", {
       label: SECOND_LABEL,
       url: "/",
       width: 1280,
@@ -88,11 +79,13 @@ describe("the timer in a second webview window", () => {
     assert.deepEqual(created, { label: SECOND_LABEL });
     secondHandle = await waitFor(
       async () =>
-        (await app.request("GET", "/window/handles")).find((handle) => handle !== mainHandle),
+        (await program.app.request("GET", "/window/handles")).find(
+          (handle) => handle !== mainHandle,
+        ),
       { what: "the second window's handle" },
     );
     await use(secondHandle);
-    assert.equal(await app.execute(`return window.__KORAVENT_HOST__.label;`), SECOND_LABEL);
+    assert.equal(await program.app.execute(`return window.__KORAVENT_HOST__.label;`), SECOND_LABEL);
     await shellReady();
 
     const text = await waitFor(async () => (await bannerClock()) ?? undefined, {
@@ -112,7 +105,7 @@ describe("the timer in a second webview window", () => {
 
   test("takes a state that arrives over the broadcast channel alone", async () => {
     await use(mainHandle);
-    await app.execute(
+    await program.app.execute(
       `window.__e2eChannel ??= new BroadcastChannel(arguments[0]);
        window.__e2eChannel.postMessage({ __koravent: true, kind: "state", channel: arguments[0], payload: arguments[1] });`,
       [CHANNEL, snapshot({ revision: 6, storedRemaining: 125, pausedAt: Date.now() })],
@@ -125,7 +118,7 @@ describe("the timer in a second webview window", () => {
 
   test("takes a state that another window writes to storage", async () => {
     await use(mainHandle);
-    await app.execute(`localStorage.setItem(arguments[0], arguments[1]);`, [
+    await program.app.execute(`localStorage.setItem(arguments[0], arguments[1]);`, [
       KEY,
       JSON.stringify(snapshot({ revision: 8, storedRemaining: 3725, pausedAt: Date.now() })),
     ]);
@@ -137,7 +130,7 @@ describe("the timer in a second webview window", () => {
     // Sent in order on one channel: had the broken copy been taken, the sound one with the same
     // revision would be dropped as not newer.
     await use(mainHandle);
-    await app.execute(
+    await program.app.execute(
       `for (const payload of arguments[1]) {
          window.__e2eChannel.postMessage({ __koravent: true, kind: "state", channel: arguments[0], payload });
        }`,

@@ -1,31 +1,12 @@
 // The operator consoles in a plain browser: a quick timer from set-up to its end, and a
 // programme put into storage run from its pre-live check to its service report.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 
-import { launchChromium, openShellPage, startPreview, timerAction, waitFor } from "./harness.mjs";
+import { readyProgramme } from "../lib/readyProgramme.mjs";
+import { openShellPage, timerAction, usePreviewBrowser, waitFor } from "./harness.mjs";
 
-let preview;
-let browser;
-
-before(async () => {
-  preview = await startPreview();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await preview?.stop();
-});
-
-async function withContext(body) {
-  const context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-  try {
-    await body(context);
-  } finally {
-    await context.close();
-  }
-}
+const web = usePreviewBrowser({ width: 1600, height: 1000 });
 
 const button = (page, name) => page.getByRole("button", { name, exact: true });
 const dialog = (page) => page.getByRole("dialog");
@@ -40,8 +21,8 @@ const waitForText = (locator, text) =>
 
 describe("the quick timer", () => {
   it("starts, pauses, runs into overtime and ends", async () => {
-    await withContext(async (context) => {
-      const page = await openShellPage(context, preview.baseUrl, "/quick-timer");
+    await web.withContext(async (context) => {
+      const page = await openShellPage(context, web.baseUrl, "/quick-timer");
       const length = page.getByTestId("quick-timer-length");
       // A timer never used on this computer starts from the default length.
       await waitForText(length, "20:00");
@@ -90,43 +71,23 @@ describe("the quick timer", () => {
 });
 
 const PROGRAMME_ID = "prg-e2e-consoles";
-const item = (order, title, durationSeconds) => ({
-  id: `itm-e2e-${order}`,
-  programmeId: PROGRAMME_ID,
-  order,
-  title,
-  durationSeconds,
-  notes: "",
-  pacePolicy: "flexible",
-});
-const programme = {
-  id: PROGRAMME_ID,
-  name: "Sunday Service",
-  date: "",
-  startTime: "",
-  autoStart: false,
-  autoStop: false,
-  status: "ready",
-  createdAt: 1,
-  updatedAt: 1,
-  items: [
-    item(0, "Welcome", 420),
-    item(1, "Worship", 300),
-    item(2, "Notices", 3723),
-    item(3, "Closing", 120),
-  ],
-};
+const programme = readyProgramme(PROGRAMME_ID, [
+  ["Welcome", 420],
+  ["Worship", 300],
+  ["Notices", 3723],
+  ["Closing", 120],
+]);
 
 describe("a programme run from its pre-live check", () => {
   it("launches, moves through its items and ends with one report", async () => {
-    await withContext(async (context) => {
-      const page = await openShellPage(context, preview.baseUrl);
+    await web.withContext(async (context) => {
+      const page = await openShellPage(context, web.baseUrl);
       await page.evaluate((stored) => {
         localStorage.setItem("koravent.programmes.v1", JSON.stringify([stored]));
       }, programme);
       // A quick timer still runs: launching must ask before it ends it.
       await timerAction(page, "start", 600);
-      await page.goto(`${preview.baseUrl}/programmes/${PROGRAMME_ID}/start`);
+      await page.goto(`${web.baseUrl}/programmes/${PROGRAMME_ID}/start`);
       await waitForText(page.locator("main"), "Pre-live check.");
       await waitForText(page.locator("main dl"), "1h 16m");
 

@@ -9,6 +9,7 @@ import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { after, before } from "node:test";
 import { waitFor } from "../lib/wait.mjs";
 
 export { waitFor };
@@ -79,6 +80,35 @@ export async function launchChromium() {
   return chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, timeout: 30_000 });
 }
 
+// One preview server and one Chromium for all the tests of the file that calls this, started
+// before them and stopped after. Each `withContext` body gets a fresh context, closed after:
+// its pages share an origin's storage, as the windows of one profile do.
+export function usePreviewBrowser(viewport) {
+  const web = {
+    preview: undefined,
+    browser: undefined,
+    get baseUrl() {
+      return web.preview.baseUrl;
+    },
+    async withContext(body) {
+      const context = await web.browser.newContext({ viewport });
+      try {
+        await body(context);
+      } finally {
+        await context.close();
+      }
+    },
+  };
+  before(async () => {
+    web.preview = await startPreview();
+    web.browser = await launchChromium();
+  });
+  after(async () => {
+    await web.browser?.close();
+    await web.preview?.stop();
+  });
+  return web;
+}
 
 // Opens a page of the interface and waits until its shell is on screen.
 export async function openShellPage(context, baseUrl, pathname = "/") {

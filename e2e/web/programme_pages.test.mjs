@@ -2,31 +2,14 @@
 // ready and run through the live console to its report; a starter template becomes a programme
 // with the right totals, and saving it back as a template asks again for a taken name.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 
-import { launchChromium, openShellPage, startPreview, waitFor } from "./harness.mjs";
+import { openShellPage, usePreviewBrowser, waitFor } from "./harness.mjs";
 
-let preview;
-let browser;
+const web = usePreviewBrowser({ width: 1400, height: 900 });
 
-before(async () => {
-  preview = await startPreview();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await preview?.stop();
-});
-
-async function withPage(pathname, body) {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  try {
-    await body(await openShellPage(context, preview.baseUrl, pathname));
-  } finally {
-    await context.close();
-  }
-}
+const withPage = (pathname, body) =>
+  web.withContext(async (context) => body(await openShellPage(context, web.baseUrl, pathname)));
 
 // Answers the page's prompt/confirm/alert in order, recording each message.
 function answerDialogs(page, answers) {
@@ -112,7 +95,7 @@ describe("a programme from a blank draft", () => {
       assert.match(await card.textContent(), /3 items · 1h 14m/);
 
       // The live run goes through the pre-live check and the programme console.
-      await page.goto(`${preview.baseUrl}/programmes/${id}/start`);
+      await page.goto(`${web.baseUrl}/programmes/${id}/start`);
       await page.getByRole("button", { name: "Launch Programme" }).click();
       await waitFor(() => page.url().endsWith(`/programmes/${id}/live`), {
         what: "the programme console",
@@ -176,7 +159,7 @@ describe("a starter template", () => {
       );
       assert.equal(dialogs[2].message, 'Saved "Conference Plus" to Templates.');
 
-      await page.goto(`${preview.baseUrl}/templates/`);
+      await page.goto(`${web.baseUrl}/templates/`);
       const copy = page.getByTestId("template-card").filter({ hasText: "Conference Plus" });
       await copy.waitFor({ timeout: 5_000 });
       assert.equal(await copy.getByTestId("template-totals").textContent(), "6 items · 1h 10m");

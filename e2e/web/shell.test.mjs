@@ -2,42 +2,20 @@
 // a running countdown, the theme and the sidebar remember the operator's choices, and unknown
 // paths get the not-found page.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
 import {
   bannerClock,
   clockSeconds,
-  launchChromium,
   openShellPage,
-  startPreview,
   timerAction,
   timerSnapshot,
+  usePreviewBrowser,
   waitFor,
 } from "./harness.mjs";
 
-let preview;
-let browser;
-
-before(async () => {
-  preview = await startPreview();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await preview?.stop();
-});
-
-// One context per test: its pages share an origin's storage, as the windows of one profile do.
-async function withContext(body) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  try {
-    await body(context);
-  } finally {
-    await context.close();
-  }
-}
+const web = usePreviewBrowser({ width: 1280, height: 800 });
 
 const waitForClock = (page, accept, what) =>
   waitFor(
@@ -50,9 +28,9 @@ const waitForClock = (page, accept, what) =>
 
 describe("two pages of the same origin", () => {
   it("follow each other as the timer starts, pauses and is adjusted", async () => {
-    await withContext(async (context) => {
-      const operator = await openShellPage(context, preview.baseUrl);
-      const other = await openShellPage(context, preview.baseUrl);
+    await web.withContext(async (context) => {
+      const operator = await openShellPage(context, web.baseUrl);
+      const other = await openShellPage(context, web.baseUrl);
       assert.equal(await bannerClock(other), null);
 
       await timerAction(operator, "start", 600);
@@ -98,8 +76,8 @@ describe("two pages of the same origin", () => {
 
 describe("reload", () => {
   it("keeps a running countdown", async () => {
-    await withContext(async (context) => {
-      const page = await openShellPage(context, preview.baseUrl);
+    await web.withContext(async (context) => {
+      const page = await openShellPage(context, web.baseUrl);
       await timerAction(page, "start", 300);
       const before = await timerSnapshot(page);
       await sleep(1100);
@@ -124,8 +102,8 @@ describe("theme", () => {
   const isDark = (page) => page.evaluate(() => document.documentElement.classList.contains("dark"));
 
   it("the home page toggle switches the look and the choice survives a reload", async () => {
-    await withContext(async (context) => {
-      const page = await openShellPage(context, preview.baseUrl);
+    await web.withContext(async (context) => {
+      const page = await openShellPage(context, web.baseUrl);
       await page.emulateMedia({ colorScheme: "light" });
       assert.equal(await isDark(page), false);
       await page.getByRole("button", { name: "Switch to dark mode" }).click();
@@ -141,8 +119,8 @@ describe("theme", () => {
   });
 
   it("follows the system colour scheme at once while the choice is system", async () => {
-    await withContext(async (context) => {
-      const page = await openShellPage(context, preview.baseUrl);
+    await web.withContext(async (context) => {
+      const page = await openShellPage(context, web.baseUrl);
       await page.emulateMedia({ colorScheme: "light" });
       await waitFor(async () => (await isDark(page)) === false, { what: "the light look" });
       await page.emulateMedia({ colorScheme: "dark" });
@@ -156,8 +134,8 @@ describe("sidebar", () => {
     page.evaluate(() => document.querySelector("aside").getBoundingClientRect().width);
 
   it("stays collapsed across a reload", async () => {
-    await withContext(async (context) => {
-      const page = await openShellPage(context, preview.baseUrl);
+    await web.withContext(async (context) => {
+      const page = await openShellPage(context, web.baseUrl);
       assert.equal(await sidebarWidth(page), 13.5 * 16);
       await page.getByRole("button", { name: "Collapse sidebar" }).click();
       await waitFor(async () => (await sidebarWidth(page)) === 4.75 * 16, {
@@ -173,9 +151,9 @@ describe("sidebar", () => {
 
 describe("unknown paths", () => {
   it('"/nope" shows the not-found page, which leads home', async () => {
-    await withContext(async (context) => {
+    await web.withContext(async (context) => {
       const page = await context.newPage();
-      await page.goto(`${preview.baseUrl}/nope`);
+      await page.goto(`${web.baseUrl}/nope`);
       await page.getByRole("heading", { name: "Page not found" }).waitFor({ timeout: 10_000 });
       assert.equal(await page.getByText("404", { exact: true }).count(), 1);
       assert.equal(await page.title(), "Koravent");

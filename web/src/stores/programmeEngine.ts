@@ -7,14 +7,12 @@ import { parseJson, readLocal, writeLocal } from "../lib/storage";
 import {
   DEFAULT_PROGRAMME_NAME,
   normaliseProgrammes,
-  pacePolicyOf,
-  renumbered,
-  storedDuration,
   type Programme,
   type ProgrammeItem,
   type ProgrammeItemDraft,
   type ProgrammeStatus,
 } from "./programmeModel";
+import { createItemListActions, draftFields, type ItemListActions } from "./itemListActions";
 
 export const PROGRAMMES_STORAGE_KEY = "koravent.programmes.v1";
 export const PROGRAMME_REMOVED_EVENT = "koravent:programme-removed";
@@ -27,16 +25,11 @@ export interface ProgrammeDraft {
   items?: readonly ProgrammeItemDraft[];
 }
 
-export interface ProgrammeActions {
+export interface ProgrammeActions extends ItemListActions<ProgrammeItem, ProgrammeItemDraft> {
   create(partial?: ProgrammeDraft): Programme;
   update(id: string, patch: Partial<Programme>): void;
   setStatus(id: string, status: ProgrammeStatus): void;
   remove(id: string): void;
-  addItem(id: string, item: ProgrammeItemDraft): void;
-  updateItem(id: string, itemId: string, patch: Partial<ProgrammeItem>): void;
-  duplicateItem(id: string, itemId: string): void;
-  removeItem(id: string, itemId: string): void;
-  moveItem(id: string, from: number, to: number): void;
 }
 
 export interface ProgrammeStoreDeps {
@@ -88,15 +81,7 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
   const newItemId = () => newRecordId("itm", deps.now(), deps.random);
 
   function itemFrom(draft: ProgrammeItemDraft, programmeId: string, order: number): ProgrammeItem {
-    return {
-      id: newItemId(),
-      programmeId,
-      order,
-      title: draft.title ?? "",
-      durationSeconds: storedDuration(draft.durationSeconds),
-      notes: draft.notes ?? "",
-      pacePolicy: pacePolicyOf(draft.pacePolicy),
-    };
+    return { id: newItemId(), programmeId, order, ...draftFields(draft) };
   }
 
   // Every change but create: refused silently without the right; otherwise written, with the
@@ -110,8 +95,11 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
     write(programmes.map((programme) => (programme === target ? changed : programme)));
   }
 
-  const changeItems = (id: string, apply: (items: ProgrammeItem[]) => ProgrammeItem[]) =>
-    change(id, (programme) => ({ ...programme, items: renumbered(apply(programme.items)) }));
+  const itemActions = createItemListActions<ProgrammeItem, ProgrammeItemDraft, Programme>({
+    change,
+    newItem: itemFrom,
+    newItemId,
+  });
 
   const actions: ProgrammeActions = {
     create(partial = {}) {
@@ -149,43 +137,7 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
       }
       write(programmes.filter((programme) => programme.id !== id));
     },
-    addItem(id, draft) {
-      changeItems(id, (items) => [...items, itemFrom(draft, id, items.length)]);
-    },
-    updateItem(id, itemId, patch) {
-      changeItems(id, (items) =>
-        items.map((item) => {
-          if (item.id !== itemId) return item;
-          const changed = { ...item, ...patch };
-          if ("durationSeconds" in patch) {
-            changed.durationSeconds = storedDuration(patch.durationSeconds);
-          }
-          return changed;
-        }),
-      );
-    },
-    duplicateItem(id, itemId) {
-      changeItems(id, (items) =>
-        items.flatMap((item) =>
-          item.id === itemId ? [item, { ...item, id: newItemId() }] : [item],
-        ),
-      );
-    },
-    removeItem(id, itemId) {
-      changeItems(id, (items) => items.filter((item) => item.id !== itemId));
-    },
-    moveItem(id, from, to) {
-      changeItems(id, (items) => {
-        if (from === to || !Number.isInteger(from) || from < 0 || from >= items.length) {
-          return items;
-        }
-        const target = Math.min(Math.max(Math.trunc(to), 0), items.length - 1);
-        const next = [...items];
-        const [moved] = next.splice(from, 1);
-        next.splice(target, 0, moved!);
-        return next;
-      });
-    },
+    ...itemActions,
   };
 
   return {

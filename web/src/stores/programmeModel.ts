@@ -57,7 +57,7 @@ export function programmeTotalSeconds(programme: Pick<Programme, "items">): numb
   return programme.items.reduce((total, item) => total + Math.max(0, item.durationSeconds), 0);
 }
 
-export const renumbered = (items: readonly ProgrammeItem[]): ProgrammeItem[] =>
+export const renumbered = <Item extends { order: number }>(items: readonly Item[]): Item[] =>
   items.map((item, order) => (item.order === order ? item : { ...item, order }));
 
 const text = (value: unknown): string => (typeof value === "string" ? value : "");

@@ -2,7 +2,7 @@
 // again whenever another window writes them. No two templates share a name (trimmed, any case).
 // The starters are added once per profile and the earlier release's starters removed once.
 import { newRecordId } from "../lib/recordId";
-import { pacePolicyOf, storedDuration } from "./programmeModel";
+import { createItemListActions, draftFields, type ItemListActions } from "./itemListActions";
 import {
   DEFAULT_TEMPLATE_NAME,
   TemplateNameError,
@@ -33,7 +33,7 @@ export interface TemplateStoreDeps {
   listen?(onStorage: (key: string | null) => void): void;
 }
 
-export interface TemplateActions {
+export interface TemplateActions extends ItemListActions<TemplateItem, TemplateItemDraft> {
   isNameTaken(name: string, exceptId?: string): boolean;
   nameError(name: string, exceptId?: string): string | undefined;
   suggestName(base: string): string;
@@ -41,11 +41,6 @@ export interface TemplateActions {
   update(id: string, patch: Partial<Omit<Template, "id">>): void;
   duplicate(id: string, name?: string): Template | undefined;
   remove(id: string): void;
-  addItem(id: string, item: TemplateItemDraft): void;
-  updateItem(id: string, itemId: string, patch: Partial<TemplateItem>): void;
-  duplicateItem(id: string, itemId: string): void;
-  removeItem(id: string, itemId: string): void;
-  moveItem(id: string, from: number, to: number): void;
 }
 
 export interface TemplateStore {
@@ -57,8 +52,6 @@ export interface TemplateStore {
 
 const EMPTY: readonly Template[] = Object.freeze([]);
 const nameKey = (name: string) => name.trim().toLowerCase();
-const renumbered = (items: readonly TemplateItem[]): TemplateItem[] =>
-  items.map((item, order) => (item.order === order ? item : { ...item, order }));
 
 export function createTemplateStore(deps: TemplateStoreDeps): TemplateStore {
   let templates: readonly Template[] = EMPTY;
@@ -170,15 +163,7 @@ export function createTemplateStore(deps: TemplateStoreDeps): TemplateStore {
   const newItemId = () => newRecordId("tit", deps.now(), deps.random);
 
   function itemFrom(draft: TemplateItemDraft, templateId: string, order: number): TemplateItem {
-    return {
-      id: newItemId(),
-      templateId,
-      order,
-      title: draft.title ?? "",
-      durationSeconds: storedDuration(draft.durationSeconds),
-      notes: draft.notes ?? "",
-      pacePolicy: pacePolicyOf(draft.pacePolicy),
-    };
+    return { id: newItemId(), templateId, order, ...draftFields(draft) };
   }
 
   function insert(partial: TemplateDraft, notifyAfter: boolean): Template {
@@ -206,8 +191,11 @@ export function createTemplateStore(deps: TemplateStoreDeps): TemplateStore {
     write(templates.map((template) => (template === target ? changed : template)));
   }
 
-  const changeItems = (id: string, apply: (items: TemplateItem[]) => TemplateItem[]) =>
-    change(id, (template) => ({ ...template, items: renumbered(apply(template.items)) }));
+  const itemActions = createItemListActions<TemplateItem, TemplateItemDraft, Template>({
+    change,
+    newItem: itemFrom,
+    newItemId,
+  });
 
   const actions: TemplateActions = {
     isNameTaken: (name, exceptId) => (ensureLoaded(), isNameTaken(name, exceptId)),
@@ -248,43 +236,7 @@ export function createTemplateStore(deps: TemplateStoreDeps): TemplateStore {
       ensureLoaded();
       write(templates.filter((template) => template.id !== id));
     },
-    addItem(id, draft) {
-      changeItems(id, (items) => [...items, itemFrom(draft, id, items.length)]);
-    },
-    updateItem(id, itemId, patch) {
-      changeItems(id, (items) =>
-        items.map((item) => {
-          if (item.id !== itemId) return item;
-          const changed = { ...item, ...patch };
-          if ("durationSeconds" in patch) {
-            changed.durationSeconds = storedDuration(patch.durationSeconds);
-          }
-          return changed;
-        }),
-      );
-    },
-    duplicateItem(id, itemId) {
-      changeItems(id, (items) =>
-        items.flatMap((item) =>
-          item.id === itemId ? [item, { ...item, id: newItemId() }] : [item],
-        ),
-      );
-    },
-    removeItem(id, itemId) {
-      changeItems(id, (items) => items.filter((item) => item.id !== itemId));
-    },
-    moveItem(id, from, to) {
-      changeItems(id, (items) => {
-        if (from === to || !Number.isInteger(from) || from < 0 || from >= items.length) {
-          return items;
-        }
-        const target = Math.min(Math.max(Math.trunc(to), 0), items.length - 1);
-        const next = [...items];
-        const [moved] = next.splice(from, 1);
-        next.splice(target, 0, moved!);
-        return next;
-      });
-    },
+    ...itemActions,
   };
 
   return {

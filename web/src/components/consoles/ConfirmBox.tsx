@@ -1,4 +1,5 @@
-import { PaceModal, plainButton } from "../pace/PaceModal";
+import { plainButton } from "../pace/PaceModal";
+import { Modal } from "../ui/Modal";
 import { confirmButton, destructiveButton } from "./buttons";
 
 interface ConfirmBoxProps {
@@ -22,7 +23,7 @@ export function ConfirmBox({
   onCancel,
 }: ConfirmBoxProps) {
   return (
-    <PaceModal title={title} onClose={onCancel}>
+    <Modal title={title} onClose={onCancel}>
       <p className="mt-2 text-sm text-muted-foreground">{text}</p>
       <div className="mt-6 flex flex-wrap justify-end gap-2">
         <button type="button" className={plainButton} onClick={onCancel}>
@@ -36,6 +37,6 @@ export function ConfirmBox({
           {confirmLabel}
         </button>
       </div>
-    </PaceModal>
+    </Modal>
   );
 }

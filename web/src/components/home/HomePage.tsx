@@ -1,8 +1,7 @@
 import { Link } from "@tanstack/react-router";
 import { timerState, useTimerSnapshot } from "../../stores/timerStore";
-import { UnfinishedSessionBanner } from "../consoles/UnfinishedSessionBanner";
 import { NewProgrammeMenu } from "../programmes/NewProgrammeMenu";
-import { AppShell } from "../shell/AppShell";
+import { PageFrame } from "../shell/PageFrame";
 import { ThemeButton } from "./ThemeButton";
 
 const sectionClass = "rounded-lg border bg-card p-6 text-card-foreground";
@@ -15,47 +14,43 @@ export function HomePage() {
   const timerIdle = timerState(useTimerSnapshot(), Date.now()) === "idle";
 
   return (
-    <AppShell>
-      <div className="mx-auto flex max-w-4xl flex-col gap-6 p-8">
-        <UnfinishedSessionBanner />
-        <header className="flex flex-wrap items-start justify-between gap-4">
-          <div>
-            <h1 className="text-4xl font-bold tracking-tight">Koravent</h1>
-            <p className="mt-1 text-lg text-muted-foreground">Simple timing for live events.</p>
-          </div>
-          <ThemeButton />
-        </header>
-        <section aria-labelledby="home-quick-timer" className={sectionClass}>
-          <h2 id="home-quick-timer" className="text-xl font-semibold">
-            Quick Timer
-          </h2>
-          <p className="mt-2 font-medium">Start now.</p>
-          <p className="text-muted-foreground">Choose a duration and begin.</p>
-          {timerIdle ? (
-            <Link to="/quick-timer" className={primaryButtonClass}>
-              Start Quick Timer
-            </Link>
-          ) : (
-            <Link to="/live" className={primaryButtonClass}>
-              Return to Live Timer
-            </Link>
-          )}
-        </section>
-        <section aria-labelledby="home-programmes" className={sectionClass}>
-          <h2 id="home-programmes" className="text-xl font-semibold">
-            Programmes
-          </h2>
-          <div className="mt-4 flex flex-wrap gap-3">
-            <NewProgrammeMenu variant="outline" />
-            <Link to="/templates" className={linkButtonClass}>
-              Templates
-            </Link>
-            <Link to="/programmes" className={linkButtonClass}>
-              Scheduled Programmes
-            </Link>
-          </div>
-        </section>
-      </div>
-    </AppShell>
+    <PageFrame
+      title="Koravent"
+      subtitle="Simple timing for live events."
+      action={<ThemeButton />}
+      sessionBanner
+      large
+    >
+      <section aria-labelledby="home-quick-timer" className={sectionClass}>
+        <h2 id="home-quick-timer" className="text-xl font-semibold">
+          Quick Timer
+        </h2>
+        <p className="mt-2 font-medium">Start now.</p>
+        <p className="text-muted-foreground">Choose a duration and begin.</p>
+        {timerIdle ? (
+          <Link to="/quick-timer" className={primaryButtonClass}>
+            Start Quick Timer
+          </Link>
+        ) : (
+          <Link to="/live" className={primaryButtonClass}>
+            Return to Live Timer
+          </Link>
+        )}
+      </section>
+      <section aria-labelledby="home-programmes" className={sectionClass}>
+        <h2 id="home-programmes" className="text-xl font-semibold">
+          Programmes
+        </h2>
+        <div className="mt-4 flex flex-wrap gap-3">
+          <NewProgrammeMenu variant="outline" />
+          <Link to="/templates" className={linkButtonClass}>
+            Templates
+          </Link>
+          <Link to="/programmes" className={linkButtonClass}>
+            Scheduled Programmes
+          </Link>
+        </div>
+      </section>
+    </PageFrame>
   );
 }

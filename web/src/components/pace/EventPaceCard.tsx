@@ -1,7 +1,8 @@
 import { useState } from "react";
 import type { RecoveryChange, RecoveryPlan } from "../../lib/eventPace";
 import { formatDurationClock } from "../../lib/programmeTime";
-import { PaceModal, plainButton, primaryButton } from "./PaceModal";
+import { Modal } from "../ui/Modal";
+import { plainButton, primaryButton } from "./PaceModal";
 
 // Below a minute of projected delay there is nothing worth recovering.
 const RECOVERY_THRESHOLD_SECONDS = 60;
@@ -102,7 +103,7 @@ function ApproveRecovery({
 }) {
   const count = plan.changes.length;
   return (
-    <PaceModal title="Approve Event Pace recovery?" onClose={onCancel}>
+    <Modal title="Approve Event Pace recovery?" onClose={onCancel}>
       <p className="mt-2 text-sm text-muted-foreground">
         This will adjust {count} upcoming {count === 1 ? "item" : "items"} and recover{" "}
         {formatDurationClock(plan.recoveredSeconds)}. The current timer will not change.
@@ -115,6 +116,6 @@ function ApproveRecovery({
           Approve Plan
         </button>
       </div>
-    </PaceModal>
+    </Modal>
   );
 }

@@ -3,7 +3,8 @@ import { buildRecoveryPlan, type RecoveryChange } from "../../lib/eventPace";
 import { formatDurationClock } from "../../lib/programmeTime";
 import type { LiveSession } from "../../stores/liveSessionModel";
 import { minutesFor } from "./paceInputs";
-import { PaceModal, plainButton, primaryButton } from "./PaceModal";
+import { Modal } from "../ui/Modal";
+import { plainButton, primaryButton } from "./PaceModal";
 
 // Less than a minute is not worth a plan of its own.
 const SMALLEST_REQUEST_SECONDS = 60;
@@ -38,7 +39,7 @@ export function FinishOnTimeDialog({
   const canApprove = plan.changes.length > 0 && requested >= SMALLEST_REQUEST_SECONDS;
 
   return (
-    <PaceModal title="Event Pace" onClose={onClose} className="max-w-lg">
+    <Modal title="Event Pace" onClose={onClose} className="max-w-lg">
       <div className="mt-1 flex items-start justify-between gap-4">
         <p className="text-xl font-bold">Help me finish on time</p>
         <button type="button" className={plainButton} onClick={onClose}>
@@ -130,6 +131,6 @@ export function FinishOnTimeDialog({
         The current timer is never altered. This approval and every allocation change are recorded
         in Activity and the final report.
       </p>
-    </PaceModal>
+    </Modal>
   );
 }

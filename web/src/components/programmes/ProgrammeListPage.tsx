@@ -2,8 +2,7 @@
 import { useState } from "react";
 import { cn } from "../../lib/utils";
 import { useProgrammes } from "../../stores/programmeStore";
-import { UnfinishedSessionBanner } from "../consoles/UnfinishedSessionBanner";
-import { AppShell } from "../shell/AppShell";
+import { PageFrame } from "../shell/PageFrame";
 import { NewProgrammeMenu } from "./NewProgrammeMenu";
 import { ProgrammeCard } from "./ProgrammeCard";
 import { programmeTabs, programmesOfTab, type ProgrammeTab } from "./programmeTabs";
@@ -14,49 +13,44 @@ export function ProgrammeListPage() {
   const shown = programmesOfTab(programmes, tab);
 
   return (
-    <AppShell>
-      <div className="mx-auto flex max-w-4xl flex-col gap-6 p-8">
-        <UnfinishedSessionBanner />
-        <header className="flex flex-wrap items-start justify-between gap-4">
-          <div>
-            <h1 className="text-3xl font-bold tracking-tight">Programmes</h1>
-            <p className="mt-1 text-muted-foreground">Plan and manage timed events.</p>
-          </div>
-          <NewProgrammeMenu />
-        </header>
-        <div role="tablist" aria-label="Programmes" className="flex gap-1 border-b">
-          {programmeTabs.map((entry) => (
-            <button
-              key={entry.id}
-              type="button"
-              role="tab"
-              aria-selected={tab === entry.id}
-              className={cn(
-                "-mb-px border-b-2 px-4 py-2 text-sm font-medium",
-                tab === entry.id
-                  ? "border-primary text-foreground"
-                  : "border-transparent text-muted-foreground hover:text-foreground",
-              )}
-              onClick={() => setTab(entry.id)}
-            >
-              {entry.label}
-            </button>
-          ))}
-        </div>
-        <div role="tabpanel">
-          {shown.length === 0 ? (
-            <p className="text-muted-foreground">
-              No programmes here yet. Create one to get started.
-            </p>
-          ) : (
-            <ul className="grid gap-3">
-              {shown.map((programme) => (
-                <ProgrammeCard key={programme.id} programme={programme} />
-              ))}
-            </ul>
-          )}
-        </div>
+    <PageFrame
+      title="Programmes"
+      subtitle="Plan and manage timed events."
+      action={<NewProgrammeMenu />}
+      sessionBanner
+    >
+      <div role="tablist" aria-label="Programmes" className="flex gap-1 border-b">
+        {programmeTabs.map((entry) => (
+          <button
+            key={entry.id}
+            type="button"
+            role="tab"
+            aria-selected={tab === entry.id}
+            className={cn(
+              "-mb-px border-b-2 px-4 py-2 text-sm font-medium",
+              tab === entry.id
+                ? "border-primary text-foreground"
+                : "border-transparent text-muted-foreground hover:text-foreground",
+            )}
+            onClick={() => setTab(entry.id)}
+          >
+            {entry.label}
+          </button>
+        ))}
       </div>
-    </AppShell>
+      <div role="tabpanel">
+        {shown.length === 0 ? (
+          <p className="text-muted-foreground">
+            No programmes here yet. Create one to get started.
+          </p>
+        ) : (
+          <ul className="grid gap-3">
+            {shown.map((programme) => (
+              <ProgrammeCard key={programme.id} programme={programme} />
+            ))}
+          </ul>
+        )}
+      </div>
+    </PageFrame>
   );
 }

@@ -1,4 +1,4 @@
-import { useEffect, useId } from "react";
+import { Modal } from "../ui/Modal";
 import type { ShellAccount } from "./places";
 
 interface LockedFeatureDialogProps {
@@ -9,63 +9,39 @@ interface LockedFeatureDialogProps {
 
 // Tells a guest why a feature is out of reach and offers the way back to an account.
 export function LockedFeatureDialog({ label, account, onClose }: LockedFeatureDialogProps) {
-  const headingId = useId();
   const signInLabel = account.rememberedAccount ? "Return to account" : "Sign in";
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [onClose]);
-
   return (
-    <div
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 p-4"
-      onClick={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
-    >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={headingId}
-        className="w-full max-w-md rounded-lg border bg-popover p-6 text-popover-foreground shadow-xl"
-      >
-        <h2 id={headingId} className="text-lg font-semibold">
-          {label} is locked
-        </h2>
+    <Modal title={<>{label} is locked</>} onClose={onClose}>
+      <p className="mt-2 text-sm text-muted-foreground">
+        {account.rememberedAccount
+          ? "This feature is unavailable in guest mode. Return to your linked account to continue."
+          : "Sign in while connected to the internet to unlock this feature."}
+      </p>
+      {label === "Collaboration" && (
         <p className="mt-2 text-sm text-muted-foreground">
-          {account.rememberedAccount
-            ? "This feature is unavailable in guest mode. Return to your linked account to continue."
-            : "Sign in while connected to the internet to unlock this feature."}
+          Collaboration also requires an internet connection.
         </p>
-        {label === "Collaboration" && (
-          <p className="mt-2 text-sm text-muted-foreground">
-            Collaboration also requires an internet connection.
-          </p>
-        )}
-        <div className="mt-6 flex justify-end gap-2">
-          <button
-            type="button"
-            onClick={onClose}
-            className="rounded-md border px-4 py-2 text-sm font-medium hover:bg-accent"
-          >
-            Stay offline
-          </button>
-          <button
-            type="button"
-            onClick={() => {
-              onClose();
-              account.showSignIn();
-            }}
-            className="rounded-md bg-primary px-4 py-2 text-sm font-medium text-primary-foreground hover:opacity-90"
-          >
-            {signInLabel}
-          </button>
-        </div>
+      )}
+      <div className="mt-6 flex justify-end gap-2">
+        <button
+          type="button"
+          onClick={onClose}
+          className="rounded-md border px-4 py-2 text-sm font-medium hover:bg-accent"
+        >
+          Stay offline
+        </button>
+        <button
+          type="button"
+          onClick={() => {
+            onClose();
+            account.showSignIn();
+          }}
+          className="rounded-md bg-primary px-4 py-2 text-sm font-medium text-primary-foreground hover:opacity-90"
+        >
+          {signInLabel}
+        </button>
       </div>
-    </div>
+    </Modal>
   );
 }

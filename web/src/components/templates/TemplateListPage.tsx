@@ -9,7 +9,7 @@ import {
 } from "../../stores/templateStore";
 import { cardClass, outlineButton, primaryButton } from "../programmes/buttonStyles";
 import { itemCountText } from "../programmes/itemCount";
-import { AppShell } from "../shell/AppShell";
+import { PageFrame } from "../shell/PageFrame";
 import { useTemplateAction } from "./useTemplateAction";
 
 export function TemplateListPage() {
@@ -23,58 +23,55 @@ export function TemplateListPage() {
   };
 
   return (
-    <AppShell>
-      <div className="mx-auto flex max-w-4xl flex-col gap-6 p-8">
-        <header className="flex flex-wrap items-start justify-between gap-4">
-          <div>
-            <h1 className="text-3xl font-bold tracking-tight">Templates</h1>
-            <p className="mt-1 text-muted-foreground">Save programme structures you use regularly.</p>
-          </div>
-          <button type="button" className={primaryButton} onClick={newTemplate}>
-            <Plus className="size-4" aria-hidden />
-            New Template
-          </button>
-        </header>
-        {templates.length === 0 ? (
-          <p className="text-muted-foreground">
-            No templates yet. Create one to reuse a running order every time.
-          </p>
-        ) : (
-          <ul className="grid gap-3">
-            {templates.map((template) => (
-              <li key={template.id} className={cardClass} data-testid="template-card">
-                <div className="flex flex-wrap items-start justify-between gap-3">
-                  <div className="min-w-0">
-                    <h2 className="truncate text-lg font-semibold">{template.name}</h2>
-                    <p className="text-sm" data-testid="template-totals">
-                      {itemCountText(template.items.length, templateTotalSeconds(template))}
-                    </p>
-                    <p className="text-xs text-muted-foreground">
-                      Updated {formatShortDate(template.updatedAt)}
-                    </p>
-                  </div>
-                  <div className="flex gap-2">
-                    <button
-                      type="button"
-                      className={primaryButton}
-                      onClick={() => openFromTemplate(template)}
-                    >
-                      Use Template
-                    </button>
-                    <Link
-                      to="/templates/$templateId"
-                      params={{ templateId: template.id }}
-                      className={outlineButton}
-                    >
-                      Edit
-                    </Link>
-                  </div>
+    <PageFrame
+      title="Templates"
+      subtitle="Save programme structures you use regularly."
+      action={
+        <button type="button" className={primaryButton} onClick={newTemplate}>
+          <Plus className="size-4" aria-hidden />
+          New Template
+        </button>
+      }
+    >
+      {templates.length === 0 ? (
+        <p className="text-muted-foreground">
+          No templates yet. Create one to reuse a running order every time.
+        </p>
+      ) : (
+        <ul className="grid gap-3">
+          {templates.map((template) => (
+            <li key={template.id} className={cardClass} data-testid="template-card">
+              <div className="flex flex-wrap items-start justify-between gap-3">
+                <div className="min-w-0">
+                  <h2 className="truncate text-lg font-semibold">{template.name}</h2>
+                  <p className="text-sm" data-testid="template-totals">
+                    {itemCountText(template.items.length, templateTotalSeconds(template))}
+                  </p>
+                  <p className="text-xs text-muted-foreground">
+                    Updated {formatShortDate(template.updatedAt)}
+                  </p>
                 </div>
-              </li>
-            ))}
-          </ul>
-        )}
-      </div>
-    </AppShell>
+                <div className="flex gap-2">
+                  <button
+                    type="button"
+                    className={primaryButton}
+                    onClick={() => openFromTemplate(template)}
+                  >
+                    Use Template
+                  </button>
+                  <Link
+                    to="/templates/$templateId"
+                    params={{ templateId: template.id }}
+                    className={outlineButton}
+                  >
+                    Edit
+                  </Link>
+                </div>
+              </div>
+            </li>
+          ))}
+        </ul>
+      )}
+    </PageFrame>
   );
 }
