@@ -1,5 +1,6 @@
 #include "shell/app_window.h"
 
+#include "shell/background_colour.h"
 #include "shell/bridge_script.h"
 #include "shell/desktop_app.h"
 #include "shell/navigation_policy.h"
@@ -52,27 +53,22 @@ AppWindow::AppWindow(DesktopApp& app, const WindowOptions& options)
                                        nullptr));
   g_object_unref(settings);
 
-  if (options.background_colour) {
-    GdkRGBA colour{};
-    if (gdk_rgba_parse(&colour, options.background_colour->c_str())) {
-      webkit_web_view_set_background_color(view_, &colour);
-    }
-  } else if (options.transparent) {
-    GdkRGBA clear{0, 0, 0, 0};
-    webkit_web_view_set_background_color(view_, &clear);
-  }
-
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, options.title.c_str());
-  gtk_window_set_resizable(window_, options.resizable ? TRUE : FALSE);
+  // A window that may not be resized cannot grow to fill its monitor when made fullscreen.
+  gtk_window_set_resizable(window_, options.resizable || options.fullscreen ? TRUE : FALSE);
   gtk_window_set_decorated(window_, options.decorations ? TRUE : FALSE);
+  bool see_through = false;
   if (options.transparent) {
     GdkScreen* screen = gtk_window_get_screen(window_);
-    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) {
+    GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
+    if (visual != nullptr && gdk_screen_is_composited(screen)) {
       gtk_widget_set_visual(GTK_WIDGET(window_), visual);
       gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+      see_through = true;
     }
   }
+  apply_background(options, see_through);
   apply_geometry(options);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
@@ -81,12 +77,13 @@ AppWindow::AppWindow(DesktopApp& app, const WindowOptions& options)
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
   webkit_web_view_load_uri(view_, options.address.c_str());
   gtk_widget_show(GTK_WIDGET(view_));
   if (options.visible) show();
-  if (options.fullscreen) gtk_window_fullscreen(window_);
+  if (options.fullscreen) make_fullscreen(options);
   if (options.visible && options.focus) focus();
 }
 
@@ -118,6 +115,38 @@ void AppWindow::apply_geometry(const WindowOptions& options) {
   }
 }
 
+void AppWindow::apply_background(const WindowOptions& options, bool see_through) {
+  std::optional<Rgba> colour;
+  if (options.background_colour) colour = parse_background_colour(*options.background_colour);
+  if (!colour && options.transparent) colour = Rgba{0, 0, 0, 0};
+  if (!colour) return;
+  // Without a compositor a see-through page would show whatever was drawn there before.
+  if (!see_through) colour->alpha = 1;
+  const GdkRGBA rgba{colour->red, colour->green, colour->blue, colour->alpha};
+  webkit_web_view_set_background_color(view_, &rgba);
+}
+
+void AppWindow::make_fullscreen(const WindowOptions& options) {
+  if (!options.x || !options.y) {
+    gtk_window_fullscreen(window_);
+    return;
+  }
+  // Placed and sized on the monitor first: without a window manager fullscreen does nothing,
+  // and the window still covers its monitor.
+  gtk_window_move(window_, *options.x, *options.y);
+  gtk_window_resize(window_, options.width, options.height);
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkMonitor* target = gdk_display_get_monitor_at_point(display, *options.x + options.width / 2,
+                                                        *options.y + options.height / 2);
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    if (gdk_display_get_monitor(display, i) == target) {
+      gtk_window_fullscreen_on_monitor(window_, gtk_window_get_screen(window_), i);
+      return;
+    }
+  }
+  gtk_window_fullscreen(window_);
+}
+
 void AppWindow::show() { gtk_widget_show(GTK_WIDGET(window_)); }
 
 void AppWindow::focus() {
@@ -129,6 +158,19 @@ void AppWindow::emit(const std::string& event, const std::string& payload_json) 
   const std::string script = emit_script(event, payload_json);
   webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
+}
+
+void AppWindow::note_page_listener(const std::string& event, bool listening) {
+  if (listening) {
+    page_events_.insert(event);
+  } else {
+    page_events_.erase(event);
+  }
+}
+
+void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer self) {
+  // The listeners of the previous document are gone with it.
+  if (load_event == WEBKIT_LOAD_COMMITTED) static_cast<AppWindow*>(self)->page_events_.clear();
 }
 
 gboolean AppWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -15,6 +15,11 @@ constexpr std::string_view kScript = R"JS((() => {
   if (!handler || window.__KORAVENT_HOST__) return;
   const listeners = new Map();
   const asText = (error) => (error && typeof error.message === "string" ? error.message : String(error));
+  // The host learns which events this page listens for, so it can tell whether the page takes
+  // a window's close request itself.
+  const tellHost = (command, name) => {
+    handler.postMessage([command, JSON.stringify({ event: name })]).catch(() => {});
+  };
   const host = {
     label: __LABEL__,
     invoke(command, args) {
@@ -38,10 +43,11 @@ constexpr std::string_view kScript = R"JS((() => {
     listen(event, callback) {
       const name = String(event);
       if (!listeners.has(name)) listeners.set(name, new Set());
-      listeners.get(name).add(callback);
+      const set = listeners.get(name);
+      if (set.size === 0) tellHost("event:listen", name);
+      set.add(callback);
       return () => {
-        const set = listeners.get(name);
-        if (set) set.delete(callback);
+        if (set.delete(callback) && set.size === 0) tellHost("event:unlisten", name);
       };
     },
   };

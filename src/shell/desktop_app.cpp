@@ -2,6 +2,7 @@
 
 #include <glib/gstdio.h>
 
+#include <algorithm>
 
 #include "common/atomic_file.h"
 #include "common/read_file.h"
@@ -9,11 +10,14 @@
 #include "config/identity.h"
 #include "shell/asset_scheme.h"
 #include "shell/automation.h"
+#include "shell/close_request.h"
 #include "shell/framework_commands.h"
 #include "shell/window_state.h"
 
 namespace koravent::shell {
 namespace {
+
+constexpr std::string_view kOutputWindowPrefix = "koravent-output-";
 
 // Injected as "app" into the commands of one call from one window.
 class WindowAppHandle final : public commands::AppHandle {
@@ -137,6 +141,7 @@ Result<AppWindow*> DesktopApp::open_window(const WindowOptions& options) {
   auto window = std::make_unique<AppWindow>(*this, options);
   auto* raw = window.get();
   windows_.emplace(options.label, std::move(window));
+  update_screensaver();
   return raw;
 }
 
@@ -152,13 +157,28 @@ std::vector<std::string> DesktopApp::window_labels() const {
 }
 
 void DesktopApp::close_window(const std::string& label) {
-  if (label == "main") {
-    // Closing the main window ends the program, every other window with it.
-    request_exit(0);
-    return;
+  auto* target = window(label);
+  switch (decide_close(label, target != nullptr && target->page_listens(kCloseRequestedEvent))) {
+    case CloseOutcome::AskPage:
+      target->emit(std::string(kCloseRequestedEvent), "null");
+      return;
+    case CloseOutcome::EndProgram:
+      // Closing the main window ends the program, every other window with it.
+      request_exit(0);
+      return;
+    case CloseOutcome::CloseWindow:
+      break;
   }
   windows_.erase(label);
+  update_screensaver();
   if (windows_.empty()) request_exit(0);
+}
+
+void DesktopApp::update_screensaver() {
+  const bool output_shown = std::any_of(windows_.begin(), windows_.end(), [](const auto& entry) {
+    return entry.first.starts_with(kOutputWindowPrefix);
+  });
+  screensaver_.set_inhibited(output_shown);
 }
 
 void DesktopApp::window_close_requested(const std::string& label) { close_window(label); }
@@ -174,6 +194,7 @@ void DesktopApp::forget_window(const std::string& label) {
       [](gpointer data) -> gboolean {
         auto* forget = static_cast<Forget*>(data);
         forget->app->windows_.erase(forget->label);
+        forget->app->update_screensaver();
         delete forget;
         return G_SOURCE_REMOVE;
       },

@@ -18,6 +18,7 @@
 #include "shell/monitors.h"
 #include "shell/page_call.h"
 #include "shell/save_as_dialog.h"
+#include "shell/screensaver_inhibitor.h"
 #include "shell/window_options.h"
 
 namespace koravent::collaboration {
@@ -81,6 +82,8 @@ class DesktopApp {
  private:
   friend class AppWindow;
   void forget_window(const std::string& label);
+  // Keeps the screensaver away while any output window exists.
+  void update_screensaver();
   void window_close_requested(const std::string& label);
   void save_window_state();
   void route_page_call(const std::string& label, const std::string& command,
@@ -102,6 +105,7 @@ class DesktopApp {
   bool exiting_ = false;
   std::map<std::string, std::unique_ptr<AppWindow>> windows_;
   std::unique_ptr<NativeSaveAsDialog> save_as_;
+  ScreenSaverInhibitor screensaver_;
 };
 
 }  // namespace koravent::shell

@@ -40,7 +40,7 @@ std::string target_label(const json::object& args, const std::string& caller) {
 
 json::value monitors_value(const DesktopApp& app) {
   json::array list;
-  for (const auto& monitor : app.monitors()()) {
+  for (const auto& monitor : page_monitors(app.monitors()())) {
     list.push_back(json::object{
         {"name", monitor.name},
         {"scaleFactor", monitor.scale_factor},
@@ -67,8 +67,13 @@ Result<std::string> create_window(DesktopApp& app, const json::object& args) {
   options.label = *label;
   options.address = app_address(url);
   options.title = text_of(args, "title").value_or(std::string(config::kProductName));
-  options.x = int_of(args, "x");
-  options.y = int_of(args, "y");
+  const auto x = int_of(args, "x");
+  const auto y = int_of(args, "y");
+  if (x && y) {
+    const auto placed = screen_position(*x, *y, app.monitors()());
+    options.x = placed.x;
+    options.y = placed.y;
+  }
   options.width = int_of(args, "width").value_or(800);
   options.height = int_of(args, "height").value_or(600);
   options.centred = bool_of(args, "center", false);
@@ -117,6 +122,14 @@ std::optional<Result<std::string>> run_framework_command(DesktopApp& app,
     const auto label = target_label(args, caller_label);
     if (app.window(label) == nullptr) return fail("window not found: " + label);
     app.close_window(label);
+    return std::string("null");
+  }
+  if (command == "event:listen" || command == "event:unlisten") {
+    // The bridge's report of its page's listeners, always about the calling window.
+    const auto event = text_of(args, "event");
+    auto* window = app.window(caller_label);
+    if (!event || window == nullptr) return fail("event name required");
+    window->note_page_listener(*event, command == "event:listen");
     return std::string("null");
   }
   if (command == "window:set_focus") {

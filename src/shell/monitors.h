@@ -1,25 +1,17 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <vector>
+
+#include "shell/monitor_layout.h"
 
 namespace koravent::shell {
 
-// One monitor in physical pixels, as the page's window commands report it.
-struct MonitorInfo {
-  std::string name;
-  int scale_factor = 1;
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool primary = false;
-};
-
 // Where the monitor list comes from: GDK in the program, a fixed list in tests.
-using MonitorSource = std::function<std::vector<MonitorInfo>()>;
+using MonitorSource = std::function<std::vector<ScreenMonitor>()>;
 
+// GDK's monitors; or, when KORAVENT_TEST_MONITORS holds a valid list (see parse_monitor_list),
+// that fixed list: Xvfb shows GDK one monitor only, so tests of several monitors describe them.
 MonitorSource gdk_monitor_source();
 
 }  // namespace koravent::shell

@@ -1,5 +1,7 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingDisplay } from "../components/ComingPage";
+import { useEffect, useState } from "react";
+import { OutputCanvas } from "../components/display/OutputCanvas";
+import { useDisplayWakeLock } from "../components/display/useDisplayWakeLock";
 import { displayHead } from "../components/pageHead";
 
 export const Route = createFileRoute("/display")({
@@ -10,6 +12,23 @@ export const Route = createFileRoute("/display")({
   component: StageDisplay,
 });
 
+const DEFAULT_OUTPUT = "stage-display";
+
+// Read once after mounting: a display window keeps the output it was opened for.
+function outputIdFromAddress(): string {
+  const requested = new URLSearchParams(window.location.search).get("output");
+  return requested ? requested : DEFAULT_OUTPUT;
+}
+
+// The page of every output window: the output's canvas over a black backdrop. The timer
+// arrives from the "#dv=" fragment and then over the state channel.
 function StageDisplay() {
-  return <ComingDisplay heading="Stage Display" />;
+  useDisplayWakeLock();
+  const [outputId, setOutputId] = useState<string | null>(null);
+  useEffect(() => setOutputId(outputIdFromAddress()), []);
+  return (
+    <main className="fixed inset-0 overflow-hidden bg-black">
+      {outputId !== null && <OutputCanvas outputId={outputId} variant="fullscreen" />}
+    </main>
+  );
 }

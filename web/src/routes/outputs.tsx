@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
+import { OutputManagerPage } from "../components/outputs/OutputManagerPage";
 import { pageHead } from "../components/pageHead";
 
 export const Route = createFileRoute("/outputs")({
@@ -7,9 +7,5 @@ export const Route = createFileRoute("/outputs")({
     "Outputs — Koravent Output Manager",
     "Choose what each stage or audience screen shows and assign displays to monitors.",
   ),
-  component: OutputsPage,
+  component: OutputManagerPage,
 });
-
-function OutputsPage() {
-  return <ComingPage heading="Outputs" />;
-}

@@ -6,7 +6,7 @@ import {
   TIMER_STORAGE_KEY,
   type TimerEngineDeps,
 } from "./timerEngine";
-import { OUTPUT_WINDOWS_UNAVAILABLE, openOutputWindow } from "./outputWindows";
+import { openOutputWindow } from "./outputWindows";
 import { remainingSeconds, timerColour, timerState } from "./timerReadout";
 import { formatClock } from "../lib/formatClock";
 import { initialTimerSnapshot, type TimerSnapshot, type WarningPreference } from "./timerSnapshot";
@@ -423,8 +423,12 @@ describe("openDisplay", () => {
 
   it("in the desktop program passes the output window's refusal on as text", async () => {
     const open = vi.spyOn(window, "open");
-    const { engine, channel } = setup({ isDesktopHost: () => true });
-    await expect(engine.openDisplay()).rejects.toBe(OUTPUT_WINDOWS_UNAVAILABLE);
+    const refusal = "Assigned monitor is not currently available: monitor-1920-0";
+    const { engine, channel } = setup({
+      isDesktopHost: () => true,
+      openOutputWindow: () => Promise.reject(refusal),
+    });
+    await expect(engine.openDisplay("/display", "monitor-1920-0")).rejects.toBe(refusal);
     vi.advanceTimersByTime(2000);
     expect(open).not.toHaveBeenCalled();
     expect(channel.published).toEqual([]);
@@ -432,7 +436,10 @@ describe("openDisplay", () => {
 
   it("in the desktop program opens the output window for the output and republishes", async () => {
     const openWindow = vi.fn(async () => ({ label: "koravent-output-hall" }));
-    const { engine, channel } = setup({ isDesktopHost: () => true, openOutputWindow: openWindow });
+    const { engine, channel } = setup({
+      isDesktopHost: () => true,
+      openOutputWindow: openWindow,
+    });
     await expect(
       engine.openDisplay("/display?output=Hall", "monitor-1920-0", "Hall"),
     ).resolves.toEqual({

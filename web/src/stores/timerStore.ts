@@ -21,7 +21,13 @@ import {
 import type { TimerSnapshot, WarningPreference } from "./timerSnapshot";
 
 export { formatClock } from "../lib/formatClock";
-export { OUTPUT_WINDOWS_UNAVAILABLE, openOutputWindow, type OutputWindow } from "./outputWindows";
+export {
+  closeAllOutputWindows,
+  closeOutputWindow,
+  listMonitors,
+  openOutputWindow,
+  type OutputWindow,
+} from "./outputWindows";
 export {
   TIMER_CHANNEL,
   TIMER_STORAGE_KEY,
@@ -75,9 +81,10 @@ export const openDisplay = engine.openDisplay;
 const REFRESH_MS = 100;
 
 export function useTimerSnapshot(): TimerSnapshot {
-  const snapshot = useSyncExternalStore(subscribeTimer, getTimerSnapshot, getTimerSnapshot);
-  useEffect(() => ensureTimerStarted(), []);
-  return snapshot;
+  // Started before the first read: a page opened while the countdown runs must never see it
+  // idle for one render and act on that (the live console would leave for the set-up page).
+  ensureTimerStarted();
+  return useSyncExternalStore(subscribeTimer, getTimerSnapshot, getTimerSnapshot);
 }
 
 // Re-reads the clock every 100 ms only while the timer counts; paused and idle timers do not

@@ -1,4 +1,5 @@
 import { panelClass } from "./buttons";
+import { OutputPreviewPanel } from "./OutputPreviewPanel";
 import { QuickMessages } from "./QuickMessages";
 
 // A place in the right column whose feature arrives in a coming version.
@@ -18,7 +19,7 @@ export function RightColumn() {
   return (
     <aside className="flex flex-col gap-4">
       <ComingPanel heading="Team requests" />
-      <ComingPanel heading="Output Preview" />
+      <OutputPreviewPanel />
       <QuickMessages />
     </aside>
   );

@@ -1,16 +1,41 @@
-// Opening and closing the stage display from a console. The window opened here in a plain
-// browser is kept so that "Close Stage Display" can close it again.
+// Opening and closing the stage display from a console: the built-in output, on its assigned
+// monitor when that monitor is connected, else where an unassigned output goes.
 import { useCallback, useState } from "react";
-import { openDisplay, type DisplayWindow } from "../../stores/timerStore";
+import { outputService } from "../../lib/outputService";
+import { isDesktopHost } from "../../lib/host";
+import {
+  ensureOutputsStarted,
+  getOutputsState,
+  STAGE_DISPLAY_ID,
+  type Output,
+} from "../../stores/outputsStore";
+import { listMonitors } from "../../stores/timerStore";
 
-let openedDisplay: DisplayWindow | null = null;
+function stageDisplayOutput(): Output | undefined {
+  ensureOutputsStarted();
+  return getOutputsState().outputs.find((output) => output.id === STAGE_DISPLAY_ID);
+}
 
-const isBrowserWindow = (opened: DisplayWindow | null): opened is Window =>
-  opened !== null && "close" in opened;
+// A monitor that is assigned but not connected is dropped here, so a console can always open
+// the stage display somewhere.
+async function connectedOrNone(monitorId: string | null): Promise<string | null> {
+  if (monitorId === null) return null;
+  const monitors = await listMonitors().catch(() => []);
+  return monitors.some((monitor) => monitor.id === monitorId) ? monitorId : null;
+}
+
+export async function openStageDisplay(): Promise<void> {
+  const output = stageDisplayOutput();
+  if (output === undefined) return;
+  // A browser opens its window only straight from the click, before any wait.
+  if (!isDesktopHost()) return outputService.openOutput({ ...output, monitorId: null });
+  const monitorId = await connectedOrNone(output.monitorId);
+  await outputService.openOutput({ ...output, monitorId });
+}
 
 export function closeStageDisplay(): void {
-  if (isBrowserWindow(openedDisplay)) openedDisplay.close();
-  openedDisplay = null;
+  const output = stageDisplayOutput();
+  if (output !== undefined) void outputService.closeOutput(output).catch(() => undefined);
 }
 
 // Opens the stage display; a refusal is kept as the text the page shows.
@@ -18,12 +43,7 @@ export function useOpenStageDisplay() {
   const [error, setError] = useState<string | null>(null);
   const open = useCallback(() => {
     setError(null);
-    openDisplay().then(
-      (opened) => {
-        if (opened !== null) openedDisplay = opened;
-      },
-      (refusal: unknown) => setError(String(refusal)),
-    );
+    openStageDisplay().catch((refusal: unknown) => setError(String(refusal)));
   }, []);
   return { open, error };
 }

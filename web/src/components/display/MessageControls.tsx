@@ -1,0 +1,68 @@
+// "Warning colours" and "Message" of the output settings dialog.
+import type { OutputSettings } from "../../stores/outputsStore";
+import { ChoiceButtons, ColourField, Section } from "./settingsControls";
+
+interface LookProps {
+  look: OutputSettings;
+  change: (patch: Partial<OutputSettings>) => void;
+}
+
+const warningStages = [
+  { key: "green", label: "Green" },
+  { key: "amber", label: "Amber" },
+  { key: "red", label: "Red" },
+] as const;
+
+// Each picker sends the whole triple, so the output's colours stop following the settings.
+export function WarningColourControls({ look, change }: LookProps) {
+  return (
+    <Section title="Warning colours">
+      <div className="flex flex-wrap gap-4">
+        {warningStages.map(({ key, label }) => (
+          <ColourField
+            key={key}
+            label={label}
+            value={look.colours[key]}
+            onChange={(colour) => change({ colours: { ...look.colours, [key]: colour } })}
+          />
+        ))}
+      </div>
+    </Section>
+  );
+}
+
+export function MessageControls({ look, change }: LookProps) {
+  return (
+    <Section title="Message">
+      <ChoiceButtons
+        label="Ticker position"
+        choices={[
+          { value: "top", label: "Top" },
+          { value: "bottom", label: "Bottom" },
+        ]}
+        value={look.tickerPosition}
+        onChoose={(tickerPosition) => change({ tickerPosition })}
+      />
+      <ChoiceButtons
+        label="Ticker speed"
+        choices={[
+          { value: "slow", label: "Slow" },
+          { value: "normal", label: "Normal" },
+          { value: "fast", label: "Fast" },
+        ]}
+        value={look.tickerSpeed}
+        onChoose={(tickerSpeed) => change({ tickerSpeed })}
+      />
+      <ChoiceButtons
+        label="Message size"
+        choices={[
+          { value: "small", label: "Small" },
+          { value: "medium", label: "Medium" },
+          { value: "large", label: "Large" },
+        ]}
+        value={look.messageSize}
+        onChoose={(messageSize) => change({ messageSize })}
+      />
+    </Section>
+  );
+}
