@@ -12,6 +12,7 @@ import { HeadContent, Outlet, createRootRouteWithContext } from "@tanstack/react
 import { useEffect } from "react";
 import { ErrorPage } from "../components/ErrorPage";
 import { NotFoundPage } from "../components/NotFoundPage";
+import { QuitGuard } from "../components/shell/QuitGuard";
 import { watchTheme } from "../lib/theme";
 import type { RouterContext } from "../router";
 import { migrateStorage } from "../stores/migration";
@@ -34,7 +35,7 @@ function Root() {
     <QueryClientProvider client={queryClient}>
       <HeadContent />
       <ThemeWatcher />
-      {/* The quit guard (close confirmation of the main window) mounts here. */}
+      <QuitGuard />
       {/* The account gate wraps the room bridges and the page here. */}
       <Outlet />
     </QueryClientProvider>

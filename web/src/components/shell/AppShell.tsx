@@ -4,11 +4,12 @@ import { GuestLockPage } from "./GuestLockPage";
 import { LockedFeatureDialog } from "./LockedFeatureDialog";
 import { isGuestLockedPath } from "./navigation";
 import { useShellAccount } from "./places";
+import { ScheduleWatcher } from "./ScheduleWatcher";
 import { Sidebar } from "./Sidebar";
 
 // The frame of every operator page. Each page wraps itself in its own shell, so the shell's
-// parts start again whenever a page opens. The schedule watcher, cloud programme sync, guided
-// tour, crash-report dialog and automatic update dialog mount here as they arrive.
+// parts start again whenever a page opens. Cloud programme sync, guided tour, crash-report
+// dialog and automatic update dialog mount here as they arrive.
 export function AppShell({ children }: { children: ReactNode }) {
   const account = useShellAccount();
   const locationPath = useLocation({ select: (location) => location.pathname });
@@ -28,6 +29,7 @@ export function AppShell({ children }: { children: ReactNode }) {
           children
         )}
       </main>
+      <ScheduleWatcher />
       {lockedLabel !== null && (
         <LockedFeatureDialog
           label={lockedLabel}
