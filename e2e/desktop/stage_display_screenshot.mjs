@@ -2,8 +2,7 @@
 // 1920 × 1080, counting with the clock box, the brand label and a ticker message.
 // Run: KORAVENT_BIN=<absolute path of koravent> node e2e/desktop/stage_display_screenshot.mjs
 //
-// The picture is the main window showing "/display?output=stage-display" fullscreen: the same
-// page and canvas an output window shows.
+// The picture is the stage display's own fullscreen output window.
 import fs from "node:fs";
 import { fileURLToPath } from "node:url";
 
@@ -56,26 +55,39 @@ try {
     () => app.execute(`return document.querySelector('nav[aria-label="Main"]') !== null;`),
     { timeoutMs: 20_000, what: "the shell" },
   );
-  await app.request("POST", "/window/rect", { x: 0, y: 0, width: 1920, height: 1080 });
-  await app.request("POST", "/window/fullscreen", {}).catch(() => undefined);
   const timer = countingTimer();
+  const mainHandle = await app.request("GET", "/window");
+  // The main window holds the outputs and the running countdown, then opens the stage display
+  // as a real output window, the way the consoles do.
   await app.execute(
     `localStorage.setItem("koravent.outputs.v1", arguments[0]);
      localStorage.setItem("koravent.outputs.live.v1", JSON.stringify({
        revision: 100, updatedAt: Date.now(), outputs: JSON.parse(arguments[0]) }));
-     location.assign(arguments[1]);`,
-    [
-      JSON.stringify([stageDisplay]),
-      "/display?output=stage-display#dv=" + encodeURIComponent(JSON.stringify(timer)),
-    ],
+     localStorage.setItem("koravent.timer.v1", arguments[1]);
+     location.reload();`,
+    [JSON.stringify([stageDisplay]), JSON.stringify(timer)],
   );
+  await waitFor(() => app.execute(`return window.__koraventOutputWindows !== undefined;`), {
+    timeoutMs: 20_000,
+    what: "the output window functions",
+  });
+  await app.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     window.__koraventOutputWindows.openOutputWindow("/display", null, "stage-display")
+       .then(() => done(true), (error) => done(String(error)));`,
+    [],
+    20_000,
+  );
+  const stageHandle = await waitFor(
+    async () =>
+      (await app.request("GET", "/window/handles")).find((handle) => handle !== mainHandle),
+    { timeoutMs: 20_000, what: "the stage window" },
+  );
+  await app.request("POST", "/window", { handle: stageHandle });
   await waitFor(
     () => app.execute(`return document.querySelector('[data-testid="stage-clock"]') !== null;`),
     { timeoutMs: 20_000, what: "the stage display" },
-  ).catch(async (error) => {
-    console.log(await app.execute(`return location.href + " | " + document.body.innerHTML.slice(0, 600);`));
-    throw error;
-  });
+  );
   // Let the ticker travel into view and the webview draw the newest frame.
   await app.executeAsync(
     `const done = arguments[arguments.length - 1];
