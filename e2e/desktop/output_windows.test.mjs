@@ -1,16 +1,15 @@
 // Stage output windows in the running program: opening, focusing, closing all, and the refusal
 // for a monitor that is not connected. Xvfb shows one 1920×1080 monitor at (0, 0).
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 
-import { createProfile, launch, startDisplay, waitFor } from "./harness.mjs";
+import { useRunningProgram, waitFor } from "./harness.mjs";
 
 const STAGE_LABEL = "koravent-output-stage-display";
 const SHELL_READY = `return document.querySelector('nav[aria-label="Main"]') !== null;`;
 
 describe("stage output windows", () => {
-  let display;
-  let profile;
+  const program = useRunningProgram();
   let app;
   let mainHandle;
 
@@ -33,9 +32,7 @@ describe("stage output windows", () => {
     });
 
   before(async () => {
-    display = await startDisplay();
-    profile = createProfile();
-    app = await launch(display, profile);
+    app = program.app;
     mainHandle = await app.request("GET", "/window");
     await waitFor(() => app.execute(SHELL_READY), {
       what: "the shell of the page",
@@ -43,11 +40,6 @@ describe("stage output windows", () => {
     await waitFor(() => app.execute(`return window.__koraventOutputWindows !== undefined;`), {
       what: "the page's window functions",
     });
-  });
-
-  after(async () => {
-    await profile?.dispose();
-    await display?.stop();
   });
 
   test("lists the one monitor as the main display", async () => {

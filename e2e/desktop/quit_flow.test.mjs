@@ -1,9 +1,10 @@
 // Closing the main window of the real program: with nothing live it quits at once, with live
 // work it asks first, and a live session left by a killed run is ended by the next start.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { createProfile, launch, startDisplay, waitFor } from "./harness.mjs";
+import { readyProgramme } from "../lib/readyProgramme.mjs";
+import { launch, useRunningProgram, waitFor } from "./harness.mjs";
 
 const RUN_KEY = "koravent.desktop.app-run.v1";
 const SESSION_KEY = "koravent.livesession.v1";
@@ -11,25 +12,13 @@ const REPORTS_KEY = "koravent.reports.v1";
 const OUTPUT_LABEL = "koravent-output-quit";
 const PROGRAMME_ID = "prg-e2e-quit";
 
+// The programme of these tests: two ten-minute items.
 const programme = {
-  id: PROGRAMME_ID,
+  ...readyProgramme(PROGRAMME_ID, [
+    ["Welcome", 600],
+    ["Sermon", 600],
+  ]),
   name: "Evening Service",
-  date: "",
-  startTime: "",
-  autoStart: false,
-  autoStop: false,
-  status: "ready",
-  createdAt: 1,
-  updatedAt: 1,
-  items: ["Welcome", "Sermon"].map((title, order) => ({
-    id: `itm-e2e-quit-${order}`,
-    programmeId: PROGRAMME_ID,
-    order,
-    title,
-    durationSeconds: 600,
-    notes: "",
-    pacePolicy: "flexible",
-  })),
 };
 
 const DIALOG_TEXT = `return document.querySelector('[role="dialog"]')?.textContent ?? "";`;
@@ -42,14 +31,6 @@ const CLICK = `
   if (!found) return false;
   found.click();
   return true;`;
-
-let display;
-before(async () => {
-  display = await startDisplay();
-});
-after(async () => {
-  await display?.stop();
-});
 
 const stored = async (app, key) =>
   JSON.parse(await app.execute(`return localStorage.getItem(arguments[0]);`, [key]));
@@ -93,16 +74,10 @@ async function startSession(app) {
 }
 
 describe("closing the main window", () => {
-  let profile;
-  before(() => {
-    profile = createProfile();
-  });
-  after(async () => {
-    await profile?.dispose();
-  });
+  const program = useRunningProgram({ launched: false });
 
   test("with nothing live quits at once: displays closed, marker removed, code 0", async () => {
-    const app = await launch(display, profile);
+    const app = await launch(program.display, program.profile);
     await guardReady(app);
     await app.call("webview:create_webview_window", {
       label: OUTPUT_LABEL,
@@ -114,13 +89,13 @@ describe("closing the main window", () => {
 
     await app.send("window:close");
     assert.equal(await app.waitForExit(), 0, app.programLog());
-    assert.equal(profile.exists("run-in-progress"), false);
+    assert.equal(program.profile.exists("run-in-progress"), false);
     assert.equal(app.isRunning(), false);
     await app.close();
   });
 
   test("with the timer running asks first and stays open", async () => {
-    const app = await launch(display, profile);
+    const app = await launch(program.display, program.profile);
     await guardReady(app);
     // A running timer reaches the main window's timer store as another window publishes it.
     const now = Date.now();
@@ -172,17 +147,17 @@ describe("closing the main window", () => {
   });
 
   test("End Session & Quit completes the session, records it and exits 0", async () => {
-    const app = await launch(display, profile);
+    const app = await launch(program.display, program.profile);
     await startSession(app);
 
     await app.call("window:close");
     await click(app, "End Session & Quit", '[role="dialog"]');
     assert.equal(await app.waitForExit(), 0, app.programLog());
-    assert.equal(profile.exists("run-in-progress"), false);
+    assert.equal(program.profile.exists("run-in-progress"), false);
     await app.close();
 
     // What the quit left in storage, read by the next start.
-    const next = await launch(display, profile);
+    const next = await launch(program.display, program.profile);
     await guardReady(next);
     const session = await stored(next, SESSION_KEY);
     assert.equal(session.status, "completed");
@@ -194,23 +169,17 @@ describe("closing the main window", () => {
 });
 
 describe("a new start after the program was killed", () => {
-  let profile;
-  before(() => {
-    profile = createProfile();
-  });
-  after(async () => {
-    await profile?.dispose();
-  });
+  const program = useRunningProgram({ launched: false });
 
   test("ends the live session at its last written time and records it", async () => {
-    const first = await launch(display, profile);
+    const first = await launch(program.display, program.profile);
     await startSession(first);
     const left = await stored(first, SESSION_KEY);
     first.signal("SIGKILL");
     assert.equal(await first.waitForExit(), 128 + 9);
     await first.close();
 
-    const next = await launch(display, profile);
+    const next = await launch(program.display, program.profile);
     await guardReady(next);
     const session = await stored(next, SESSION_KEY);
     assert.equal(session.id, left.id);

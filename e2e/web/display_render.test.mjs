@@ -1,30 +1,18 @@
 // The stage display "/display" as a 1920 × 1080 output window draws it in a plain browser,
 // checked by pixel samples of screenshots (never a whole-image comparison).
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { before, describe, it } from "node:test";
 
-import { launchChromium, startPreview, waitFor } from "./harness.mjs";
+import { usePreviewBrowser, waitFor } from "./harness.mjs";
 
 const WIDTH = 1920;
 const HEIGHT = 1080;
 const STAGE_BACKGROUND = "#07110b";
 const GREEN = "#22c55e";
 
-let preview;
-let browser;
+const web = usePreviewBrowser({ width: WIDTH, height: HEIGHT });
+// A blank page of its own decodes screenshots, so the page under test is never touched.
 let sampler;
-
-before(async () => {
-  preview = await startPreview();
-  browser = await launchChromium();
-  // A blank page of its own decodes screenshots, so the page under test is never touched.
-  sampler = await browser.newPage();
-});
-
-after(async () => {
-  await browser?.close();
-  await preview?.stop();
-});
 
 // The whole stored record of an output, as the outputs store keeps it.
 function output(changes = {}, settings = {}) {
@@ -98,7 +86,7 @@ async function openDisplay({
   path = "/display",
   canvas = true,
 } = {}) {
-  const context = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT } });
+  const context = await web.browser.newContext({ viewport: { width: WIDTH, height: HEIGHT } });
   if (storedTimer) {
     await context.addInitScript((stored) => {
       localStorage.setItem("koravent.timer.v1", JSON.stringify(stored));
@@ -118,7 +106,7 @@ async function openDisplay({
   }
   const page = await context.newPage();
   const fragment = timer ? "#dv=" + encodeURIComponent(JSON.stringify(timer)) : "";
-  await page.goto(preview.baseUrl + path + fragment);
+  await page.goto(web.baseUrl + path + fragment);
   if (canvas) await page.getByTestId("output-canvas").waitFor({ timeout: 10_000 });
   return { page, close: () => context.close() };
 }
@@ -174,6 +162,10 @@ const corners = [
 ];
 
 describe("the stage display at 1920 × 1080", () => {
+  before(async () => {
+    sampler = await web.browser.newPage();
+  });
+
   it("shows the idle timer in the default look, with no band", async () => {
     const { page, close } = await openDisplay();
     try {

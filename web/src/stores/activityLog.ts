@@ -3,6 +3,7 @@
 import { useSyncExternalStore } from "react";
 import { randomUuid } from "../lib/randomId";
 import { parseJson, readLocal, writeLocal } from "../lib/storage";
+import { createListeners } from "./storeCore";
 
 export const ACTIVITY_STORAGE_KEY = "koravent.activity.v1";
 export const ACTIVITY_LOG_LIMIT = 750;
@@ -59,9 +60,7 @@ const cut = (text: string, limit: number) => text.trim().slice(0, limit);
 export function createActivityLog(clock: { now(): number } = Date): ActivityLogStore {
   let entries: readonly ActivityEntry[] = EMPTY;
   let loaded = false;
-  const listeners = new Set<() => void>();
-
-  const notify = () => listeners.forEach((listener) => listener());
+  const { subscribe: addListener, notify } = createListeners();
 
   function load(): boolean {
     if (typeof window === "undefined") return false;
@@ -106,8 +105,7 @@ export function createActivityLog(clock: { now(): number } = Date): ActivityLogS
     },
     subscribe(listener) {
       load();
-      listeners.add(listener);
-      return () => listeners.delete(listener);
+      return addListener(listener);
     },
   };
 }

@@ -27,6 +27,7 @@ import {
 import type { Programme, ProgrammeStatus } from "./programmeModel";
 import type { TimerActions } from "./timerEngine";
 import type { TimerSnapshot } from "./timerSnapshot";
+import { createListeners, onceInWindow } from "./storeCore";
 
 export const LIVE_SESSION_STORAGE_KEY = "koravent.livesession.v1";
 
@@ -71,20 +72,14 @@ export interface LiveSessionEngine {
   actions: LiveSessionActions;
 }
 
-const hasWindow = () => typeof window !== "undefined";
-
 export function createLiveSessionEngine(deps: LiveSessionDeps): LiveSessionEngine {
   let session: LiveSession | null = null;
-  let loaded = false;
-  const listeners = new Set<() => void>();
+  const { subscribe, notify } = createListeners();
   const timer = deps.timer.actions;
 
-  const notify = () => listeners.forEach((listener) => listener());
   const log = (action: string, detail: string) => deps.log("programme", action, detail);
 
-  function ensureLoaded() {
-    if (loaded || !hasWindow()) return;
-    loaded = true;
+  const ensureLoaded = onceInWindow(() => {
     session = parseStoredSession(readLocal(LIVE_SESSION_STORAGE_KEY));
     if (session?.status === "completed") deps.record(session);
     window.addEventListener("storage", (event) => {
@@ -93,7 +88,7 @@ export function createLiveSessionEngine(deps: LiveSessionDeps): LiveSessionEngin
       notify();
     });
     notify();
-  }
+  });
 
   function store(next: LiveSession, now: number): LiveSession {
     session = { ...next, updatedAt: now };
@@ -331,10 +326,7 @@ export function createLiveSessionEngine(deps: LiveSessionDeps): LiveSessionEngin
     ensureLoaded,
     getSession: () => session,
     getActiveSession: () => (session?.status === "live" ? session : null),
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe,
     actions,
   };
 }

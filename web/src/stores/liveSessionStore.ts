@@ -1,6 +1,5 @@
 // The live session of this window: the engine wired to the main timer, the programme store, the
 // report recorder, ProPresenter and the activity log, and the hooks consoles read it with.
-import { useEffect, useSyncExternalStore } from "react";
 import { triggerProPresenterMacro } from "../lib/propresenter";
 import { canRunProgramme } from "../lib/workspaceRights";
 import { logActivity } from "./activityLog";
@@ -10,6 +9,7 @@ import { ensureProgrammesLoaded, programmeStore } from "./programmeStore";
 import { recordCompletedSession } from "./serviceReports";
 import { ensureSettingsStarted, getSettings } from "./settingsStore";
 import { getTimerSnapshot, timerStore } from "./timerStore";
+import { useStartedStore } from "./useStartedStore";
 
 export { LIVE_SESSION_STORAGE_KEY, type LiveSessionActions } from "./liveSessionEngine";
 export {
@@ -53,9 +53,7 @@ export const subscribeLiveSession = (listener: () => void): (() => void) =>
 
 // The stored session, live or completed.
 export function useLiveSession(): LiveSession | null {
-  const session = useSyncExternalStore(subscribeLiveSession, getLiveSession, getLiveSession);
-  useEffect(() => ensureLiveSessionLoaded(), []);
-  return session;
+  return useStartedStore(subscribeLiveSession, getLiveSession, ensureLiveSessionLoaded);
 }
 
 // The session only while it is live.

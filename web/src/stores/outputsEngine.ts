@@ -17,6 +17,8 @@ import {
   normaliseSource,
   ROOM_ID_MAX_LENGTH,
 } from "./outputsNormalise";
+import { joinChannel } from "./joinChannel";
+import { createListeners, onceInWindow } from "./storeCore";
 
 export const OUTPUTS_CHANNEL = "koravent-outputs";
 export const OUTPUTS_STORAGE_KEY = "koravent.outputs.v1";
@@ -71,11 +73,9 @@ export function createOutputsEngine(deps: OutputsEngineDeps): OutputsEngine {
     updatedAt: 0,
     outputs: [builtInOutput()],
   };
-  let started = false;
-  const listeners = new Set<() => void>();
+  const { subscribe, notify } = createListeners();
   const hasWindow = () => typeof window !== "undefined";
 
-  const notify = () => listeners.forEach((listener) => listener());
   const writeLasting = () =>
     deps.writeStored(OUTPUTS_STORAGE_KEY, JSON.stringify(lastingRecord(state.outputs)));
 
@@ -237,26 +237,23 @@ export function createOutputsEngine(deps: OutputsEngineDeps): OutputsEngine {
     };
   }
 
-  function ensureStarted() {
-    if (started || !hasWindow()) return;
-    started = true;
-    deps.channel.onState(merge);
-    // The built-in defaults must never overwrite another window's outputs.
-    deps.channel.onRequest(() => (state.revision > 0 ? state : null));
-    loadLasting();
-    loadLive();
-    writeLasting();
-    deps.channel.start();
+  const ensureStarted = onceInWindow(() => {
+    joinChannel(deps.channel, {
+      take: merge,
+      current: () => state,
+      load() {
+        loadLasting();
+        loadLive();
+        writeLasting();
+      },
+    });
     notify();
-  }
+  });
 
   return {
     ensureStarted,
     getState: () => state,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe,
     actions,
   };
 }

@@ -1,6 +1,6 @@
 // The outputs of this window: the engine wired to the real channel, clock and storage, and the
 // hooks pages and display windows read them with.
-import { useEffect, useState, useSyncExternalStore } from "react";
+import { useEffect, useState } from "react";
 import { newRecordId } from "../lib/recordId";
 import { createStateChannel, readStoredState } from "../lib/stateChannel";
 import { writeLocal } from "../lib/storage";
@@ -12,6 +12,7 @@ import {
 } from "./outputsEngine";
 import { builtInOutput, STAGE_DISPLAY_ID, type Output, type OutputsState } from "./outputsModel";
 import { isIdentifying } from "./outputsRead";
+import { useStartedStore } from "./useStartedStore";
 
 export * from "./outputsModel";
 export * from "./outputLooks";
@@ -51,9 +52,7 @@ export const clearTransientOutputState = (): void => {
 };
 
 export function useOutputsState(): OutputsState {
-  const state = useSyncExternalStore(subscribeOutputs, getOutputsState, getOutputsState);
-  useEffect(() => ensureOutputsStarted(), []);
-  return state;
+  return useStartedStore(subscribeOutputs, getOutputsState, ensureOutputsStarted);
 }
 
 export function useOutputs(): { outputs: Output[]; actions: OutputsActions } {

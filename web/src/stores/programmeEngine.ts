@@ -13,6 +13,7 @@ import {
   type ProgrammeStatus,
 } from "./programmeModel";
 import { createItemListActions, draftFields, type ItemListActions } from "./itemListActions";
+import { createListeners, once } from "./storeCore";
 
 export const PROGRAMMES_STORAGE_KEY = "koravent.programmes.v1";
 export const PROGRAMME_REMOVED_EVENT = "koravent:programme-removed";
@@ -53,14 +54,9 @@ const readStored = () => normaliseProgrammes(parseJson(readLocal(PROGRAMMES_STOR
 
 export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
   let programmes: readonly Programme[] = EMPTY;
-  let loaded = false;
-  const listeners = new Set<() => void>();
+  const { subscribe, notify } = createListeners();
 
-  const notify = () => listeners.forEach((listener) => listener());
-
-  function ensureLoaded() {
-    if (loaded) return;
-    loaded = true;
+  const ensureLoaded = once(() => {
     if (!hasWindow()) return;
     programmes = readStored();
     window.addEventListener("storage", (event) => {
@@ -70,7 +66,7 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
       notify();
     });
     notify();
-  }
+  });
 
   function write(next: readonly Programme[]) {
     programmes = next;
@@ -142,10 +138,7 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
 
   return {
     ensureLoaded,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe,
     getProgrammes: () => programmes,
     getProgramme: (id) => programmes.find((programme) => programme.id === id),
     replaceProgrammes(list) {

@@ -1,9 +1,10 @@
 // The programmes of this window: the store wired to the clock and the workspace rules, the
 // hooks through which pages list them, and the time helpers every timing page uses.
-import { useEffect, useMemo, useSyncExternalStore } from "react";
+import { useMemo } from "react";
 import { activeWorkspaceId, canEditProgramme, isVisibleInWorkspace } from "../lib/workspaceRights";
 import { createProgrammeStore } from "./programmeEngine";
 import type { Programme } from "./programmeModel";
+import { useStartedStore } from "./useStartedStore";
 
 export {
   addDays,
@@ -55,9 +56,7 @@ export const replaceProgrammes = (list: readonly Programme[]): void =>
   store.replaceProgrammes(list);
 
 function useAllProgrammes(): readonly Programme[] {
-  const programmes = useSyncExternalStore(subscribeProgrammes, getProgrammes, getProgrammes);
-  useEffect(() => ensureProgrammesLoaded(), []);
-  return programmes;
+  return useStartedStore(subscribeProgrammes, getProgrammes, ensureProgrammesLoaded);
 }
 
 // The programmes visible in the active workspace, in store order.

@@ -7,6 +7,7 @@ import type { QuizHistory } from "./quizHistory";
 import { ACCOUNT_SESSION_KEY, quizChannelName, quizStateKey } from "./quizKeys";
 import { initialQuizState, type QuizState } from "./quizModel";
 import { isRecord, normaliseQuizState } from "./quizNormalise";
+import { createListeners } from "./storeCore";
 
 export const ACCOUNT_CHANGED_EVENT = "koravent:account-changed";
 
@@ -44,9 +45,7 @@ export function createQuizEngine(deps: QuizEngineDeps): QuizEngine {
   let part: string | undefined;
   let channel: QuizChannel | undefined;
   let started = false;
-  const listeners = new Set<() => void>();
-
-  const notify = () => listeners.forEach((listener) => listener());
+  const { subscribe, notify } = createListeners();
 
   // Another window's state wins unless it is older; equal times are taken.
   function accept(incoming: unknown): boolean {
@@ -121,10 +120,7 @@ export function createQuizEngine(deps: QuizEngineDeps): QuizEngine {
     ensureStarted,
     followAccount,
     getState: () => state,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe,
     actions: bindQuizActions(apply),
   };
 }

@@ -5,6 +5,7 @@ import { parseJson, readLocal, writeLocal } from "../lib/storage";
 import { QUIZ_LIMITS, type QuizHistoryEntry } from "./quizModel";
 import { isRecord } from "./quizNormalise";
 import { quizHistoryKey } from "./quizKeys";
+import { createListeners } from "./storeCore";
 
 export interface QuizHistory {
   entries(): readonly QuizHistoryEntry[];
@@ -35,9 +36,7 @@ function storedHistory(accountPart: string): QuizHistoryEntry[] | undefined {
 export function createQuizHistory(accountPart: () => string): QuizHistory {
   let loadedPart: string | undefined;
   let list: readonly QuizHistoryEntry[] = EMPTY;
-  const listeners = new Set<() => void>();
-
-  const notify = () => listeners.forEach((listener) => listener());
+  const { subscribe, notify } = createListeners();
 
   // True when the list was read anew.
   function follow(): boolean {
@@ -79,9 +78,6 @@ export function createQuizHistory(accountPart: () => string): QuizHistory {
       const next = before.filter((entry) => entry.id !== id);
       if (next.length !== before.length) write(part, next);
     },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe,
   };
 }

@@ -1,9 +1,10 @@
 // The service reports of this computer: the last 250 completed sessions, oldest first, kept
 // whole in local storage. Each window holds a copy and takes another window's list whole.
-import { useEffect, useSyncExternalStore } from "react";
 import { parseJson, readLocal, writeLocal } from "../lib/storage";
 import type { LiveSession } from "./liveSessionModel";
 import { buildServiceReport, isServiceReport, type ServiceReport } from "./serviceReportRecord";
+import { useStartedStore } from "./useStartedStore";
+import { createListeners, onceInWindow } from "./storeCore";
 
 export {
   buildServiceReport,
@@ -35,14 +36,9 @@ function parseReports(text: string | null): ServiceReport[] | undefined {
 
 export function createServiceReports(clock: { now(): number }): ServiceReportStore {
   let reports: readonly ServiceReport[] = EMPTY;
-  let loaded = false;
-  const listeners = new Set<() => void>();
+  const { subscribe, notify } = createListeners();
 
-  const notify = () => listeners.forEach((listener) => listener());
-
-  function ensureLoaded() {
-    if (loaded || typeof window === "undefined") return;
-    loaded = true;
+  const ensureLoaded = onceInWindow(() => {
     reports = parseReports(readLocal(REPORTS_STORAGE_KEY)) ?? EMPTY;
     window.addEventListener("storage", (event) => {
       if (event.key !== REPORTS_STORAGE_KEY && event.key !== null) return;
@@ -52,15 +48,12 @@ export function createServiceReports(clock: { now(): number }): ServiceReportSto
       notify();
     });
     notify();
-  }
+  });
 
   return {
     ensureLoaded,
     getReports: () => reports,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe,
     record(session) {
       if (typeof window === "undefined") return;
       if (session.status !== "completed" || session.actualEnd === null) return;
@@ -83,11 +76,9 @@ export const subscribeServiceReports = (listener: () => void): (() => void) =>
   store.subscribe(listener);
 
 export function useServiceReports(): readonly ServiceReport[] {
-  const reports = useSyncExternalStore(
+  return useStartedStore(
     subscribeServiceReports,
     getServiceReports,
-    getServiceReports,
+    ensureServiceReportsLoaded,
   );
-  useEffect(() => ensureServiceReportsLoaded(), []);
-  return reports;
 }

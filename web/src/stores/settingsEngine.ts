@@ -9,6 +9,8 @@ import {
   type AppSettings,
   type SettingsState,
 } from "./appSettings";
+import { joinChannel } from "./joinChannel";
+import { createListeners, onceInWindow } from "./storeCore";
 
 export const SETTINGS_CHANNEL = "koravent-settings";
 export const SETTINGS_STORAGE_KEY = "koravent.settings.v1";
@@ -41,10 +43,7 @@ export function initialSettingsState(): SettingsState {
 
 export function createSettingsEngine(deps: SettingsEngineDeps): SettingsEngine {
   let state = initialSettingsState();
-  let started = false;
-  const listeners = new Set<() => void>();
-
-  const notify = () => listeners.forEach((listener) => listener());
+  const { subscribe, notify } = createListeners();
 
   function accept(incoming: unknown) {
     const next = normaliseSettingsState(incoming);
@@ -105,25 +104,20 @@ export function createSettingsEngine(deps: SettingsEngineDeps): SettingsEngine {
     },
   };
 
-  function ensureStarted() {
-    if (started || typeof window === "undefined") return;
-    started = true;
-    deps.channel.onState(accept);
-    // Defaults that were never changed must not overwrite another window's settings.
-    deps.channel.onRequest(() => (state.revision > 0 ? state : null));
-    accept(readStoredState(SETTINGS_STORAGE_KEY));
-    deps.channel.start();
+  const ensureStarted = onceInWindow(() => {
+    joinChannel(deps.channel, {
+      take: accept,
+      current: () => state,
+      load: () => accept(readStoredState(SETTINGS_STORAGE_KEY)),
+    });
     state = { ...state, ready: true };
     notify();
-  }
+  });
 
   return {
     ensureStarted,
     getState: () => state,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe,
     actions,
   };
 }

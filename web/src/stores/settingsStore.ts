@@ -1,6 +1,5 @@
 // The settings of this window: the engine wired to the real channel and clock, the hook pages
 // use, the time formatters that follow the chosen format, and the timer's warning feed.
-import { useEffect, useSyncExternalStore } from "react";
 import type { TimeFormat } from "../lib/localeTime";
 import { createStateChannel } from "../lib/stateChannel";
 import { clockTextIn, instantTimeIn, timeOfDayText } from "../lib/timeOfDay";
@@ -12,6 +11,7 @@ import {
   type SettingsActions,
 } from "./settingsEngine";
 import { setWarningProvider } from "./timerStore";
+import { useStartedStore } from "./useStartedStore";
 
 export { detectTimeFormat, detectTimeZone, type TimeFormat } from "../lib/localeTime";
 export {
@@ -58,8 +58,7 @@ export interface SettingsView {
 }
 
 export function useSettings(): SettingsView {
-  const state = useSyncExternalStore(subscribeSettings, getSettingsState, getSettingsState);
-  useEffect(() => ensureSettingsStarted(), []);
+  const state = useStartedStore(subscribeSettings, getSettingsState, ensureSettingsStarted);
   return { settings: state.settings, ready: state.ready, actions: settingsStore };
 }
 

@@ -14,6 +14,7 @@ import {
   type TemplateItem,
   type TemplateItemDraft,
 } from "./templateModel";
+import { createListeners, once } from "./storeCore";
 
 export const TEMPLATES_STORAGE_KEY = "koravent.templates.v1";
 export const TEMPLATES_SEEDED_KEY = "koravent.templates.seeded.v2";
@@ -55,9 +56,7 @@ const nameKey = (name: string) => name.trim().toLowerCase();
 
 export function createTemplateStore(deps: TemplateStoreDeps): TemplateStore {
   let templates: readonly Template[] = EMPTY;
-  let loaded = false;
-  const listeners = new Set<() => void>();
-  const notify = () => listeners.forEach((listener) => listener());
+  const { subscribe, notify } = createListeners();
 
   function tryRead(key: string): string | null {
     try {
@@ -124,9 +123,7 @@ export function createTemplateStore(deps: TemplateStoreDeps): TemplateStore {
     tryWrite(TEMPLATES_SEEDED_KEY, "1");
   }
 
-  function ensureLoaded() {
-    if (loaded) return;
-    loaded = true;
+  const ensureLoaded = once(() => {
     templates = readStored();
     deps.listen?.((key) => {
       if (key !== TEMPLATES_STORAGE_KEY && key !== null) return;
@@ -136,7 +133,7 @@ export function createTemplateStore(deps: TemplateStoreDeps): TemplateStore {
     removeLegacyStarters();
     seedStarters();
     notify();
-  }
+  });
 
   function isNameTaken(name: string, exceptId?: string): boolean {
     const key = nameKey(name);
@@ -241,10 +238,7 @@ export function createTemplateStore(deps: TemplateStoreDeps): TemplateStore {
 
   return {
     ensureLoaded,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe,
     getTemplates: () => templates,
     actions,
   };

@@ -1,8 +1,8 @@
 // The templates of this window: the store wired to local storage and the clock, and the hooks
 // through which pages read them.
-import { useEffect, useSyncExternalStore } from "react";
 import { createTemplateStore } from "./templateEngine";
 import type { Template } from "./templateModel";
+import { useStartedStore } from "./useStartedStore";
 
 export {
   LEGACY_STARTERS_REMOVED_KEY,
@@ -38,9 +38,7 @@ export const subscribeTemplates = (listener: () => void): (() => void) =>
 export const getTemplates = (): readonly Template[] => store.getTemplates();
 
 export function useTemplates(): readonly Template[] {
-  const templates = useSyncExternalStore(subscribeTemplates, getTemplates, getTemplates);
-  useEffect(() => ensureTemplatesLoaded(), []);
-  return templates;
+  return useStartedStore(subscribeTemplates, getTemplates, ensureTemplatesLoaded);
 }
 
 export function useTemplate(id: string): Template | undefined {

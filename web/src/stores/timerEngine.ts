@@ -12,6 +12,8 @@ import {
   type TimerSnapshot,
   type WarningPreference,
 } from "./timerSnapshot";
+import { joinChannel } from "./joinChannel";
+import { createListeners, onceInWindow } from "./storeCore";
 
 export const TIMER_CHANNEL = "koravent-live";
 export const TIMER_STORAGE_KEY = "koravent.timer.v1";
@@ -72,11 +74,8 @@ const hasWindow = () => typeof window !== "undefined";
 
 export function createTimerEngine(deps: TimerEngineDeps): TimerEngine {
   let held: TimerSnapshot = { ...initialTimerSnapshot };
-  let started = false;
   let warningProvider: (() => WarningPreference) | undefined;
-  const listeners = new Set<() => void>();
-
-  const notify = () => listeners.forEach((listener) => listener());
+  const { subscribe, notify } = createListeners();
 
   function commit(changes: Partial<TimerSnapshot>) {
     const now = deps.now();
@@ -217,17 +216,17 @@ export function createTimerEngine(deps: TimerEngineDeps): TimerEngine {
     }
   }
 
-  function ensureStarted() {
-    if (started || !hasWindow()) return;
-    started = true;
-    deps.channel.onState(merge);
-    // A window whose timer was never changed must not overwrite a running one elsewhere.
-    deps.channel.onRequest(() => (held.revision > 0 ? held : null));
-    mergeDisplayFragment();
-    merge(readStoredState(TIMER_STORAGE_KEY));
-    deps.channel.start();
+  const ensureStarted = onceInWindow(() => {
+    joinChannel(deps.channel, {
+      take: merge,
+      current: () => held,
+      load() {
+        mergeDisplayFragment();
+        merge(readStoredState(TIMER_STORAGE_KEY));
+      },
+    });
     notify();
-  }
+  });
 
   function republishLater() {
     for (const delay of REPUBLISH_DELAYS_MS) deps.schedule(() => deps.channel.publish(held), delay);
@@ -257,10 +256,7 @@ export function createTimerEngine(deps: TimerEngineDeps): TimerEngine {
   return {
     ensureStarted,
     getSnapshot: () => held,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe,
     setWarningProvider(provider) {
       warningProvider = provider;
     },

@@ -1,7 +1,9 @@
 // "Display appearance" of the output settings dialog: theme, colours, transparency, background.
 import { appearanceColours, type OutputSettings } from "../../stores/outputsStore";
 import { BACKGROUND_ACCEPT } from "./outputMediaFiles";
-import { ChoiceButtons, ColourField, FileChooser, Section, smallButton, Toggle } from "./settingsControls";
+import { MediaField } from "./MediaField";
+import { ChoiceButtons, ColourField, Section } from "./settingsControls";
+import { SwitchRow } from "./SwitchRow";
 
 interface AppearanceControlsProps {
   look: OutputSettings;
@@ -46,45 +48,26 @@ export function AppearanceControls({
           onChange={(foreground) => change({ appearance: "custom", foreground })}
         />
       </div>
-      <div className="flex items-center justify-between gap-3">
-        <div>
-          <div className="text-sm font-medium">Transparent overlay</div>
-          <p className="text-xs text-muted-foreground">
-            Removes the canvas background for capture and future NDI alpha output.
-          </p>
-        </div>
-        <Toggle
-          label="Use transparent output background"
-          checked={look.transparentBackground}
-          onChange={(transparentBackground) => change({ transparentBackground })}
-        />
-      </div>
+      <SwitchRow
+        title="Transparent overlay"
+        description="Removes the canvas background for capture and future NDI alpha output."
+        label="Use transparent output background"
+        checked={look.transparentBackground}
+        onChange={(transparentBackground) => change({ transparentBackground })}
+      />
       <p className="text-xs text-muted-foreground">
         Appearance applies only to this screen, so stage and audience displays can differ.
       </p>
-      <div className="space-y-1">
-        <div className="text-sm font-medium">Background media</div>
-        <p className="text-xs text-muted-foreground">
-          Add a local image or short muted looping video. It remains on this device.
-        </p>
-        <div className="flex flex-wrap items-start gap-2">
-          <FileChooser
-            label={look.backgroundMedia ? "Replace background" : "Choose background"}
-            accept={BACKGROUND_ACCEPT}
-            message={backgroundMessage}
-            onFile={onBackgroundFile}
-          />
-          {look.backgroundMedia && (
-            <button
-              type="button"
-              className={smallButton}
-              onClick={() => change({ backgroundMedia: null, backgroundMediaType: null })}
-            >
-              Remove
-            </button>
-          )}
-        </div>
-      </div>
+      <MediaField
+        title="Background media"
+        description="Add a local image or short muted looping video. It remains on this device."
+        chooseLabel={look.backgroundMedia ? "Replace background" : "Choose background"}
+        accept={BACKGROUND_ACCEPT}
+        message={backgroundMessage}
+        onFile={onBackgroundFile}
+        chosen={Boolean(look.backgroundMedia)}
+        onRemove={() => change({ backgroundMedia: null, backgroundMediaType: null })}
+      />
     </Section>
   );
 }

@@ -2,7 +2,9 @@
 import { useStoredMediaUrl } from "../../lib/useStoredMedia";
 import { BRAND_LABEL_MAX_LENGTH, type OutputSettings } from "../../stores/outputsStore";
 import { LOGO_ACCEPT } from "./outputMediaFiles";
-import { ChoiceButtons, ColourField, FileChooser, Section, smallButton, Toggle } from "./settingsControls";
+import { MediaField } from "./MediaField";
+import { ChoiceButtons, ColourField, Section } from "./settingsControls";
+import { SwitchRow } from "./SwitchRow";
 
 interface BrandingControlsProps {
   look: OutputSettings;
@@ -11,58 +13,25 @@ interface BrandingControlsProps {
   onLogoFile: (file: File) => void;
 }
 
-function SwitchRow({
-  title,
-  description,
-  label,
-  checked,
-  onChange,
-}: {
-  title: string;
-  description?: string;
-  label: string;
-  checked: boolean;
-  onChange: (on: boolean) => void;
-}) {
-  return (
-    <div className="flex items-center justify-between gap-3">
-      <div>
-        <div className="text-sm font-medium">{title}</div>
-        {description && <p className="text-xs text-muted-foreground">{description}</p>}
-      </div>
-      <Toggle label={label} checked={checked} onChange={onChange} />
-    </div>
-  );
-}
-
 export function BrandingControls({ look, change, logoMessage, onLogoFile }: BrandingControlsProps) {
   const logoUrl = useStoredMediaUrl(look.brandLogo?.mediaKey);
   return (
     <Section title="Branding and audience context">
-      <div className="space-y-1">
-        <div className="text-sm font-medium">Organisation logo</div>
-        <p className="text-xs text-muted-foreground">
-          Optional PNG, JPEG or WebP. Maximum 1.5 MB; stored only on this device.
-        </p>
-        <div className="flex flex-wrap items-start gap-2">
-          <FileChooser
-            label={look.brandLogo ? "Replace logo" : "Upload logo"}
-            accept={LOGO_ACCEPT}
-            message={logoMessage}
-            onFile={onLogoFile}
-          />
-          {look.brandLogo && (
-            <>
-              {logoUrl !== null && (
-                <img src={logoUrl} alt="Brand preview" className="h-10 max-w-32 object-contain" />
-              )}
-              <button type="button" className={smallButton} onClick={() => change({ brandLogo: null })}>
-                Remove
-              </button>
-            </>
-          )}
-        </div>
-      </div>
+      <MediaField
+        title="Organisation logo"
+        description="Optional PNG, JPEG or WebP. Maximum 1.5 MB; stored only on this device."
+        chooseLabel={look.brandLogo ? "Replace logo" : "Upload logo"}
+        accept={LOGO_ACCEPT}
+        message={logoMessage}
+        onFile={onLogoFile}
+        chosen={Boolean(look.brandLogo)}
+        onRemove={() => change({ brandLogo: null })}
+        preview={
+          logoUrl !== null && (
+            <img src={logoUrl} alt="Brand preview" className="h-10 max-w-32 object-contain" />
+          )
+        }
+      />
       <SwitchRow
         title="Programme information"
         description="Show the current item and what is next when a programme is live."

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { useSettings } from "../../stores/settingsStore";
-import { PaceModal, plainButton, primaryButton } from "../pace/PaceModal";
+import { plainButton, primaryButton } from "../pace/PaceModal";
+import { Modal } from "../ui/Modal";
 import { AppearanceControls } from "./AppearanceControls";
 import { BrandingControls } from "./BrandingControls";
 import { MessageControls, WarningColourControls } from "./MessageControls";
@@ -61,7 +62,7 @@ function OutputSettingsBody({
   };
 
   return (
-    <PaceModal
+    <Modal
       title={`${output.name} — Output Settings`}
       onClose={onClose}
       className="max-h-[85vh] max-w-5xl overflow-y-auto"
@@ -109,6 +110,6 @@ function OutputSettingsBody({
           Done
         </button>
       </div>
-    </PaceModal>
+    </Modal>
   );
 }

@@ -5,7 +5,7 @@ import type { MonitorInfo } from "../../lib/monitors";
 import { outputStore, type Output } from "../../stores/outputsStore";
 import { plainButton } from "../consoles/buttons";
 import { Modal } from "../ui/Modal";
-import { monitorDetail } from "./outputTexts";
+import { MonitorButton } from "./MonitorButton";
 import { useMonitorList } from "./useMonitorList";
 
 const badge = "rounded-full border px-2 py-0.5 text-xs";
@@ -53,20 +53,12 @@ export function AddOutputDialog({
             </div>
           ) : (
             free.map((monitor) => (
-              <button
+              <MonitorButton
                 key={monitor.id}
-                type="button"
-                onClick={() => add(monitor)}
-                className="flex items-center justify-between rounded-md border p-3 text-left hover:bg-accent"
-              >
-                <span>
-                  <span className="block font-medium">{monitor.name}</span>
-                  <span className="block text-xs text-muted-foreground">
-                    {monitorDetail(monitor)}
-                  </span>
-                </span>
-                <span className={badge}>Select</span>
-              </button>
+                monitor={monitor}
+                badge="Select"
+                onChoose={() => add(monitor)}
+              />
             ))
           )}
         </div>

@@ -7,7 +7,7 @@ import { plainButton } from "../consoles/buttons";
 import { ConfirmBox } from "../consoles/ConfirmBox";
 import { Modal } from "../ui/Modal";
 import { assignDisplay } from "./assignDisplay";
-import { monitorDetail } from "./outputTexts";
+import { MonitorButton } from "./MonitorButton";
 import { useMonitorList } from "./useMonitorList";
 
 interface MonitorDialogProps {
@@ -54,23 +54,13 @@ export function MonitorDialog({ output, outputs, onClose }: MonitorDialogProps) 
           const current = monitor.id === output.monitorId;
           const holder = holderOf(monitor);
           return (
-            <button
+            <MonitorButton
               key={monitor.id}
-              type="button"
+              monitor={monitor}
+              badge={current ? "Current" : holder ? `Assigned to ${holder.name}` : "Available"}
               disabled={current}
-              onClick={() => choose(monitor)}
-              className="flex items-center justify-between rounded-md border p-3 text-left hover:bg-accent disabled:opacity-60"
-            >
-              <span>
-                <span className="block font-medium">{monitor.name}</span>
-                <span className="block text-xs text-muted-foreground">
-                  {monitorDetail(monitor)}
-                </span>
-              </span>
-              <span className="rounded-full border px-2 py-0.5 text-xs">
-                {current ? "Current" : holder ? `Assigned to ${holder.name}` : "Available"}
-              </span>
-            </button>
+              onChoose={() => choose(monitor)}
+            />
           );
         })}
       </div>
