@@ -1,10 +1,18 @@
-// The operator consoles in a plain browser: a quick timer from set-up to its end, and a
-// programme put into storage run from its pre-live check to its service report.
+// The operator consoles in a plain browser: a quick timer from set-up to its end, a
+// programme put into storage run from its pre-live check to its service report, and a live
+// programme resumed after a reload.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
 import { readyProgramme } from "../lib/readyProgramme.mjs";
-import { openShellPage, timerAction, usePreviewBrowser, waitFor } from "./harness.mjs";
+import {
+  bannerClock,
+  clockSeconds,
+  openShellPage,
+  timerAction,
+  usePreviewBrowser,
+  waitFor,
+} from "./harness.mjs";
 
 const web = usePreviewBrowser({ width: 1600, height: 1000 });
 
@@ -140,6 +148,54 @@ describe("a programme run from its pre-live check", () => {
           ["Closing", "completed", 120],
         ],
       );
+    });
+  });
+});
+
+const TALK_ID = "prg-e2e-resume";
+const talk = readyProgramme(TALK_ID, [
+  ["Talk", 600],
+  ["Closing", 120],
+]);
+
+// The programme list with the sidebar collapsed shows no return banner, so nothing on the
+// reloaded page has read the timer before "Resume session" is pressed.
+describe("a live programme after a reload onto the programme list", () => {
+  it("resumes the running item where it stood", async () => {
+    await web.withContext(async (context) => {
+      const page = await openShellPage(context, web.baseUrl);
+      await page.evaluate((stored) => {
+        localStorage.setItem("koravent.programmes.v1", JSON.stringify([stored]));
+        localStorage.setItem("koravent.sidebar.collapsed", "true");
+      }, talk);
+      await page.goto(`${web.baseUrl}/programmes/${TALK_ID}/start`);
+      await button(page, "Launch Programme").click();
+      await waitForPath(page, `/programmes/${TALK_ID}/live`);
+      await button(page, "Start first item").click();
+      await waitForText(page.locator("main header"), "Item 1 of 2");
+      // 500 of the talk's 600 seconds have gone; its allocation stays 600.
+      await timerAction(page, "adjust", -500);
+      await waitFor(async () => clockSeconds((await countdown(page).textContent()) ?? "") <= 100, {
+        what: "100 seconds left",
+      });
+
+      await page.goto(`${web.baseUrl}/programmes/`);
+      await waitForText(page.locator("main"), "Unfinished live session");
+      assert.equal(await page.locator("[data-collapsed=true]").count(), 1);
+      assert.equal(await bannerClock(page), null);
+      await button(page, "Resume session").click();
+      await waitForPath(page, `/programmes/${TALK_ID}/live`);
+
+      const display = await context.newPage();
+      await display.goto(`${web.baseUrl}/display`);
+      const left = await waitFor(
+        async () => {
+          const text = await display.getByTestId("stage-digits").textContent();
+          return text === null ? undefined : clockSeconds(text);
+        },
+        { what: "the stage display's countdown" },
+      );
+      assert.ok(left > 60 && left <= 100, `the stage display shows ${left} s left`);
     });
   });
 });

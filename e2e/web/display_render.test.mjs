@@ -77,6 +77,20 @@ function snapshot(changes = {}) {
   };
 }
 
+// A display takes the fragment only from a window its own origin opened, as the operator's
+// page opens it.
+async function openedBySameOrigin(context, path, timer) {
+  const opener = await context.newPage();
+  await opener.goto(web.baseUrl + "/favicon.png");
+  const url = path + "#dv=" + encodeURIComponent(JSON.stringify(timer));
+  const [page] = await Promise.all([
+    context.waitForEvent("page"),
+    opener.evaluate((address) => void window.open(address, "koravent-display", "noopener=no"), url),
+  ]);
+  await page.waitForLoadState();
+  return page;
+}
+
 // Opens "/display" with the given outputs in storage (as a running program holds them, so
 // blackout is kept) and the given timer in the fragment.
 async function openDisplay({
@@ -104,9 +118,8 @@ async function openDisplay({
       );
     }, outputs);
   }
-  const page = await context.newPage();
-  const fragment = timer ? "#dv=" + encodeURIComponent(JSON.stringify(timer)) : "";
-  await page.goto(web.baseUrl + path + fragment);
+  const page = timer ? await openedBySameOrigin(context, path, timer) : await context.newPage();
+  if (!timer) await page.goto(web.baseUrl + path);
   if (canvas) await page.getByTestId("output-canvas").waitFor({ timeout: 10_000 });
   return { page, close: () => context.close() };
 }

@@ -1,5 +1,6 @@
 import { QueryClient } from "@tanstack/react-query";
 import { createRouter, type RouterHistory } from "@tanstack/react-router";
+import { ErrorPage } from "./components/ErrorPage";
 import { routeTree } from "./routeTree.gen";
 
 export interface RouterContext {
@@ -16,6 +17,8 @@ export function createAppRouter(options: { history?: RouterHistory } = {}) {
     scrollRestoration: true,
     // Route data is never served from the preload cache.
     defaultPreloadStaleTime: 0,
+    // A page that fails is caught under the root, so the root's guards and watcher stay.
+    defaultErrorComponent: ErrorPage,
   });
 }
 

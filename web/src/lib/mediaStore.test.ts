@@ -41,6 +41,47 @@ describe("media store", () => {
     expect(await later.get(key)).toBeUndefined();
   });
 
+  it("removes the files picked by key and time of the last put, one of unknown age as 0", async () => {
+    const factory = new IDBFactory();
+    let now = 1_000;
+    const store = createMediaStore(
+      () => factory,
+      () => now,
+    );
+    const early = await store.put(file([1], "image/png"));
+    now = 2_000;
+    const late = await store.put(file([2], "image/png"));
+    // A file kept before the time of each put was recorded.
+    const unknownAge = `sha256-${"0".repeat(64)}`;
+    const open = factory.open("koravent-media", 1);
+    await new Promise((resolve) => (open.onsuccess = resolve));
+    const write = open.result.transaction("media", "readwrite");
+    write.objectStore("media").put({ type: "image/png", bytes: new ArrayBuffer(1) }, unknownAge);
+    await new Promise((resolve) => (write.oncomplete = resolve));
+    open.result.close();
+
+    const seen: [string, number][] = [];
+    const removed = await store.removeWhere(({ key, storedAt }) => {
+      seen.push([key, storedAt]);
+      return storedAt < 2_000;
+    });
+    expect(new Map(seen)).toEqual(
+      new Map([
+        [early, 1_000],
+        [late, 2_000],
+        [unknownAge, 0],
+      ]),
+    );
+    expect(removed.sort()).toEqual([early, unknownAge].sort());
+    expect(await store.get(early)).toBeUndefined();
+    expect(await store.get(late)).toBeDefined();
+
+    // Storing the same content again makes it young again.
+    now = 3_000;
+    await store.put(file([2], "image/png"));
+    expect(await store.removeWhere(({ storedAt }) => storedAt < 3_000)).toEqual([]);
+  });
+
   it("finds nothing under an unknown or malformed key", async () => {
     const store = createMediaStore(() => new IDBFactory());
     expect(await store.get(`sha256-${"0".repeat(64)}`)).toBeUndefined();

@@ -9,17 +9,36 @@ const KEY_PREFIX = "sha256-";
 const MEDIA_KEY = /^sha256-[0-9a-f]{64}$/;
 
 // Bytes and type rather than a Blob: every IndexedDB implementation clones an ArrayBuffer.
+// `storedAt` (epoch ms of the last put) is missing on files kept before it was recorded.
 interface StoredMedia {
   type: string;
   bytes: ArrayBuffer;
+  storedAt?: number;
+}
+
+// How a record of another store names one of these files.
+export interface MediaRecord {
+  mediaKey: string;
+  // "image/png", lower case.
+  mediaType: string;
+  // In bytes.
+  size: number;
+}
+
+// One stored file as the sweep sees it; a file of unknown age counts as stored at 0.
+export interface MediaEntry {
+  key: string;
+  storedAt: number;
 }
 
 export interface MediaStore {
-  // Stores the bytes (once per content) and resolves to their key.
+  // Stores the bytes (once per content, the time of the last put kept) and resolves to their key.
   put(blob: Blob): Promise<string>;
   // The stored file, or undefined when this device does not hold it.
   get(key: string): Promise<Blob | undefined>;
   remove(key: string): Promise<void>;
+  // Removes, in one transaction, every file the predicate picks; resolves to their keys.
+  removeWhere(picked: (entry: MediaEntry) => boolean): Promise<string[]>;
 }
 
 export function isMediaKey(value: unknown): value is string {
@@ -55,7 +74,7 @@ const isStoredMedia = (value: unknown): value is StoredMedia =>
 // The factory is looked up at each use, so a page without IndexedDB fails the call, not the load.
 export function createMediaStore(
   factory: () => IDBFactory | undefined = () => globalThis.indexedDB,
-  databaseName = DATABASE_NAME,
+  now: () => number = () => Date.now(),
 ): MediaStore {
   let opening: Promise<IDBDatabase> | undefined;
 
@@ -63,7 +82,7 @@ export function createMediaStore(
     opening ??= new Promise<IDBDatabase>((resolve, reject) => {
       const indexedDb = factory();
       if (indexedDb === undefined) throw new Error("IndexedDB is not available");
-      const request = indexedDb.open(databaseName, DATABASE_VERSION);
+      const request = indexedDb.open(DATABASE_NAME, DATABASE_VERSION);
       request.onupgradeneeded = () => {
         if (!request.result.objectStoreNames.contains(OBJECT_STORE))
           request.result.createObjectStore(OBJECT_STORE);
@@ -90,7 +109,7 @@ export function createMediaStore(
       const key = await mediaContentKey(bytes);
       const database = await open();
       const transaction = database.transaction(OBJECT_STORE, "readwrite");
-      const record: StoredMedia = { type: blob.type, bytes };
+      const record: StoredMedia = { type: blob.type, bytes, storedAt: now() };
       transaction.objectStore(OBJECT_STORE).put(record, key);
       await finished(transaction);
       return key;
@@ -109,6 +128,26 @@ export function createMediaStore(
       const transaction = database.transaction(OBJECT_STORE, "readwrite");
       transaction.objectStore(OBJECT_STORE).delete(key);
       await finished(transaction);
+    },
+    async removeWhere(picked) {
+      const database = await open();
+      const transaction = database.transaction(OBJECT_STORE, "readwrite");
+      const removed: string[] = [];
+      const walk = transaction.objectStore(OBJECT_STORE).openCursor();
+      walk.onsuccess = () => {
+        const cursor = walk.result;
+        if (cursor === null) return;
+        const stored = cursor.value as Partial<StoredMedia>;
+        const storedAt = typeof stored.storedAt === "number" ? stored.storedAt : 0;
+        const key = String(cursor.key);
+        if (picked({ key, storedAt })) {
+          cursor.delete();
+          removed.push(key);
+        }
+        cursor.continue();
+      };
+      await finished(transaction);
+      return removed;
     },
   };
 }

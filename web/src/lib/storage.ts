@@ -39,3 +39,19 @@ export function parseJson(text: string | null | undefined): unknown {
     return undefined;
   }
 }
+
+// Every key local storage holds now; none when it cannot be read.
+export function localKeys(): string[] {
+  const storage = localStore();
+  if (storage === undefined) return [];
+  try {
+    const keys: string[] = [];
+    for (let index = 0; index < storage.length; index += 1) {
+      const key = storage.key(index);
+      if (key !== null) keys.push(key);
+    }
+    return keys;
+  } catch {
+    return [];
+  }
+}

@@ -8,11 +8,19 @@ import "@fontsource/jetbrains-mono/700.css";
 import "../styles/app.css";
 
 import { QueryClientProvider } from "@tanstack/react-query";
-import { HeadContent, Outlet, createRootRouteWithContext } from "@tanstack/react-router";
+import {
+  HeadContent,
+  Outlet,
+  createRootRouteWithContext,
+  useLocation,
+} from "@tanstack/react-router";
 import { useEffect } from "react";
 import { ErrorPage } from "../components/ErrorPage";
 import { NotFoundPage } from "../components/NotFoundPage";
 import { QuitGuard } from "../components/shell/QuitGuard";
+import { ScheduleWatcher } from "../components/shell/ScheduleWatcher";
+import { UnsavedChangesGuard } from "../components/shell/UnsavedChangesGuard";
+import { isDisplayPath } from "../lib/displayPaths";
 import { watchTheme } from "../lib/theme";
 import type { RouterContext } from "../router";
 import { migrateStorage } from "../stores/migration";
@@ -36,10 +44,19 @@ function Root() {
       <HeadContent />
       <ThemeWatcher />
       <QuitGuard />
+      <UnsavedChangesGuard />
+      <OperatorScheduleWatcher />
       {/* The account gate wraps the room bridges and the page here. */}
       <Outlet />
     </QueryClientProvider>
   );
+}
+
+// Outside the page, so it keeps watching while the not-found or error page shows. Display
+// windows run the same root but never start or stop programmes.
+function OperatorScheduleWatcher() {
+  const pathname = useLocation({ select: (location) => location.pathname });
+  return isDisplayPath(pathname) ? null : <ScheduleWatcher />;
 }
 
 // A sibling before the page, so the look is applied before the page's own effects read it.

@@ -4,8 +4,8 @@ import type { StateChannel } from "../lib/stateChannel";
 interface JoinSteps<S extends { revision: number }> {
   // Takes a state another window sent.
   take: (incoming: unknown) => void;
-  // This window's state, as it is when another window asks.
-  current: () => S;
+  // This window's state, as it is when another window asks; null keeps the window silent.
+  current: () => S | null;
   // Reads what storage already holds, once listening and before the channel opens.
   load: () => void;
 }
@@ -19,7 +19,7 @@ export function joinChannel<S extends { revision: number }>(
   channel.onState(take);
   channel.onRequest(() => {
     const held = current();
-    return held.revision > 0 ? held : null;
+    return held !== null && held.revision > 0 ? held : null;
   });
   load();
   channel.start();

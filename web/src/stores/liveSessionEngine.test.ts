@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { RecoveryChange } from "../lib/eventPace";
 import { canEditProgramme, canRunProgramme } from "../lib/workspaceRights";
 import { setGuest, storeAccount } from "../test/account";
+import { liveSession, sessionItem } from "../test/liveSession";
 import { createLiveSessionEngine, LIVE_SESSION_STORAGE_KEY } from "./liveSessionEngine";
 import { PRE_EVENT_MESSAGE, type LiveSession } from "./liveSessionModel";
 import { createProgrammeStore } from "./programmeEngine";
@@ -588,6 +589,26 @@ describe("ending", () => {
     expect(t.reports.getReports()).toHaveLength(1);
     expect(t.log).not.toHaveBeenCalled();
   });
+
+  it.each([
+    ["a programme name", { programmeName: 42 }, {}],
+    ["an item title", {}, { title: { text: "Welcome" } }],
+  ])(
+    "a window that loads a completed session with %s that is not text drops it",
+    (_, fields, item) => {
+      const left = liveSession([sessionItem("lsi-1", { status: "completed" })], {
+        status: "completed",
+        actualEnd: at("10:00:00"),
+      });
+      const items = left.items.map((one) => ({ ...one, ...item }));
+      localStorage.setItem(LIVE_SESSION_STORAGE_KEY, JSON.stringify({ ...left, ...fields, items }));
+      const t = setup();
+      expect(() => t.engine.ensureLoaded()).not.toThrow();
+      expect(t.engine.getSession()).toBeNull();
+      t.reports.ensureLoaded();
+      expect(t.reports.getReports()).toEqual([]);
+    },
+  );
 
   it("a window that loads a completed session hands it to the recorder", () => {
     const first = setup();

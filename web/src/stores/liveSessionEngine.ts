@@ -198,7 +198,9 @@ export function createLiveSessionEngine(deps: LiveSessionDeps): LiveSessionEngin
       if (running === null || running.programmeId !== programme.id) return false;
       if (running.currentItemId !== null) return false;
       const now = deps.now();
-      const scheduledStart = scheduledStartOf(programme, now);
+      // Before the first item the session's start is still its launch, which a dateless
+      // programme's day is taken from.
+      const scheduledStart = scheduledStartOf(programme, running.actualStart);
       store({ ...running, programmeName: programme.name, scheduledStart }, now);
       reaimPreEventCountdown(scheduledStart, now);
       return true;

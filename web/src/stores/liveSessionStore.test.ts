@@ -172,3 +172,32 @@ describe("resumeSession after the window reloads", () => {
     expect(w.getTimerSnapshot()).toMatchObject({ live: true, storedRemaining: 720 });
   });
 });
+
+// A reload onto a page that does not show the timer (the programme list with the sidebar
+// collapsed): the engine is the first to touch the timer in the new window.
+describe("a window where no page has shown the timer yet", () => {
+  type Window = Awaited<ReturnType<typeof openWindow>>;
+
+  async function reloadWithTalkAt100SecondsLeft(): Promise<Window> {
+    const before = await openWindow();
+    const programme = before.programmeStore.create({
+      items: [{ title: "Talk", durationSeconds: 600 }],
+    });
+    before.liveSessionStore.launch(programme);
+    before.liveSessionStore.startFirstItem();
+    vi.advanceTimersByTime(500_000);
+    return openWindow();
+  }
+
+  it.each([
+    ["resuming keeps the countdown", (w: Window) => w.liveSessionStore.resumeSession(), true, 100],
+    ["an adjustment moves the countdown", (w: Window) => w.liveSessionStore.adjust(-60), true, 40],
+    ["ending returns to the item's length", (w: Window) => w.liveSessionStore.endProgramme(), false, 600],
+  ])("%s", async (_case, act, live, left) => {
+    const w = await reloadWithTalkAt100SecondsLeft();
+    act(w);
+    const snapshot = w.getTimerSnapshot();
+    expect(snapshot.live).toBe(live);
+    expect(w.remainingSeconds(snapshot, Date.now())).toBe(left);
+  });
+});

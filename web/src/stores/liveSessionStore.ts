@@ -8,7 +8,8 @@ import type { LiveSession } from "./liveSessionModel";
 import { ensureProgrammesLoaded, programmeStore } from "./programmeStore";
 import { recordCompletedSession } from "./serviceReports";
 import { ensureSettingsStarted, getSettings } from "./settingsStore";
-import { getTimerSnapshot, timerStore } from "./timerStore";
+import { startingFirst } from "./storeCore";
+import { ensureTimerStarted, startedTimerSnapshot, timerStore } from "./timerStore";
 import { useStartedStore } from "./useStartedStore";
 
 export { LIVE_SESSION_STORAGE_KEY, type LiveSessionActions } from "./liveSessionEngine";
@@ -30,7 +31,12 @@ export {
 const engine = createLiveSessionEngine({
   now: () => Date.now(),
   random: () => Math.random(),
-  timer: { actions: timerStore, getSnapshot: getTimerSnapshot },
+  // The engine can run before any page has shown the timer (a reload onto a page without
+  // it): it must resume, reset and end the stored countdown, not the initial 20 minutes.
+  timer: {
+    actions: startingFirst(timerStore, ensureTimerStarted),
+    getSnapshot: startedTimerSnapshot,
+  },
   log: (category, action, detail) => logActivity(category, action, detail),
   triggerMacro: triggerProPresenterMacro,
   macroIds: () => {

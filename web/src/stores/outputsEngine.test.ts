@@ -1,4 +1,6 @@
+import { IDBFactory } from "fake-indexeddb";
 import { describe, expect, it, vi } from "vitest";
+import { createMediaStore, type MediaStore } from "../lib/mediaStore";
 import { defaultColours } from "./appSettings";
 import {
   createOutputsEngine,
@@ -6,7 +8,7 @@ import {
   OUTPUTS_STORAGE_KEY,
 } from "./outputsEngine";
 import { builtInOutput, OutputPreset, type Output, type OutputsState } from "./outputsModel";
-import { effectiveOutputSettings } from "./outputsRead";
+import { effectiveOutputSettings, tickerChange } from "./outputsRead";
 
 const T0 = 1_700_000_000_000;
 const appLook = {
@@ -16,7 +18,10 @@ const appLook = {
   messageSize: "large" as const,
 };
 
-function setup(stored: Record<string, unknown> = {}) {
+function setup(
+  stored: Record<string, unknown> = {},
+  mediaStore: Pick<MediaStore, "put"> = createMediaStore(() => new IDBFactory()),
+) {
   let now = T0;
   let nextId = 0;
   const storage = new Map(
@@ -37,6 +42,7 @@ function setup(stored: Record<string, unknown> = {}) {
     newOutputId: () => `output-${(nextId += 1)}`,
     readStored: (key) => (storage.has(key) ? JSON.parse(storage.get(key)!) : null),
     writeStored: (key, text) => storage.set(key, text),
+    mediaStore,
   });
   const listener = vi.fn();
   engine.subscribe(listener);
@@ -287,6 +293,17 @@ describe("presets and overrides", () => {
     expect(output("output-1")).toBe(before);
   });
 
+  it("one ticker control keeps the other two fields as the output showed them", () => {
+    const { actions, output } = withThree();
+    const shown = effectiveOutputSettings(output("output-1"), appLook);
+    actions.updateSettings("output-1", tickerChange(shown, { tickerSpeed: "slow" }));
+    expect(effectiveOutputSettings(output("output-1"), appLook)).toMatchObject({
+      tickerPosition: "top",
+      tickerSpeed: "slow",
+      messageSize: "large",
+    });
+  });
+
   it("a reset patch keeps overrides raised and the preset custom", () => {
     const { actions, output } = withThree();
     actions.applyPreset("output-1", "large-stage");
@@ -327,5 +344,114 @@ describe("merging a received state", () => {
     });
     expect(kit.engine.getState().revision).toBe(99);
     expect(kit.lasting()).toEqual(lastingBefore);
+  });
+});
+
+describe("logos and backgrounds stored as data URLs by an earlier release", () => {
+  const dataUrl = (type: string, bytes: number[]) =>
+    `data:${type};base64,${btoa(String.fromCharCode(...bytes))}`;
+  const logo = dataUrl("image/png", [0x89, 0x50, 0x4e, 0x47]);
+  const video = dataUrl("video/webm", [0x1a, 0x45, 0xdf, 0xa3, 0x01]);
+  const withMedia = (id: string, media: Record<string, unknown>) => ({
+    ...builtInOutput(),
+    id,
+    settings: { ...builtInOutput().settings, ...media },
+  });
+  const legacyFields = ["brandLogoDataUrl", "backgroundMediaDataUrl"];
+  const hasLegacyFields = (record: unknown) =>
+    legacyFields.some((field) => field in (record as { settings: object }).settings);
+  const countingStore = () => {
+    const store = createMediaStore(() => new IDBFactory());
+    return Object.assign(store, { put: vi.fn(store.put) });
+  };
+  const bytesOf = async (store: MediaStore, key: string) =>
+    Array.from(new Uint8Array(await (await store.get(key))!.arrayBuffer()));
+
+  it("imports each once into the media store and keeps only its record", async () => {
+    const store = countingStore();
+    const stored = withMedia("stage-display", {
+      brandLogoDataUrl: logo,
+      backgroundMediaDataUrl: video,
+      backgroundMediaType: "video",
+    });
+    const kit = setup({ [OUTPUTS_STORAGE_KEY]: [stored] }, store);
+    kit.engine.ensureStarted();
+    // Until the import ends the lasting record keeps the data URLs.
+    expect(kit.lasting()[0]).toMatchObject({ settings: { brandLogoDataUrl: logo } });
+    await vi.waitFor(() => expect(kit.engine.getState().revision).toBe(2));
+
+    const { settings } = kit.output("stage-display");
+    expect(settings).toMatchObject({
+      brandLogo: { mediaKey: expect.stringMatching(/^sha256-/), mediaType: "image/png", size: 4 },
+      backgroundMedia: { mediaType: "video/webm", size: 5 },
+      backgroundMediaType: "video",
+    });
+    expect(await bytesOf(store, settings.brandLogo!.mediaKey)).toEqual([0x89, 0x50, 0x4e, 0x47]);
+    expect(await bytesOf(store, settings.backgroundMedia!.mediaKey)).toHaveLength(5);
+    expect(kit.lasting()[0]).toMatchObject({ settings: { brandLogo: settings.brandLogo } });
+    expect(hasLegacyFields(kit.lasting()[0])).toBe(false);
+    expect(kit.published).toEqual([kit.engine.getState()]);
+
+    // The next start finds records only and imports nothing again.
+    const next = setup({ [OUTPUTS_STORAGE_KEY]: kit.lasting() }, store);
+    next.engine.ensureStarted();
+    expect(next.output("stage-display").settings.brandLogo).toEqual(settings.brandLogo);
+    expect(store.put).toHaveBeenCalledTimes(2);
+  });
+
+  it.each([
+    ["a GIF logo", { brandLogoDataUrl: dataUrl("image/gif", [0x47]) }],
+    ["a logo of broken base64", { brandLogoDataUrl: "data:image/png;base64,iVBOR" }],
+    [
+      "a video background stored as an image",
+      { backgroundMediaDataUrl: video, backgroundMediaType: "image" },
+    ],
+    ["a background without a type", { backgroundMediaDataUrl: video }],
+  ])("drops %s and keeps what could be imported", async (_name, unusable) => {
+    const stored = withMedia("stage-display", { brandLogoDataUrl: logo, ...unusable });
+    const kit = setup({ [OUTPUTS_STORAGE_KEY]: [stored] });
+    kit.engine.ensureStarted();
+    await vi.waitFor(() => expect(hasLegacyFields(kit.lasting()[0])).toBe(false));
+    const { settings } = kit.output("stage-display");
+    expect(settings.backgroundMedia).toBeNull();
+    expect(settings.backgroundMediaType).toBeNull();
+    expect(settings.brandLogo !== null).toBe(!("brandLogoDataUrl" in unusable));
+  });
+
+  it("drops them all when the media store refuses, changing nothing else", async () => {
+    const refusing = { put: () => Promise.reject(new Error("quota")) };
+    const kit = setup(
+      { [OUTPUTS_STORAGE_KEY]: [withMedia("stage-display", { brandLogoDataUrl: logo })] },
+      refusing,
+    );
+    kit.engine.ensureStarted();
+    await vi.waitFor(() => expect(hasLegacyFields(kit.lasting()[0])).toBe(false));
+    expect(kit.output("stage-display").settings.brandLogo).toBeNull();
+    expect(kit.engine.getState().revision).toBe(1);
+    expect(kit.published).toEqual([]);
+  });
+
+  it("imports from the live state the outputs come from, and never over a newer choice", async () => {
+    const chosen = { mediaKey: `sha256-${"c".repeat(64)}`, mediaType: "image/webp", size: 9 };
+    const kit = setup({
+      [OUTPUTS_STORAGE_KEY]: [builtInOutput()],
+      [OUTPUTS_LIVE_STORAGE_KEY]: {
+        revision: 4,
+        updatedAt: T0,
+        outputs: [
+          builtInOutput(),
+          withMedia("hall", { brandLogoDataUrl: logo }),
+          withMedia("foyer", { brandLogoDataUrl: logo }),
+        ],
+      },
+    });
+    kit.engine.ensureStarted();
+    kit.actions.updateSettings("foyer", { brandLogo: chosen });
+    const waiting = (id: string) =>
+      hasLegacyFields(kit.lasting().find((output) => (output as Output).id === id));
+    expect([waiting("hall"), waiting("foyer")]).toEqual([true, false]);
+    await vi.waitFor(() => expect(kit.engine.getState().revision).toBe(6));
+    expect(kit.output("hall").settings.brandLogo).toMatchObject({ mediaType: "image/png" });
+    expect(kit.output("foyer").settings.brandLogo).toEqual(chosen);
   });
 });

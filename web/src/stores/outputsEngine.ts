@@ -1,5 +1,6 @@
 // The outputs of this computer in one window, kept alike with every other window and persisted
 // in local storage. Every change is a new revision published on the channel.
+import type { MediaStore } from "../lib/mediaStore";
 import type { StateChannel } from "../lib/stateChannel";
 import {
   builtInOutput,
@@ -13,11 +14,19 @@ import {
 } from "./outputsModel";
 import {
   isNewerOutputsState,
+  isRecord,
   normaliseOutputsState,
   normaliseSource,
   ROOM_ID_MAX_LENGTH,
 } from "./outputsNormalise";
 import { joinChannel } from "./joinChannel";
+import {
+  findLegacyOutputMedia,
+  importLegacyOutputMedia,
+  withImportedMedia,
+  withLegacyFields,
+  type LegacyOutputMedia,
+} from "./outputsLegacyMedia";
 import { createListeners, onceInWindow } from "./storeCore";
 
 export const OUTPUTS_CHANNEL = "koravent-outputs";
@@ -51,6 +60,8 @@ export interface OutputsEngineDeps {
   newOutputId(): string;
   readStored(key: string): unknown;
   writeStored(key: string, text: string): void;
+  // Where logos and backgrounds stored in the earlier data-URL form are moved at start.
+  mediaStore: Pick<MediaStore, "put">;
 }
 
 export interface OutputsEngine {
@@ -75,9 +86,14 @@ export function createOutputsEngine(deps: OutputsEngineDeps): OutputsEngine {
   };
   const { subscribe, notify } = createListeners();
   const hasWindow = () => typeof window !== "undefined";
+  // Data-URL media found at start, kept in the lasting record until imported.
+  let waitingMedia = new Map<string, LegacyOutputMedia>();
 
   const writeLasting = () =>
-    deps.writeStored(OUTPUTS_STORAGE_KEY, JSON.stringify(lastingRecord(state.outputs)));
+    deps.writeStored(
+      OUTPUTS_STORAGE_KEY,
+      JSON.stringify(withLegacyFields(lastingRecord(state.outputs), waitingMedia)),
+    );
 
   // The repair count is not carried: the notice ends at the first change.
   function commit(outputs: Output[]) {
@@ -207,8 +223,7 @@ export function createOutputsEngine(deps: OutputsEngineDeps): OutputsEngine {
     },
   };
 
-  function loadLasting() {
-    const stored = deps.readStored(OUTPUTS_STORAGE_KEY);
+  function loadLasting(stored: unknown) {
     if (!Array.isArray(stored) || stored.length === 0) return;
     const outputs = stored.map((output: unknown) =>
       typeof output === "object" && output !== null
@@ -225,8 +240,8 @@ export function createOutputsEngine(deps: OutputsEngineDeps): OutputsEngine {
 
   // Blackout and identify are taken as the other windows hold them: a display opened a minute
   // after a blackout must stay black. Only a new native run clears them.
-  function loadLive() {
-    const live = normaliseOutputsState(deps.readStored(OUTPUTS_LIVE_STORAGE_KEY));
+  function loadLive(stored: unknown) {
+    const live = normaliseOutputsState(stored);
     if (live === null) return;
     const repairs = Math.max(state.assignmentRepairs ?? 0, live.assignmentRepairs ?? 0);
     state = {
@@ -237,17 +252,38 @@ export function createOutputsEngine(deps: OutputsEngineDeps): OutputsEngine {
     };
   }
 
+  // Every data URL is imported before one change takes them all; media that could not be
+  // imported is dropped from the lasting record then.
+  async function importWaitingMedia() {
+    const imported = new Map(
+      await Promise.all(
+        [...waitingMedia].map(
+          async ([id, legacy]) =>
+            [id, await importLegacyOutputMedia(legacy, deps.mediaStore)] as const,
+        ),
+      ),
+    );
+    waitingMedia = new Map();
+    const outputs = withImportedMedia(state.outputs, imported);
+    if (outputs === null) writeLasting();
+    else commit(outputs);
+  }
+
   const ensureStarted = onceInWindow(() => {
     joinChannel(deps.channel, {
       take: merge,
       current: () => state,
       load() {
-        loadLasting();
-        loadLive();
+        const lasting = deps.readStored(OUTPUTS_STORAGE_KEY);
+        const live = deps.readStored(OUTPUTS_LIVE_STORAGE_KEY);
+        loadLasting(lasting);
+        loadLive(live);
+        waitingMedia = findLegacyOutputMedia(lasting, isRecord(live) ? live.outputs : undefined);
         writeLasting();
       },
     });
     notify();
+    if (waitingMedia.size > 0) void importWaitingMedia();
   });
 
   return {

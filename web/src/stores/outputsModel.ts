@@ -1,6 +1,7 @@
 // Stage outputs: one record per stage screen, its look, the ready-made looks (presets) and the
 // tables the renderer draws with. Logo and background bytes live in the media store of this
 // device; an output carries only their key, media type and size.
+import type { MediaRecord } from "../lib/mediaStore";
 import type { MessageSize, TickerPosition, TickerSpeed, WarningColours } from "./appSettings";
 
 export type { MessageSize, TickerPosition, TickerSpeed, WarningColours } from "./appSettings";
@@ -41,11 +42,7 @@ export const BRAND_LABEL_MAX_LENGTH = 50;
 
 // A file of the media store (see lib/mediaStore): its key, its media type ("image/png") and
 // its size in bytes.
-export interface OutputMedia {
-  mediaKey: string;
-  mediaType: string;
-  size: number;
-}
+export type OutputMedia = MediaRecord;
 
 export interface OutputSettings {
   font: FontChoice;

@@ -32,5 +32,18 @@ export function effectiveOutputSettings(
   };
 }
 
+export type TickerLook = Pick<OutputSettings, "tickerPosition" | "tickerSpeed" | "messageSize">;
+
+// What a ticker control sends: the changed field and the other two as the output shows them.
+// Any ticker field raises the override for all three, so a field left out would fall back from
+// the application settings' value to the output's own, possibly stale, one.
+export function tickerChange(look: OutputSettings, change: Partial<TickerLook>): TickerLook {
+  return {
+    tickerPosition: change.tickerPosition ?? look.tickerPosition,
+    tickerSpeed: change.tickerSpeed ?? look.tickerSpeed,
+    messageSize: change.messageSize ?? look.messageSize,
+  };
+}
+
 export const isIdentifying = (output: Output, now: number): boolean =>
   output.identifyUntil !== null && output.identifyUntil > now;

@@ -1,6 +1,7 @@
 // The outputs of this window: the engine wired to the real channel, clock and storage, and the
 // hooks pages and display windows read them with.
 import { useEffect, useState } from "react";
+import { mediaStore } from "../lib/mediaStore";
 import { newRecordId } from "../lib/recordId";
 import { createStateChannel, readStoredState } from "../lib/stateChannel";
 import { writeLocal } from "../lib/storage";
@@ -16,8 +17,8 @@ import { useStartedStore } from "./useStartedStore";
 
 export * from "./outputsModel";
 export * from "./outputLooks";
-export { effectiveOutputSettings, isIdentifying, outputStatus } from "./outputsRead";
-export type { OutputLookSettings } from "./outputsRead";
+export { effectiveOutputSettings, isIdentifying, outputStatus, tickerChange } from "./outputsRead";
+export type { OutputLookSettings, TickerLook } from "./outputsRead";
 export { MEDIA_STORE_FAILED, storeOutputMediaFile } from "./outputsMedia";
 export type { OutputMediaOutcome } from "./outputsMedia";
 export {
@@ -39,6 +40,7 @@ const engine = createOutputsEngine({
   newOutputId: () => newRecordId("output"),
   readStored: readStoredState,
   writeStored: (key, text) => void writeLocal(key, text),
+  mediaStore,
 });
 
 export const outputStore = engine.actions;

@@ -6,13 +6,14 @@ import { newRecordId } from "../lib/recordId";
 import { parseJson, readLocal, writeLocal } from "../lib/storage";
 import {
   DEFAULT_PROGRAMME_NAME,
-  normaliseProgrammes,
+  programmeFields,
   type Programme,
   type ProgrammeItem,
   type ProgrammeItemDraft,
   type ProgrammeStatus,
 } from "./programmeModel";
 import { createItemListActions, draftFields, type ItemListActions } from "./itemListActions";
+import { normaliseRunningOrders } from "./runningOrderNormalise";
 import { createListeners, once } from "./storeCore";
 
 export const PROGRAMMES_STORAGE_KEY = "koravent.programmes.v1";
@@ -50,11 +51,18 @@ export interface ProgrammeStore {
 
 const EMPTY: readonly Programme[] = Object.freeze([]);
 const hasWindow = () => typeof window !== "undefined";
-const readStored = () => normaliseProgrammes(parseJson(readLocal(PROGRAMMES_STORAGE_KEY)));
 
 export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
   let programmes: readonly Programme[] = EMPTY;
   const { subscribe, notify } = createListeners();
+  const newItemId = () => newRecordId("itm", deps.now(), deps.random);
+
+  const readStored = () =>
+    normaliseRunningOrders(parseJson(readLocal(PROGRAMMES_STORAGE_KEY)), {
+      ownerField: "programmeId",
+      newItemId,
+      entry: programmeFields,
+    });
 
   const ensureLoaded = once(() => {
     if (!hasWindow()) return;
@@ -73,8 +81,6 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
     writeLocal(PROGRAMMES_STORAGE_KEY, JSON.stringify(next));
     notify();
   }
-
-  const newItemId = () => newRecordId("itm", deps.now(), deps.random);
 
   function itemFrom(draft: ProgrammeItemDraft, programmeId: string, order: number): ProgrammeItem {
     return { id: newItemId(), programmeId, order, ...draftFields(draft) };

@@ -1,5 +1,7 @@
 // Programmes as stored: a dated running order of timed items. The stored list is shaped on
-// reading, so a restored or older list can never break a page that renders it.
+// reading (runningOrderNormalise), so a restored or older list can never break a page.
+import { isOneOf, isText, textOr, type Fields } from "../lib/fieldChecks";
+import type { ListItem } from "./itemListActions";
 
 export const programmeStatuses = ["draft", "ready", "completed"] as const;
 export type ProgrammeStatus = (typeof programmeStatuses)[number];
@@ -60,54 +62,20 @@ export function programmeTotalSeconds(programme: Pick<Programme, "items">): numb
 export const renumbered = <Item extends { order: number }>(items: readonly Item[]): Item[] =>
   items.map((item, order) => (item.order === order ? item : { ...item, order }));
 
-const text = (value: unknown): string => (typeof value === "string" ? value : "");
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
-
-function normaliseItem(value: Record<string, unknown>, programmeId: string): ProgrammeItem {
-  const item = {
-    ...value,
-    id: text(value.id),
-    programmeId: typeof value.programmeId === "string" ? value.programmeId : programmeId,
-    title: text(value.title),
-    durationSeconds: storedDuration(value.durationSeconds),
-    notes: text(value.notes),
-    pacePolicy: pacePolicyOf(value.pacePolicy),
-  } as ProgrammeItem;
-  if (typeof value.proPresenterMacroId !== "string") delete item.proPresenterMacroId;
-  return item;
-}
-
-function normaliseProgramme(value: Record<string, unknown>): Programme {
-  const id = value.id as string;
+// A stored programme's own fields, shaped for the pages around its items.
+export function programmeFields(stored: Fields, items: readonly ListItem[]): Programme {
   const programme = {
-    ...value,
-    name: text(value.name),
-    date: text(value.date),
-    startTime: text(value.startTime),
-    autoStart: value.autoStart === true,
-    autoStop: value.autoStop === true,
-    status: programmeStatuses.includes(value.status as ProgrammeStatus)
-      ? (value.status as ProgrammeStatus)
-      : "draft",
-    items: renumbered(
-      (value.items as unknown[]).filter(isRecord).map((item) => normaliseItem(item, id)),
-    ),
+    ...stored,
+    name: textOr(stored.name),
+    date: textOr(stored.date),
+    startTime: textOr(stored.startTime),
+    autoStart: stored.autoStart === true,
+    autoStop: stored.autoStop === true,
+    status: isOneOf(programmeStatuses, stored.status) ? stored.status : "draft",
+    items,
   } as Programme;
-  if (typeof value.syncOrganisationId !== "string" || value.syncOrganisationId === "") {
+  if (!isText(stored.syncOrganisationId) || stored.syncOrganisationId === "") {
     delete programme.syncOrganisationId;
   }
   return programme;
-}
-
-// The stored list shaped for the pages: entries without a text id or an item list are
-// dropped; anything that is not a list reads as an empty list.
-export function normaliseProgrammes(stored: unknown): Programme[] {
-  if (!Array.isArray(stored)) return [];
-  return stored
-    .filter(
-      (entry): entry is Record<string, unknown> =>
-        isRecord(entry) && typeof entry.id === "string" && Array.isArray(entry.items),
-    )
-    .map(normaliseProgramme);
 }

@@ -271,6 +271,22 @@ describe("stored list", () => {
     ]);
   });
 
+  it("gives items stored without an id distinct fresh ids", () => {
+    localStorage.setItem(
+      PROGRAMMES_STORAGE_KEY,
+      JSON.stringify([{ id: "prg-1", items: [{ title: "Welcome" }, { id: "", title: "Close" }] }]),
+    );
+    const { store, actions } = setup();
+    const ids = store.getProgramme("prg-1")!.items.map((item) => item.id);
+    expect(new Set(ids).size).toBe(2);
+    ids.forEach((id) => expect(id).toMatch(/^itm-[0-9a-z]+-[0-9a-z]{6}$/));
+    actions.updateItem("prg-1", ids[0]!, { title: "Hello" });
+    expect(store.getProgramme("prg-1")!.items.map((item) => item.title)).toEqual([
+      "Hello",
+      "Close",
+    ]);
+  });
+
   it("takes the list another window wrote, and an empty one when the key is removed", () => {
     const { store } = setup();
     const listener = vi.fn();

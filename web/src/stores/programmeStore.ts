@@ -59,17 +59,18 @@ function useAllProgrammes(): readonly Programme[] {
   return useStartedStore(subscribeProgrammes, getProgrammes, ensureProgrammesLoaded);
 }
 
-// The programmes visible in the active workspace, in store order.
+const visibleIn = (programmes: readonly Programme[], workspace: string | null) =>
+  programmes.filter((programme) => isVisibleInWorkspace(programme.syncOrganisationId, workspace));
+
+// The programmes visible in the active workspace, in store order, for readers outside a page.
+export const getVisibleProgrammes = (): readonly Programme[] =>
+  visibleIn(getProgrammes(), activeWorkspaceId());
+
+// The same for pages.
 export function useProgrammes(): readonly Programme[] {
   const programmes = useAllProgrammes();
   const workspace = activeWorkspaceId();
-  return useMemo(
-    () =>
-      programmes.filter((programme) =>
-        isVisibleInWorkspace(programme.syncOrganisationId, workspace),
-      ),
-    [programmes, workspace],
-  );
+  return useMemo(() => visibleIn(programmes, workspace), [programmes, workspace]);
 }
 
 export function useProgramme(id: string): Programme | undefined {

@@ -1,12 +1,15 @@
 // The quiz of one window: the present state, the update step every operation goes through, the
 // replicated channel of the signed-in account, and the move to another account's quiz when the
 // stored account changes.
+import type { MediaStore } from "../lib/mediaStore";
 import { readStoredState, type StateChannel } from "../lib/stateChannel";
 import { bindQuizActions, type QuizActions, type QuizOperation } from "./quizActions";
 import type { QuizHistory } from "./quizHistory";
+import { importStoredIntroMedia } from "./quizIntroMedia";
 import { ACCOUNT_SESSION_KEY, quizChannelName, quizStateKey } from "./quizKeys";
 import { initialQuizState, type QuizState } from "./quizModel";
 import { isRecord, normaliseQuizState } from "./quizNormalise";
+import { setIntroMedia } from "./quizSetup";
 import { createListeners } from "./storeCore";
 
 export const ACCOUNT_CHANGED_EVENT = "koravent:account-changed";
@@ -24,6 +27,8 @@ export interface QuizEngineDeps {
   random(): number;
   newId(): string;
   log(action: string, detail: string): void;
+  // Where an opening screen stored in the earlier data-URL form is moved when its quiz loads.
+  mediaStore: Pick<MediaStore, "put">;
 }
 
 export interface QuizEngine {
@@ -67,8 +72,21 @@ export function createQuizEngine(deps: QuizEngineDeps): QuizEngine {
       if (accept(incoming)) notify();
     });
     next.onRequest(() => state);
-    accept(readStoredState(quizStateKey(accountPart)));
+    const stored = readStoredState(quizStateKey(accountPart));
+    accept(stored);
     next.start();
+    importIntroMedia(accountPart, stored);
+  }
+
+  // The imported record becomes a change of this account's quiz, unless the operator chose an
+  // opening screen in the meantime; media that cannot be imported stays dropped.
+  function importIntroMedia(accountPart: string, stored: unknown) {
+    void importStoredIntroMedia(stored, deps.mediaStore)?.then((media) => {
+      if (media === null) return;
+      followAccount();
+      if (part !== accountPart) return;
+      apply((current) => (current.introMedia === null ? setIntroMedia(current, media) : null));
+    });
   }
 
   function followAccount() {

@@ -1,12 +1,16 @@
 // Taking a file for the quiz's opening screen: its bytes go to this device's media store and the
-// quiz keeps only their key, so a 3 MB video never fills local storage.
+// quiz keeps only their key, so a 3 MB video never fills local storage. An opening screen that
+// an earlier release stored inside the quiz as a data URL moves there the same way.
+import { importDataUrl } from "../lib/dataUrlMedia";
 import { mediaStore, type MediaStore } from "../lib/mediaStore";
 import {
   INTRO_MEDIA_MAX_BYTES,
+  introMediaTypes,
   QUIZ_LIMITS,
   type IntroMediaType,
   type QuizIntroMedia,
 } from "./quizModel";
+import { isRecord, normaliseIntroMedia } from "./quizNormalise";
 
 export type IntroMediaOutcome = { ok: true; media: QuizIntroMedia } | { ok: false; error: string };
 
@@ -17,6 +21,12 @@ const introMediaTypeOf: Record<string, IntroMediaType> = {
   "video/mp4": "video",
   "video/webm": "video",
 };
+
+// The longest data URL the earlier release stored.
+const INTRO_DATA_URL_MAX_LENGTH = 4_500_000;
+
+const mediaTypesOf = (type: IntroMediaType) =>
+  Object.keys(introMediaTypeOf).filter((mediaType) => introMediaTypeOf[mediaType] === type);
 
 const tooLarge: Record<IntroMediaType, string> = {
   image: "Intro image must be smaller than 1.5 MB.",
@@ -48,4 +58,22 @@ export async function storeIntroMediaFile(
   } catch {
     return { ok: false, error: "Koravent could not read that intro file." };
   }
+}
+
+// The intro media of a stored quiz held in the data-URL form ({type, dataUrl, fileName, ...}),
+// moved into the media store: the record with its key, or null when it cannot be imported.
+// Null at once, without a promise, when the stored quiz holds no such media.
+export function importStoredIntroMedia(
+  stored: unknown,
+  store: Pick<MediaStore, "put">,
+): Promise<QuizIntroMedia | null> | null {
+  if (!isRecord(stored) || !isRecord(stored.introMedia)) return null;
+  const legacy = stored.introMedia;
+  if (typeof legacy.dataUrl !== "string") return null;
+  if (!introMediaTypes.includes(legacy.type as IntroMediaType)) return Promise.resolve(null);
+  const type = legacy.type as IntroMediaType;
+  return importDataUrl(legacy.dataUrl, mediaTypesOf(type), INTRO_DATA_URL_MAX_LENGTH, store).then(
+    (record) =>
+      record && normaliseIntroMedia({ ...legacy, mediaKey: record.mediaKey, size: record.size }),
+  );
 }

@@ -20,5 +20,7 @@ export function quizAccountPart(storedSession: string | null): string {
 export const readQuizAccountPart = (): string => quizAccountPart(readLocal(ACCOUNT_SESSION_KEY));
 
 export const quizStateKey = (part: string) => `koravent.quiz.${part}.v2`;
+// Whether a storage key holds the quiz state of some account.
+export const isQuizStateKey = (key: string): boolean => /^koravent\.quiz\.[^.]+\.v2$/.test(key);
 export const quizChannelName = (part: string) => `koravent-quiz-${part}`;
 export const quizHistoryKey = (part: string) => `koravent.quiz-history.${part}.v1`;

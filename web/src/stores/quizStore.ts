@@ -1,6 +1,7 @@
 // The quiz of this window: the engine wired to the real channel, clock, randomness, account and
 // activity log, and the hooks through which the quiz page and the quiz display follow it.
 import { useEffect, useState, useSyncExternalStore } from "react";
+import { mediaStore } from "../lib/mediaStore";
 import { randomUuid } from "../lib/randomId";
 import { createStateChannel } from "../lib/stateChannel";
 import { logActivity } from "./activityLog";
@@ -62,6 +63,7 @@ const engine = createQuizEngine({
   random: () => Math.random(),
   newId: randomUuid,
   log: (action, detail) => logActivity("quiz", action, detail),
+  mediaStore,
 });
 
 export const quizActions = engine.actions;

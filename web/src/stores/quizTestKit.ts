@@ -1,5 +1,7 @@
 // Test support for the quiz: an engine on a recording channel with a settable clock, seeded
 // randomness and counted ids, and decks that pass the launch checks.
+import { IDBFactory } from "fake-indexeddb";
+import { createMediaStore, type MediaStore } from "../lib/mediaStore";
 import { createQuizEngine, type QuizChannel } from "./quizEngine";
 import { createQuizHistory } from "./quizHistory";
 import type { QuizSlide, QuizState } from "./quizModel";
@@ -41,7 +43,9 @@ export interface RecordingChannel extends QuizChannel {
   ask(): unknown;
 }
 
-export function quizHarness(options: { seed?: number; part?: string; start?: number } = {}) {
+export function quizHarness(
+  options: { seed?: number; part?: string; start?: number; mediaStore?: MediaStore } = {},
+) {
   let now = options.start ?? 1_000_000;
   let part = options.part ?? "signed-out";
   let nextId = 0;
@@ -82,6 +86,7 @@ export function quizHarness(options: { seed?: number; part?: string; start?: num
     random: seededRandom(options.seed ?? 7),
     newId: () => `id-${(nextId += 1)}`,
     log: (action, detail) => activity.push([action, detail]),
+    mediaStore: options.mediaStore ?? createMediaStore(() => new IDBFactory()),
   });
   engine.ensureStarted();
   return {

@@ -1,5 +1,6 @@
 // One service report: the frozen record of a completed live session, and the checks a stored
 // report must pass to be read back.
+import { isFiniteNumber, isFiniteOrNull, isOneOf, isRecord, isText } from "../lib/fieldChecks";
 import { itemStatuses, type ItemStatus, type LiveSession } from "./liveSessionModel";
 
 export const REPORT_ITEM_LIMIT = 500;
@@ -52,32 +53,26 @@ export function buildServiceReport(
   };
 }
 
-const isText = (value: unknown) => typeof value === "string";
-const isFinite = (value: unknown) => typeof value === "number" && Number.isFinite(value);
-const isFiniteOrNull = (value: unknown) => value === null || isFinite(value);
-
-function isServiceReportItem(value: unknown): boolean {
-  if (typeof value !== "object" || value === null) return false;
-  const item = value as Record<string, unknown>;
+function isServiceReportItem(item: unknown): boolean {
   return (
+    isRecord(item) &&
     isText(item.id) &&
     isText(item.title) &&
-    isFinite(item.plannedSeconds) &&
-    isFinite(item.allocatedSeconds) &&
+    isFiniteNumber(item.plannedSeconds) &&
+    isFiniteNumber(item.allocatedSeconds) &&
     isFiniteOrNull(item.actualSeconds) &&
-    itemStatuses.includes(item.status as ItemStatus)
+    isOneOf(itemStatuses, item.status)
   );
 }
 
-export function isServiceReport(value: unknown): value is ServiceReport {
-  if (typeof value !== "object" || value === null) return false;
-  const report = value as Record<string, unknown>;
+export function isServiceReport(report: unknown): report is ServiceReport {
   return (
+    isRecord(report) &&
     isText(report.id) &&
     isText(report.programmeId) &&
     isText(report.programmeName) &&
-    isFinite(report.actualStart) &&
-    isFinite(report.actualEnd) &&
+    isFiniteNumber(report.actualStart) &&
+    isFiniteNumber(report.actualEnd) &&
     isFiniteOrNull(report.scheduledStart) &&
     Array.isArray(report.items) &&
     report.items.length <= REPORT_ITEM_LIMIT &&

@@ -36,3 +36,19 @@ export function onceInWindow(start: () => void): () => void {
     if (typeof window !== "undefined") first();
   };
 }
+
+// The same actions, each starting the store first: for callers that may act before any page
+// of this window has read the store, so they never act on its never-loaded initial state.
+export function startingFirst<T extends Record<keyof T, (...args: never[]) => unknown>>(
+  actions: T,
+  start: () => void,
+): T {
+  const started: Record<string, unknown> = {};
+  for (const [name, action] of Object.entries<(...args: never[]) => unknown>(actions)) {
+    started[name] = (...args: never[]) => {
+      start();
+      return action(...args);
+    };
+  }
+  return started as T;
+}

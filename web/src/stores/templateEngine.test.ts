@@ -165,3 +165,88 @@ describe("name rules", () => {
     expect(store.actions.duplicate("tpl-unknown")).toBeUndefined();
   });
 });
+
+describe("stored list", () => {
+  const starters = ["Live Event", "Workshop or Training", "Conference Session"];
+
+  it.each([
+    ["null", null],
+    ["an entry without items", { id: "tpl-bare", name: "Bare" }],
+    ["an entry whose items are not a list", { id: "tpl-odd", name: "Odd", items: "none" }],
+    ["an entry without a text id", { id: 7, name: "Seven", items: [] }],
+    ["a text", "tpl-text"],
+  ])("drops %s and still seeds the starters", (_name, entry) => {
+    const storage = memoryStorage({
+      [TEMPLATES_STORAGE_KEY]: JSON.stringify([entry, stored("Mine")]),
+    });
+    const store = storeOn(storage);
+    expect(names(store)).toEqual([...starters, "Mine"]);
+    expect(storage.data.get(TEMPLATES_SEEDED_KEY)).toBe("1");
+    expect(() => store.actions.suggestName("Mine")).not.toThrow();
+  });
+
+  it("shapes names and items as the programme list is shaped", () => {
+    const store = storeOn(
+      memoryStorage({
+        [TEMPLATES_SEEDED_KEY]: "1",
+        [TEMPLATES_STORAGE_KEY]: JSON.stringify([
+          {
+            id: "tpl-1",
+            name: 12,
+            description: { text: "no" },
+            items: [
+              { id: "tit-a", title: 7, durationSeconds: "300", order: 4, pacePolicy: "urgent" },
+              null,
+              { id: "tit-b", title: "Close", durationSeconds: 89.6, pacePolicy: "optional" },
+            ],
+          },
+        ]),
+      }),
+    );
+    const [template] = store.getTemplates();
+    expect(template).toMatchObject({ id: "tpl-1", name: "", description: "" });
+    expect(template!.items).toEqual([
+      {
+        id: "tit-a",
+        templateId: "tpl-1",
+        order: 0,
+        title: "",
+        durationSeconds: 0,
+        notes: "",
+        pacePolicy: "flexible",
+      },
+      {
+        id: "tit-b",
+        templateId: "tpl-1",
+        order: 1,
+        title: "Close",
+        durationSeconds: 90,
+        notes: "",
+        pacePolicy: "optional",
+      },
+    ]);
+  });
+
+  it("gives items stored without an id distinct fresh ids, edited one at a time", () => {
+    const storage = memoryStorage({
+      [TEMPLATES_SEEDED_KEY]: "1",
+      [TEMPLATES_STORAGE_KEY]: JSON.stringify([
+        {
+          ...stored("Gala"),
+          items: [{ title: "Opening" }, { id: "", title: "Toast" }, { id: null, title: "Close" }],
+        },
+      ]),
+    });
+    const store = storeOn(storage);
+    const ids = store.getTemplates()[0]!.items.map((item) => item.id);
+    expect(new Set(ids).size).toBe(3);
+    ids.forEach((id) => expect(id).toMatch(/^tit-[0-9a-z]+-[0-9a-z]{6}$/));
+
+    store.actions.updateItem("tpl-Gala", ids[1]!, { title: "Speeches" });
+    const titles = () => store.getTemplates()[0]!.items.map((item) => item.title);
+    expect(titles()).toEqual(["Opening", "Speeches", "Close"]);
+    // The fresh ids are written with the change, so the next load finds the same items.
+    const reloaded = storeOn(storage).getTemplates()[0]!;
+    expect(reloaded.items.map((item) => item.id)).toEqual(ids);
+  });
+});

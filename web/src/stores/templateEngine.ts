@@ -2,13 +2,16 @@
 // again whenever another window writes them. No two templates share a name (trimmed, any case).
 // The starters are added once per profile and the earlier release's starters removed once.
 import { newRecordId } from "../lib/recordId";
+import { parseJson } from "../lib/storage";
 import { createItemListActions, draftFields, type ItemListActions } from "./itemListActions";
+import { normaliseRunningOrders } from "./runningOrderNormalise";
 import {
   DEFAULT_TEMPLATE_NAME,
   TemplateNameError,
   legacyStarterNames,
   starterDraft,
   starterTemplates,
+  templateFields,
   type Template,
   type TemplateDraft,
   type TemplateItem,
@@ -74,17 +77,14 @@ export function createTemplateStore(deps: TemplateStoreDeps): TemplateStore {
     }
   }
 
-  // Any stored array is taken as it is; anything else reads as an empty list.
-  function readStored(): readonly Template[] {
-    const text = tryRead(TEMPLATES_STORAGE_KEY);
-    if (text === null || text === "") return EMPTY;
-    try {
-      const parsed: unknown = JSON.parse(text);
-      return Array.isArray(parsed) ? (parsed as Template[]) : EMPTY;
-    } catch {
-      return EMPTY;
-    }
-  }
+  const newItemId = () => newRecordId("tit", deps.now(), deps.random);
+
+  const readStored = (): readonly Template[] =>
+    normaliseRunningOrders(parseJson(tryRead(TEMPLATES_STORAGE_KEY)), {
+      ownerField: "templateId",
+      newItemId,
+      entry: templateFields,
+    });
 
   function write(next: readonly Template[], notifyAfter = true) {
     templates = next;
@@ -138,9 +138,7 @@ export function createTemplateStore(deps: TemplateStoreDeps): TemplateStore {
   function isNameTaken(name: string, exceptId?: string): boolean {
     const key = nameKey(name);
     if (key === "") return false;
-    return templates.some(
-      (template) => template.id !== exceptId && nameKey(String(template.name ?? "")) === key,
-    );
+    return templates.some((template) => template.id !== exceptId && nameKey(template.name) === key);
   }
 
   function nameError(name: string, exceptId?: string): string | undefined {
@@ -156,8 +154,6 @@ export function createTemplateStore(deps: TemplateStoreDeps): TemplateStore {
     for (let n = 2; isNameTaken(name); n += 1) name = `${start} ${n}`;
     return name;
   }
-
-  const newItemId = () => newRecordId("tit", deps.now(), deps.random);
 
   function itemFrom(draft: TemplateItemDraft, templateId: string, order: number): TemplateItem {
     return { id: newItemId(), templateId, order, ...draftFields(draft) };

@@ -1,4 +1,7 @@
 // Templates as stored: a named running order without date or time, reused to make programmes.
+// The stored list is shaped on reading exactly as the programme list is (runningOrderNormalise).
+import { textOr, type Fields } from "../lib/fieldChecks";
+import type { ListItem } from "./itemListActions";
 import type { PacePolicy } from "./programmeModel";
 
 export interface TemplateItem {
@@ -41,6 +44,16 @@ export class TemplateNameError extends Error {
     super(`A template named "${name}" already exists.`);
     this.name = "TemplateNameError";
   }
+}
+
+// A stored template's own fields, shaped for the pages around its items.
+export function templateFields(stored: Fields, items: readonly ListItem[]): Template {
+  return {
+    ...stored,
+    name: textOr(stored.name),
+    description: textOr(stored.description),
+    items,
+  } as Template;
 }
 
 export function templateTotalSeconds(template: Pick<Template, "items">): number {

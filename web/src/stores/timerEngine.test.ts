@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { createStateChannel } from "../lib/stateChannel";
 import {
   createTimerEngine,
@@ -347,6 +347,13 @@ describe("starting in a window", () => {
   });
 
   it("takes the newer of the display address and storage, then asks the other windows", () => {
+    // A display this program opened.
+    Object.defineProperty(window, "opener", {
+      value: { location: { origin: window.location.origin } },
+      configurable: true,
+      writable: true,
+    });
+    onTestFinished(() => void (window.opener = null));
     window.location.hash =
       "#dv=" + encodeURIComponent(JSON.stringify(snapshot({ revision: 5, updatedAt: T0 + 5 })));
     localStorage.setItem(
@@ -373,6 +380,21 @@ describe("starting in a window", () => {
     const { engine, read } = setup();
     expect(() => engine.ensureStarted()).not.toThrow();
     expect(read().snapshot).toEqual(initialTimerSnapshot);
+  });
+
+  it("drops a copy whose message is not text, from storage or from the channel", () => {
+    const bad = { ...snapshot({ revision: 9, updatedAt: T0 + 9 }), message: { text: "WRAP UP" } };
+    localStorage.setItem(TIMER_STORAGE_KEY, JSON.stringify(bad));
+    const { engine, channel, read } = setup();
+    const listener = vi.fn();
+    engine.ensureStarted();
+    engine.subscribe(listener);
+    expect(read().snapshot).toEqual(initialTimerSnapshot);
+
+    channel.handler?.(snapshot({ revision: 2, updatedAt: T0, message: "WRAP UP" }));
+    channel.handler?.({ ...bad, revision: 3, updatedAt: T0 + 1 });
+    expect(read().snapshot).toMatchObject({ revision: 2, message: "WRAP UP" });
+    expect(listener).toHaveBeenCalledTimes(1);
   });
 
   it("answers requests only once its timer was changed, and never republishes what it takes", () => {

@@ -1,5 +1,6 @@
 // The one main countdown: a snapshot changed only by the actions below, replicated to every
 // window, and logged to the activity log in the operator's words.
+import { openedBySameOrigin } from "../lib/displayOpener";
 import { formatClock } from "../lib/formatClock";
 import { readStoredState, type StateChannel } from "../lib/stateChannel";
 import type { ActivityCategory } from "./activityLog";
@@ -74,6 +75,10 @@ const hasWindow = () => typeof window !== "undefined";
 
 export function createTimerEngine(deps: TimerEngineDeps): TimerEngine {
   let held: TimerSnapshot = { ...initialTimerSnapshot };
+  // While the held state is the one from the display address, it is shown but never given to
+  // another window that asks: only this window's opener vouched for it, so it must not reach
+  // storage or the other windows.
+  let heldFromAddress = false;
   let warningProvider: (() => WarningPreference) | undefined;
   const { subscribe, notify } = createListeners();
 
@@ -86,14 +91,16 @@ export function createTimerEngine(deps: TimerEngineDeps): TimerEngine {
       // Strictly increasing, so this window's own changes stay ordered if the clock steps back.
       updatedAt: Math.max(now, held.updatedAt + 1),
     };
+    heldFromAddress = false;
     if (hasWindow()) deps.channel.publish(held);
     notify();
   }
 
-  function merge(incoming: unknown) {
+  function merge(incoming: unknown, fromAddress = false) {
     const taken = takeIncomingSnapshot(held, incoming);
     if (taken === null) return;
     held = taken;
+    heldFromAddress = fromAddress;
     notify();
   }
 
@@ -206,11 +213,15 @@ export function createTimerEngine(deps: TimerEngineDeps): TimerEngine {
     },
   };
 
+  // Only a display this program opened carries its state in the address: an output window of
+  // the desktop host, or a browser window opened by a page of this origin. Any other page can
+  // open "/display" with an address of its choosing.
   function mergeDisplayFragment() {
     const hash = window.location.hash;
     if (!hash.startsWith(DISPLAY_FRAGMENT)) return;
+    if (!deps.isDesktopHost() && !openedBySameOrigin(window)) return;
     try {
-      merge(JSON.parse(decodeURIComponent(hash.slice(DISPLAY_FRAGMENT.length))));
+      merge(JSON.parse(decodeURIComponent(hash.slice(DISPLAY_FRAGMENT.length))), true);
     } catch {
       // A damaged address: the stored or replicated state stands.
     }
@@ -218,8 +229,8 @@ export function createTimerEngine(deps: TimerEngineDeps): TimerEngine {
 
   const ensureStarted = onceInWindow(() => {
     joinChannel(deps.channel, {
-      take: merge,
-      current: () => held,
+      take: (incoming) => merge(incoming),
+      current: () => (heldFromAddress ? null : held),
       load() {
         mergeDisplayFragment();
         merge(readStoredState(TIMER_STORAGE_KEY));

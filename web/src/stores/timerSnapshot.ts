@@ -1,4 +1,12 @@
 // The main timer's whole state, and the rule by which a window takes a copy from elsewhere.
+import {
+  isFiniteNumber,
+  isFiniteOrNull,
+  isOneOf,
+  isRecord,
+  isText,
+  type Fields,
+} from "../lib/fieldChecks";
 import { newRecordId } from "../lib/recordId";
 
 export type DisplayMode = "timer" | "message";
@@ -55,24 +63,31 @@ const nullableNumberFields = [
   "customBlinkAt",
 ] as const;
 
-// A copy whose numbers are not finite (NaN is written as null in JSON) would show "NaN:NaN"
-// on every stage display, so it is never taken.
-function hasFiniteNumbers(snapshot: Record<string, unknown>): boolean {
+const displayModes: readonly DisplayMode[] = ["timer", "message"];
+const warningModes: readonly WarningMode[] = ["automatic", "custom"];
+
+// A copy with a field of the wrong kind is never taken: numbers that are not finite (NaN is
+// written as null in JSON) would show "NaN:NaN", and a message that is not text breaks every
+// stage display.
+function hasFieldsOfTheirKind(snapshot: Fields): boolean {
   return (
-    numberFields.every((field) => Number.isFinite(snapshot[field])) &&
-    nullableNumberFields.every(
-      (field) => snapshot[field] === null || Number.isFinite(snapshot[field]),
-    )
+    numberFields.every((field) => isFiniteNumber(snapshot[field])) &&
+    nullableNumberFields.every((field) => isFiniteOrNull(snapshot[field])) &&
+    isText(snapshot.sessionId) &&
+    isText(snapshot.message) &&
+    typeof snapshot.live === "boolean" &&
+    isOneOf(displayModes, snapshot.displayMode) &&
+    isOneOf(warningModes, snapshot.warningMode)
   );
 }
 
 // The incoming copy overlaid on the initial snapshot when it is newer than the held one, else
 // null. Same run (or same change time): the higher revision wins; otherwise the later change.
 export function takeIncomingSnapshot(held: TimerSnapshot, incoming: unknown): TimerSnapshot | null {
-  if (typeof incoming !== "object" || incoming === null || Array.isArray(incoming)) return null;
-  if (typeof (incoming as { revision?: unknown }).revision !== "number") return null;
-  const candidate = { ...initialTimerSnapshot, ...incoming } as TimerSnapshot;
-  if (!hasFiniteNumbers(candidate as unknown as Record<string, unknown>)) return null;
+  if (!isRecord(incoming) || typeof incoming.revision !== "number") return null;
+  const fields: Fields = { ...initialTimerSnapshot, ...incoming };
+  if (!hasFieldsOfTheirKind(fields)) return null;
+  const candidate = fields as unknown as TimerSnapshot;
   const sameRun = candidate.sessionId === held.sessionId || candidate.updatedAt === held.updatedAt;
   const newer = sameRun ? candidate.revision > held.revision : candidate.updatedAt > held.updatedAt;
   return newer ? candidate : null;

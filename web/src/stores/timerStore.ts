@@ -73,6 +73,12 @@ const engine = createTimerEngine({
 export const timerStore = engine.actions;
 export const ensureTimerStarted = (): void => engine.ensureStarted();
 export const getTimerSnapshot = (): TimerSnapshot => engine.getSnapshot();
+// For readers outside a page's render (other stores, click handlers): a window where no page
+// has shown the timer yet still reads the stored countdown, not the initial one.
+export function startedTimerSnapshot(): TimerSnapshot {
+  ensureTimerStarted();
+  return getTimerSnapshot();
+}
 export const subscribeTimer = (listener: () => void): (() => void) => engine.subscribe(listener);
 export const setWarningProvider = (provider: () => WarningPreference): void =>
   engine.setWarningProvider(provider);

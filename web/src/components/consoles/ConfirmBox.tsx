@@ -4,7 +4,8 @@ import { confirmButton, destructiveButton } from "./buttons";
 
 interface ConfirmBoxProps {
   title: string;
-  text: string;
+  // A question can stand alone.
+  text?: string;
   confirmLabel: string;
   cancelLabel?: string;
   destructive?: boolean;
@@ -24,7 +25,7 @@ export function ConfirmBox({
 }: ConfirmBoxProps) {
   return (
     <Modal title={title} onClose={onCancel}>
-      <p className="mt-2 text-sm text-muted-foreground">{text}</p>
+      {text !== undefined && <p className="mt-2 text-sm text-muted-foreground">{text}</p>}
       <div className="mt-6 flex flex-wrap justify-end gap-2">
         <button type="button" className={plainButton} onClick={onCancel}>
           {cancelLabel}

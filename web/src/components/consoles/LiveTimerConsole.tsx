@@ -9,9 +9,11 @@ import { ConfirmBox } from "./ConfirmBox";
 import { LiveBadge } from "./LiveBadge";
 import { RightColumn } from "./RightColumn";
 import { StageDisplayButtons } from "./StageDisplayButtons";
+import { useMainTimerOnStage } from "./stageDisplay";
 
 // The console of a running quick timer; an idle timer belongs to the set-up page.
 export function LiveTimerConsole() {
+  useMainTimerOnStage();
   const timer = useTimer();
   const navigate = useNavigate();
   const [confirmingEnd, setConfirmingEnd] = useState(false);

@@ -5,18 +5,19 @@ import {
   programmeTotalSeconds,
   type Programme,
 } from "../../stores/programmeStore";
-import { formatClockText } from "../../stores/settingsStore";
+import { formatClockText, useSettings } from "../../stores/settingsStore";
 import { panelClass } from "./buttons";
 
 // The programme at a glance before it goes live: its size, length, start and finish.
 export function PreLiveFigures({ programme }: { programme: Programme }) {
+  const { timeFormat } = useSettings().settings;
   const total = programmeTotalSeconds(programme);
   const finish = programme.startTime === "" ? null : addSecondsToClock(programme.startTime, total);
   const figures: readonly [string, string][] = [
     ["Items", String(programme.items.length)],
     ["Total", formatDurationShort(total)],
-    ["Start", formatClockText(programme.startTime)],
-    ["Planned finish", formatClockText(finish ?? "")],
+    ["Start", formatClockText(programme.startTime, timeFormat)],
+    ["Planned finish", formatClockText(finish ?? "", timeFormat)],
   ];
   return (
     <section className={panelClass}>

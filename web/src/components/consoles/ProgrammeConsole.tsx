@@ -23,10 +23,12 @@ import { ProgrammeStatusBox } from "../pace/ProgrammeStatusBox";
 import { useFinishOnTimeDialog } from "../pace/useFinishOnTimeDialog";
 import { PreEventCountdown } from "./PreEventCountdown";
 import { StageDisplayButtons } from "./StageDisplayButtons";
+import { useMainTimerOnStage } from "./stageDisplay";
 import { AdjustButtons } from "./AdjustButtons";
 import { NextItemPanel } from "./NextItemPanel";
 
 export function ProgrammeConsole({ programmeId }: { programmeId: string }) {
+  useMainTimerOnStage();
   const session = useLiveSession();
   const live = session !== null && session.status === "live" && session.programmeId === programmeId;
   return (

@@ -1,11 +1,12 @@
 // Opening and closing the stage display from a console: the built-in output, on its assigned
 // monitor when that monitor is connected, else where an unassigned output goes.
-import { useCallback, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { outputService } from "../../lib/outputService";
 import { isDesktopHost } from "../../lib/host";
 import {
   ensureOutputsStarted,
   getOutputsState,
+  outputStore,
   STAGE_DISPLAY_ID,
   type Output,
 } from "../../stores/outputsStore";
@@ -36,6 +37,19 @@ export async function openStageDisplay(): Promise<void> {
 export function closeStageDisplay(): void {
   const output = stageDisplayOutput();
   if (output !== undefined) void outputService.closeOutput(output).catch(() => undefined);
+}
+
+// A console times on the main timer, so its stage display shows that timer even when a room
+// timer was put on it earlier.
+export function showMainTimerOnStage(): void {
+  const output = stageDisplayOutput();
+  if (output !== undefined && output.source.kind !== "main")
+    outputStore.assignSource(STAGE_DISPLAY_ID, { kind: "main" });
+}
+
+// Called by each console page once, when it opens.
+export function useMainTimerOnStage(): void {
+  useEffect(showMainTimerOnStage, []);
 }
 
 // Opens the stage display; a refusal is kept as the text the page shows.

@@ -1,5 +1,5 @@
 // "Warning colours" and "Message" of the output settings dialog.
-import type { OutputSettings } from "../../stores/outputsStore";
+import { tickerChange, type OutputSettings } from "../../stores/outputsStore";
 import { ChoiceButtons, ColourField, Section } from "./settingsControls";
 
 interface LookProps {
@@ -31,6 +31,7 @@ export function WarningColourControls({ look, change }: LookProps) {
   );
 }
 
+// Each control sends all three ticker fields, so changing one never moves the other two.
 export function MessageControls({ look, change }: LookProps) {
   return (
     <Section title="Message">
@@ -41,7 +42,7 @@ export function MessageControls({ look, change }: LookProps) {
           { value: "bottom", label: "Bottom" },
         ]}
         value={look.tickerPosition}
-        onChoose={(tickerPosition) => change({ tickerPosition })}
+        onChoose={(tickerPosition) => change(tickerChange(look, { tickerPosition }))}
       />
       <ChoiceButtons
         label="Ticker speed"
@@ -51,7 +52,7 @@ export function MessageControls({ look, change }: LookProps) {
           { value: "fast", label: "Fast" },
         ]}
         value={look.tickerSpeed}
-        onChoose={(tickerSpeed) => change({ tickerSpeed })}
+        onChoose={(tickerSpeed) => change(tickerChange(look, { tickerSpeed }))}
       />
       <ChoiceButtons
         label="Message size"
@@ -61,7 +62,7 @@ export function MessageControls({ look, change }: LookProps) {
           { value: "large", label: "Large" },
         ]}
         value={look.messageSize}
-        onChoose={(messageSize) => change({ messageSize })}
+        onChoose={(messageSize) => change(tickerChange(look, { messageSize }))}
       />
     </Section>
   );

@@ -9,6 +9,7 @@ const failingStore: MediaStore = {
   put: () => Promise.reject(new Error("quota")),
   get: () => Promise.resolve(undefined),
   remove: () => Promise.resolve(),
+  removeWhere: () => Promise.resolve([]),
 };
 const unreadable = (type: string) => {
   const file = fileOf(10, type);

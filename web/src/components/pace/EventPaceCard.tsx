@@ -3,6 +3,7 @@ import type { RecoveryChange, RecoveryPlan } from "../../lib/eventPace";
 import { formatDurationClock } from "../../lib/programmeTime";
 import { Modal } from "../ui/Modal";
 import { plainButton, primaryButton } from "./PaceModal";
+import { RefusedPlanNotice } from "./RefusedPlanNotice";
 
 // Below a minute of projected delay there is nothing worth recovering.
 const RECOVERY_THRESHOLD_SECONDS = 60;
@@ -19,6 +20,11 @@ export function EventPaceCard({ delaySeconds, plan, onApprove, onHelp }: EventPa
   // The plan as it stood when the operator asked to approve it: later renders may change the
   // suggestion, but the operator approves what they read.
   const [confirming, setConfirming] = useState<RecoveryPlan | null>(null);
+  const [refused, setRefused] = useState(false);
+  const closeConfirmation = () => {
+    setConfirming(null);
+    setRefused(false);
+  };
 
   return (
     <section className="rounded-lg border bg-card p-4 text-card-foreground">
@@ -36,10 +42,12 @@ export function EventPaceCard({ delaySeconds, plan, onApprove, onHelp }: EventPa
       {confirming !== null && (
         <ApproveRecovery
           plan={confirming}
-          onCancel={() => setConfirming(null)}
+          refused={refused}
+          onCancel={closeConfirmation}
           onApprove={() => {
-            onApprove(confirming.changes);
-            setConfirming(null);
+            // A refused plan stays on screen with the reason, never looking applied.
+            if (onApprove(confirming.changes)) closeConfirmation();
+            else setRefused(true);
           }}
         />
       )}
@@ -94,10 +102,12 @@ function PaceSuggestion({
 
 function ApproveRecovery({
   plan,
+  refused,
   onCancel,
   onApprove,
 }: {
   plan: RecoveryPlan;
+  refused: boolean;
   onCancel: () => void;
   onApprove: () => void;
 }) {
@@ -108,6 +118,7 @@ function ApproveRecovery({
         This will adjust {count} upcoming {count === 1 ? "item" : "items"} and recover{" "}
         {formatDurationClock(plan.recoveredSeconds)}. The current timer will not change.
       </p>
+      {refused && <RefusedPlanNotice />}
       <div className="mt-6 flex justify-end gap-2">
         <button type="button" className={plainButton} onClick={onCancel}>
           Cancel

@@ -1,10 +1,11 @@
-import { useId } from "react";
+import { useId, useState } from "react";
 import { buildRecoveryPlan, type RecoveryChange } from "../../lib/eventPace";
 import { formatDurationClock } from "../../lib/programmeTime";
 import type { LiveSession } from "../../stores/liveSessionModel";
 import { minutesFor } from "./paceInputs";
 import { Modal } from "../ui/Modal";
 import { plainButton, primaryButton } from "./PaceModal";
+import { RefusedPlanNotice } from "./RefusedPlanNotice";
 
 // Less than a minute is not worth a plan of its own.
 const SMALLEST_REQUEST_SECONDS = 60;
@@ -34,6 +35,7 @@ export function FinishOnTimeDialog({
   onClose,
 }: FinishOnTimeDialogProps) {
   const fieldId = useId();
+  const [refused, setRefused] = useState(false);
   const requested = requestedSeconds(minutes);
   const plan = buildRecoveryPlan(session, requested);
   const canApprove = plan.changes.length > 0 && requested >= SMALLEST_REQUEST_SECONDS;
@@ -112,6 +114,7 @@ export function FinishOnTimeDialog({
         )}
       </section>
 
+      {refused && <RefusedPlanNotice />}
       <div className="mt-6 flex justify-end gap-2">
         <button type="button" className={plainButton} onClick={onClose}>
           Keep current plan
@@ -121,7 +124,9 @@ export function FinishOnTimeDialog({
           className={primaryButton}
           disabled={!canApprove}
           onClick={() => {
-            if (onApprove(plan.changes)) onClose();
+            const taken = onApprove(plan.changes);
+            setRefused(!taken);
+            if (taken) onClose();
           }}
         >
           Approve and apply

@@ -1,7 +1,7 @@
 import type { PaceTone } from "../../lib/eventPace";
 import { cn } from "../../lib/utils";
 import type { LiveSession } from "../../stores/liveSessionModel";
-import { formatInstantTime } from "../../stores/settingsStore";
+import { formatInstantTime, useSettings } from "../../stores/settingsStore";
 import type { PaceInputs } from "./paceInputs";
 
 const toneClass = {
@@ -18,6 +18,7 @@ interface ProgrammeStatusBoxProps {
 // Where the programme stands against its schedule, and when it will finish.
 export function ProgrammeStatusBox({ session, inputs }: ProgrammeStatusBoxProps) {
   const { ready, pace, projection } = inputs;
+  const { timeFormat } = useSettings().settings;
   const figures: readonly [string, number | null][] = [
     ["Scheduled", session.scheduledStart],
     ["Actual start", ready ? null : session.actualStart],
@@ -38,7 +39,7 @@ export function ProgrammeStatusBox({ session, inputs }: ProgrammeStatusBoxProps)
         {figures.map(([label, instant]) => (
           <div key={label}>
             <dt className="text-muted-foreground">{label}</dt>
-            <dd className="font-mono">{formatInstantTime(instant)}</dd>
+            <dd className="font-mono">{formatInstantTime(instant, timeFormat)}</dd>
           </div>
         ))}
       </dl>

@@ -24,6 +24,7 @@ const service = session(
   ["Sermon", 1800, "protected"],
 );
 const text = () => document.body.textContent ?? "";
+const REFUSED = "This plan no longer fits the programme. Review the new plan.";
 
 describe("late-finish banner", () => {
   it.each([
@@ -92,6 +93,27 @@ describe("Event Pace card", () => {
     fireEvent.click(screen.getByRole("button", { name: "Approve Plan" }));
     expect(onApprove).toHaveBeenCalledWith(plan.changes);
     expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  // The session moved on (an item started or was skipped) since the plan was read.
+  it("keeps the confirmation open and says why when the session refuses the plan", () => {
+    render(
+      <EventPaceCard
+        delaySeconds={600}
+        plan={buildRecoveryPlan(service, 600)}
+        onApprove={() => false}
+        onHelp={vi.fn()}
+      />,
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Review recovery plan" }));
+    expect(screen.queryByRole("alert")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Approve Plan" }));
+    expect(screen.getByRole("dialog").textContent).toContain(REFUSED);
+
+    // Reviewing again starts without the old refusal.
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    fireEvent.click(screen.getByRole("button", { name: "Review recovery plan" }));
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 });
 
@@ -164,5 +186,6 @@ describe("Help me finish on time", () => {
     fireEvent.click(screen.getByText("open"));
     fireEvent.click(approve());
     expect(screen.getByRole("dialog")).not.toBeNull();
+    expect(screen.getByRole("alert").textContent).toBe(REFUSED);
   });
 });

@@ -1,15 +1,22 @@
 // Taking a programme live from the builder. A running quick timer is never ended without the
 // operator's yes; a pre-event countdown simply gives way to the launch.
-import { getActiveLiveSession, liveSessionStore } from "../../stores/liveSessionStore";
+import {
+  ensureLiveSessionLoaded,
+  getActiveLiveSession,
+  liveSessionStore,
+} from "../../stores/liveSessionStore";
 import type { Programme } from "../../stores/programmeStore";
-import { getTimerSnapshot, timerState, timerStore } from "../../stores/timerStore";
+import { startedTimerSnapshot, timerState, timerStore } from "../../stores/timerStore";
 import { launchStep } from "../consoles/launchProgramme";
 
 export const QUICK_TIMER_QUESTION = "End Quick Timer and launch programme?";
 
 // Gives whether the console should open.
 export function launchProgramme(programme: Programme): boolean {
-  const snapshot = getTimerSnapshot();
+  // The builder need not have shown the timer: a quick timer left running before a reload
+  // must still be asked about.
+  const snapshot = startedTimerSnapshot();
+  ensureLiveSessionLoaded();
   const state = timerState(snapshot, Date.now());
   const step = launchStep(programme.id, getActiveLiveSession(), {
     state,

@@ -1,6 +1,7 @@
 // The builder's header fields, held on the page until saved. "Unsaved changes" while any differs
-// from the stored programme; the browser then asks before the page is left.
-import { useEffect, useState } from "react";
+// from the stored programme; leaving the page or quitting then asks first.
+import { useEffect, useRef, useState } from "react";
+import { guardUnsavedChanges } from "../../lib/unsavedChanges";
 import { liveSessionStore } from "../../stores/liveSessionStore";
 import {
   DEFAULT_PROGRAMME_NAME,
@@ -48,15 +49,18 @@ export function useProgrammeForm(programme: Programme) {
   const startInPast =
     !completed && fields.startTime !== "" && isInPast(fields.date || today, fields.startTime);
 
-  useEffect(() => {
-    if (!dirty) return;
-    const guard = (event: BeforeUnloadEvent) => {
-      event.preventDefault();
-      event.returnValue = "";
-    };
-    window.addEventListener("beforeunload", guard);
-    return () => window.removeEventListener("beforeunload", guard);
-  }, [dirty]);
+  // Read when the operator leaves, which can follow a save in the same click: the fields as
+  // they are now against the programme as stored now, not as last rendered.
+  const currentFields = useRef(fields);
+  currentFields.current = fields;
+  useEffect(
+    () =>
+      guardUnsavedChanges(() => {
+        const stored = getProgramme(programme.id);
+        return stored !== undefined && !sameFields(currentFields.current, fieldsOf(stored));
+      }),
+    [programme.id],
+  );
 
   const change = (patch: Partial<ProgrammeFormFields>) => {
     if ("date" in patch || "startTime" in patch) setMessage(null);
@@ -80,7 +84,10 @@ export function useProgrammeForm(programme: Programme) {
       autoStop: fields.autoStop,
     });
     const stored = getProgramme(programme.id);
-    if (stored !== undefined) setFields(fieldsOf(stored));
+    if (stored !== undefined) {
+      currentFields.current = fieldsOf(stored);
+      setFields(currentFields.current);
+    }
     return stored;
   };
 

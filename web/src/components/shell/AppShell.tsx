@@ -1,20 +1,23 @@
 import { useLocation } from "@tanstack/react-router";
-import { useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
+import { sweepMediaAtMainStart } from "../../stores/mediaSweep";
 import { GuestLockPage } from "./GuestLockPage";
 import { LockedFeatureDialog } from "./LockedFeatureDialog";
 import { isGuestLockedPath } from "./navigation";
 import { useShellAccount } from "./places";
-import { ScheduleWatcher } from "./ScheduleWatcher";
 import { Sidebar } from "./Sidebar";
 
 // The frame of every operator page. Each page wraps itself in its own shell, so the shell's
 // parts start again whenever a page opens. Cloud programme sync, guided tour, crash-report
-// dialog and automatic update dialog mount here as they arrive.
+// dialog and automatic update dialog mount here as they arrive. The schedule watcher sits at
+// the root instead, so the not-found and error pages do not stop it.
 export function AppShell({ children }: { children: ReactNode }) {
   const account = useShellAccount();
   const locationPath = useLocation({ select: (location) => location.pathname });
   const [lockedLabel, setLockedLabel] = useState<string | null>(null);
   const pageLocked = account.mode === "guest" && isGuestLockedPath(locationPath);
+  // Display pages never mount the shell, so its first mount is the main window's start.
+  useEffect(() => sweepMediaAtMainStart(), []);
 
   return (
     <div className="flex h-screen overflow-hidden bg-background text-foreground">
@@ -29,7 +32,6 @@ export function AppShell({ children }: { children: ReactNode }) {
           children
         )}
       </main>
-      <ScheduleWatcher />
       {lockedLabel !== null && (
         <LockedFeatureDialog
           label={lockedLabel}

@@ -7,7 +7,7 @@ const OUTPUT = "koravent-output-stage-display";
 // A newly opened window: the guard, the run check and every store fresh, over the same storage.
 async function openWindow() {
   vi.resetModules();
-  const [guard, appRun, live, programmes, timer, reports, outputs] = await Promise.all([
+  const [guard, appRun, live, programmes, timer, reports, outputs, unsaved] = await Promise.all([
     import("./QuitGuard"),
     import("../../lib/appRun"),
     import("../../stores/liveSessionStore"),
@@ -15,6 +15,7 @@ async function openWindow() {
     import("../../stores/timerStore"),
     import("../../stores/serviceReports"),
     import("../../stores/outputsStore"),
+    import("../../lib/unsavedChanges"),
   ]);
   return {
     ...guard,
@@ -24,6 +25,7 @@ async function openWindow() {
     ...timer,
     ...reports,
     ...outputs,
+    ...unsaved,
   };
 }
 type Window = Awaited<ReturnType<typeof openWindow>>;
@@ -35,6 +37,7 @@ function installHost(label: string, runId: string | null) {
   const atQuit: { sessionStatus?: string; timerLive?: boolean } = {};
   const closeListeners = new Set<(payload: unknown) => void>();
   let w: Window | undefined;
+  let quitRefusals = 0;
   window.__KORAVENT_HOST__ = {
     label,
     async invoke(command: string, args?: { label?: string }) {
@@ -46,6 +49,10 @@ function installHost(label: string, runId: string | null) {
         case "window:get_all_windows":
           return ["main", OUTPUT];
         case "quit_app":
+          if (quitRefusals > 0) {
+            quitRefusals -= 1;
+            throw "the host would not quit";
+          }
           atQuit.sessionStatus = w?.getLiveSession()?.status;
           atQuit.timerLive = w?.getTimerSnapshot().live;
           return null;
@@ -62,6 +69,7 @@ function installHost(label: string, runId: string | null) {
     calls,
     atQuit,
     attach: (window: Window) => (w = window),
+    refuseQuitOnce: () => (quitRefusals = 1),
     listening: () => closeListeners.size > 0,
     requestClose: () => act(() => closeListeners.forEach((handler) => handler(null))),
   };
@@ -225,5 +233,70 @@ describe("QuitGuard", () => {
     render(<w.QuitGuard />).unmount();
     await settle();
     expect(host.listening()).toBe(false);
+  });
+
+  it("asks before unsaved edits are dropped, keeps them, or discards them and goes on", async () => {
+    localStorage.setItem("koravent.desktop.app-run.v1", "run-1");
+    const { host, w } = await mountGuard("main");
+    let edited = true;
+    const stopGuarding = w.guardUnsavedChanges(() => edited);
+    const quits = () => host.calls.filter((call) => call === "quit_app").length;
+
+    host.requestClose();
+    let dialog = screen.getByRole("dialog", { name: "Discard unsaved changes?" });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Keep Editing" }));
+    await settle();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(quits()).toBe(0);
+    expect(edited).toBe(true);
+
+    // With the timer live, discarding leads to the question about the session.
+    act(() => liveProgramme(w));
+    host.requestClose();
+    dialog = screen.getByRole("dialog", { name: "Discard unsaved changes?" });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Discard" }));
+    dialog = screen.getByRole("dialog", { name: "End the current session and quit?" });
+    fireEvent.click(within(dialog).getByRole("button", { name: "End Session & Quit" }));
+    await settle();
+    expect(quits()).toBe(1);
+    expect(host.atQuit).toEqual({ sessionStatus: "completed", timerLive: false });
+
+    // Nothing live: discarding quits at once.
+    host.requestClose();
+    fireEvent.click(screen.getByRole("button", { name: "Discard" }));
+    await settle();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(quits()).toBe(2);
+
+    edited = false;
+    host.requestClose();
+    await settle();
+    expect(quits()).toBe(3);
+    stopGuarding();
+  });
+
+  it("tells in the window when the host does not quit, and quits on the next close", async () => {
+    const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
+    localStorage.setItem("koravent.desktop.app-run.v1", "run-1");
+    const { host, w } = await mountGuard("main");
+    act(() => liveProgramme(w));
+    host.refuseQuitOnce();
+
+    host.requestClose();
+    fireEvent.click(screen.getByRole("button", { name: "End Session & Quit" }));
+    await settle();
+    expect(screen.getByRole("alert").textContent).toBe(
+      "Koravent could not quit. Close the window again to retry.",
+    );
+    expect(consoleError).toHaveBeenCalledWith("[Koravent] Quit failed:", "the host would not quit");
+    expect(w.getLiveSession()?.status).toBe("completed");
+
+    // The session has ended already: the next close quits without asking.
+    host.requestClose();
+    expect(screen.queryByRole("alert")).toBeNull();
+    await settle();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(host.calls.filter((call) => call === "quit_app")).toHaveLength(2);
   });
 });

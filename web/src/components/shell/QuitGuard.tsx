@@ -1,28 +1,34 @@
 import { useEffect, useState } from "react";
 import { checkAppRun } from "../../lib/appRun";
 import { currentWindowLabel, listen } from "../../lib/host";
-import { quitApplication } from "../../lib/quitApplication";
-import { ensureLiveSessionLoaded, getActiveLiveSession } from "../../stores/liveSessionStore";
-import { ensureTimerStarted, getTimerSnapshot } from "../../stores/timerStore";
+import { closeStep, quitApplication, type CloseStep } from "../../lib/quitApplication";
 import { ConfirmBox } from "../consoles/ConfirmBox";
+import { DiscardChangesBox } from "./UnsavedChangesGuard";
 
 // The host sends this to the main window's page, instead of closing, while the page listens.
 export const CLOSE_REQUESTED_EVENT = "window:close-requested";
 
-function somethingIsLive(): boolean {
-  ensureTimerStarted();
-  ensureLiveSessionLoaded();
-  return getTimerSnapshot().live || getActiveLiveSession() !== null;
-}
+type Question = Exclude<CloseStep, "quit">;
 
-function quit() {
-  quitApplication().catch((reason: unknown) => console.error("[Koravent] Quit failed:", reason));
-}
-
-// Owns the close of the desktop program's main window: while anything is live it asks first.
-// Every other window, and a plain browser, has no close to guard.
+// Owns the close of the desktop program's main window: unsaved edits and live work are asked
+// about first, and a quit the host refuses is told in the window. Every other window, and a
+// plain browser, has no close to guard.
 export function QuitGuard() {
-  const [asking, setAsking] = useState(false);
+  const [asking, setAsking] = useState<Question | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+
+  const quit = () => {
+    void quitApplication().then((outcome) => setFailure(outcome.ok ? null : outcome.error));
+  };
+  // The page behind a question stays as it is, edits included, until the answer.
+  const answerClose = (editsDiscarded: boolean) => {
+    setFailure(null);
+    const step = closeStep(editsDiscarded);
+    if (step === "quit") {
+      setAsking(null);
+      quit();
+    } else setAsking(step);
+  };
 
   useEffect(() => {
     if (currentWindowLabel() !== "main") return;
@@ -34,10 +40,7 @@ export function QuitGuard() {
       .catch((reason: unknown) => console.error("[Koravent] Run check failed:", reason))
       .then(() => {
         if (!active) return;
-        stopListening = listen(CLOSE_REQUESTED_EVENT, () => {
-          if (somethingIsLive()) setAsking(true);
-          else quit();
-        });
+        stopListening = listen(CLOSE_REQUESTED_EVENT, () => answerClose(false));
       });
     return () => {
       active = false;
@@ -45,19 +48,33 @@ export function QuitGuard() {
     };
   }, []);
 
-  if (!asking) return null;
   return (
-    <ConfirmBox
-      title="End the current session and quit?"
-      text="Koravent is still timing. Quitting will end the current timer, close every display, and finish the active programme session."
-      cancelLabel="Keep Koravent Open"
-      confirmLabel="End Session & Quit"
-      destructive
-      onCancel={() => setAsking(false)}
-      onConfirm={() => {
-        setAsking(false);
-        quit();
-      }}
-    />
+    <>
+      {failure !== null && (
+        <p
+          role="alert"
+          className="fixed left-1/2 top-4 z-50 -translate-x-1/2 rounded-lg border border-destructive bg-popover px-4 py-3 text-sm font-medium text-destructive shadow-xl"
+        >
+          {failure}
+        </p>
+      )}
+      {asking === "ask-discard" && (
+        <DiscardChangesBox onKeep={() => setAsking(null)} onDiscard={() => answerClose(true)} />
+      )}
+      {asking === "ask-end-session" && (
+        <ConfirmBox
+          title="End the current session and quit?"
+          text="Koravent is still timing. Quitting will end the current timer, close every display, and finish the active programme session."
+          cancelLabel="Keep Koravent Open"
+          confirmLabel="End Session & Quit"
+          destructive
+          onCancel={() => setAsking(null)}
+          onConfirm={() => {
+            setAsking(null);
+            quit();
+          }}
+        />
+      )}
+    </>
   );
 }

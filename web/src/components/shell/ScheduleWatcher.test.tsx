@@ -84,6 +84,15 @@ describe("the schedule watcher on the clock", () => {
     expect(notice()).toBeNull();
   });
 
+  it("checks the stored programmes as soon as it mounts in a newly opened window", async () => {
+    readyProgramme(await openWindow());
+    vi.setSystemTime(at("10:02:00"));
+    const w = await openWindow();
+    render(<w.ScheduleWatcher />);
+    expect(w.getActiveLiveSession()?.programmeName).toBe("Sunday Service");
+    expect(notice()).toContain("Programme started");
+  });
+
   it("is blocked by a live timer and does not try again, even on another page", async () => {
     const w = await openWindow();
     readyProgramme(w);

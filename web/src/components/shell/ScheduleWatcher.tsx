@@ -1,46 +1,17 @@
 import { Link } from "@tanstack/react-router";
 import { X } from "lucide-react";
-import { useEffect, useRef, useSyncExternalStore } from "react";
-import { useActiveLiveSession } from "../../stores/liveSessionStore";
-import { useProgrammes } from "../../stores/programmeStore";
+import { useEffect } from "react";
 import {
   dismissScheduleNotice,
-  getScheduleNotice,
-  runScheduleCheck,
-  subscribeScheduleNotice,
-} from "./scheduleCheck";
-
-const CHECK_INTERVAL_MS = 1000;
+  useScheduleNotice,
+  watchSchedule,
+} from "../../stores/scheduleWatcher";
 
 // Starts programmes set to start by themselves and stops the live one at its planned finish
 // when it is set to stop by itself; shows what it did in one notice card.
 export function ScheduleWatcher() {
-  const programmes = useProgrammes();
-  const session = useActiveLiveSession();
-  const latest = useRef(programmes);
-  latest.current = programmes;
-
-  useEffect(() => runScheduleCheck(latest.current, Date.now()), []);
-
-  // Renewed whenever the programmes or the live session change.
-  useEffect(() => {
-    const check = () => runScheduleCheck(programmes, Date.now());
-    const interval = window.setInterval(check, CHECK_INTERVAL_MS);
-    const onVisibility = () => {
-      if (document.visibilityState === "visible") check();
-    };
-    document.addEventListener("visibilitychange", onVisibility);
-    return () => {
-      window.clearInterval(interval);
-      document.removeEventListener("visibilitychange", onVisibility);
-    };
-  }, [programmes, session]);
-
-  const notice = useSyncExternalStore(
-    subscribeScheduleNotice,
-    getScheduleNotice,
-    getScheduleNotice,
-  );
+  useEffect(() => watchSchedule(), []);
+  const notice = useScheduleNotice();
   if (notice === null) return null;
   return (
     <div

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { liveSession } from "../../test/liveSession";
-import type { Programme } from "../../stores/programmeModel";
-import { nextScheduleStep, type ScheduleMemory } from "./scheduleWatch";
+import { liveSession } from "../test/liveSession";
+import type { Programme } from "./programmeModel";
+import { nextScheduleStep, type ScheduleMemory } from "./scheduleRules";
 
 const at = (clock: string) => new Date(`2026-03-08T${clock}`).getTime();
 

@@ -1,8 +1,8 @@
 // What one check of the schedule watcher does, decided from the programmes, the live session and
 // the clock alone, so the rules can be read and tested without a page.
-import { localDateTime } from "../../lib/programmeTime";
-import type { LiveSession } from "../../stores/liveSessionModel";
-import { programmeTotalSeconds, type Programme } from "../../stores/programmeModel";
+import { localDateTime } from "../lib/programmeTime";
+import type { LiveSession } from "./liveSessionModel";
+import { programmeTotalSeconds, type Programme } from "./programmeModel";
 
 // How long after its scheduled time a programme may still start by itself.
 export const AUTO_START_WINDOW_MS = 300_000;

@@ -1,16 +1,20 @@
-// One check of the schedule watcher with its effects on the stores, and the window's watcher
-// memory and notice. Both are kept here, at module level, for the life of the page: every page
-// mounts its own shell, and moving between pages must neither forget what was tried nor drop
-// the notice on screen.
-import { logActivity } from "../../stores/activityLog";
+// The schedule watcher of this window: its checks on the clock, their effects on the stores, and
+// its memory and notice. All are kept here, at module level, for the life of the page: moving
+// between pages must neither forget what was tried nor drop the notice on screen.
+import { useSyncExternalStore } from "react";
+import { logActivity } from "./activityLog";
 import {
   ensureLiveSessionLoaded,
   getActiveLiveSession,
   liveSessionStore,
-} from "../../stores/liveSessionStore";
-import type { Programme } from "../../stores/programmeModel";
-import { ensureTimerStarted, getTimerSnapshot } from "../../stores/timerStore";
-import { nextScheduleStep, type ScheduleMemory } from "./scheduleWatch";
+} from "./liveSessionStore";
+import type { Programme } from "./programmeModel";
+import { ensureProgrammesLoaded, getVisibleProgrammes } from "./programmeStore";
+import { nextScheduleStep, type ScheduleMemory } from "./scheduleRules";
+import { createListeners } from "./storeCore";
+import { ensureTimerStarted, getTimerSnapshot } from "./timerStore";
+
+const CHECK_INTERVAL_MS = 1000;
 
 export interface ScheduleNotice {
   programmeId: string;
@@ -21,19 +25,18 @@ export interface ScheduleNotice {
 const memory: ScheduleMemory = { tried: new Set(), stopped: new Set() };
 
 let notice: ScheduleNotice | null = null;
-const noticeListeners = new Set<() => void>();
+const noticeListeners = createListeners();
 
 function showNotice(next: ScheduleNotice | null) {
   notice = next;
-  noticeListeners.forEach((listener) => listener());
+  noticeListeners.notify();
 }
 
 export const getScheduleNotice = (): ScheduleNotice | null => notice;
 export const dismissScheduleNotice = (): void => showNotice(null);
-export function subscribeScheduleNotice(listener: () => void): () => void {
-  noticeListeners.add(listener);
-  return () => noticeListeners.delete(listener);
-}
+export const subscribeScheduleNotice = noticeListeners.subscribe;
+export const useScheduleNotice = (): ScheduleNotice | null =>
+  useSyncExternalStore(subscribeScheduleNotice, getScheduleNotice, getScheduleNotice);
 
 function stopAtPlannedFinish(programme: Programme, sessionId: string) {
   memory.stopped.add(sessionId);
@@ -75,7 +78,7 @@ function startOnSchedule(programme: Programme) {
 
 // The session is read from the store itself: a start made by the previous check is already
 // there even before the page has rendered it.
-export function runScheduleCheck(programmes: readonly Programme[], now: number): void {
+function runScheduleCheck(programmes: readonly Programme[], now: number): void {
   ensureLiveSessionLoaded();
   const step = nextScheduleStep({
     now,
@@ -95,4 +98,23 @@ export function runScheduleCheck(programmes: readonly Programme[], now: number):
     default:
       step satisfies never;
   }
+}
+
+// Runs the watcher until the returned function is called: a first check at once, on the
+// programme list as stored (not on a list a page has yet to load), then one every second and
+// one whenever the page becomes visible again. Each check reads the stores afresh, so changes
+// of the programmes or the live session need no renewal.
+export function watchSchedule(now: () => number = Date.now): () => void {
+  ensureProgrammesLoaded();
+  const check = () => runScheduleCheck(getVisibleProgrammes(), now());
+  check();
+  const interval = window.setInterval(check, CHECK_INTERVAL_MS);
+  const onVisibility = () => {
+    if (document.visibilityState === "visible") check();
+  };
+  document.addEventListener("visibilitychange", onVisibility);
+  return () => {
+    window.clearInterval(interval);
+    document.removeEventListener("visibilitychange", onVisibility);
+  };
 }
