@@ -18,27 +18,35 @@ class RevocableConnection {
   virtual void end_after_notice(RoomText notice) = 0;
 };
 
-// Which live connections speak for which device id. A connection is bound to the first
-// device id it uses; one id may be held by several connections of the same role link (the
-// desktop's two media connections), never by connections of two different links, so a
-// revoked or borrowed id cannot hide behind another link.
+// Which role link owns each device id, and which live connections speak for it. An id belongs
+// to the link of its first accepted frame for the room's life, whether or not that link still
+// has a connection: a phone that learns the desktop's id from a snapshot cannot take it over
+// while the desktop reconnects. One id may be held by several connections of its link (the
+// desktop's two media connections).
 class DeviceBindings {
  public:
-  // False when the id is held by a live connection of another link (or the lock is unusable):
-  // the caller then ends its connection.
+  // Binds the id to the link of `role_token` unless another link owns it, and adds the
+  // connection (when given) to those speaking for the id. False, changing nothing, when the id
+  // belongs to another link or the lock is unusable.
   bool bind(const std::string& device_id, const std::string& role_token,
             const std::shared_ptr<RevocableConnection>& connection);
+  // True when the id belongs to a link other than `role_token`'s (or the lock is unusable).
+  bool owned_elsewhere(const std::string& device_id, const std::string& role_token);
+  // The connection no longer speaks for the id; the id stays its link's.
   void unbind(const std::string& device_id, const RevocableConnection* connection);
   // Every live connection bound to the id (exact text).
   std::vector<std::shared_ptr<RevocableConnection>> bound_to(const std::string& device_id);
 
  private:
   struct Holder {
-    std::string role_token;
     std::weak_ptr<RevocableConnection> connection;
     const RevocableConnection* identity = nullptr;
   };
-  PoisonableMutex<std::unordered_map<std::string, std::vector<Holder>>> holders_;
+  struct Binding {
+    std::string role_token;
+    std::vector<Holder> holders;
+  };
+  PoisonableMutex<std::unordered_map<std::string, Binding>> bindings_;
 };
 
 }  // namespace koravent::collaboration

@@ -2,7 +2,6 @@
 
 #include <boost/json/value.hpp>
 #include <cstdint>
-#include <map>
 #include <string>
 
 namespace koravent::collaboration {
@@ -14,8 +13,6 @@ struct DeviceEntry {
   std::string role;
   std::uint64_t last_seen_at_ms = 0;
 };
-
-using DeviceTable = std::map<std::string, DeviceEntry>;
 
 // {"deviceId", "role", "lastSeenAtMs"} in that order.
 boost::json::value to_json(const DeviceEntry& entry);

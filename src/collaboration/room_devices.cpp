@@ -23,10 +23,14 @@ Result<boost::json::value> list_collaboration_devices(CollaborationHost& host) {
   if (!slot) return fail(std::string(kRoomLockUnavailable));
   boost::json::array devices;
   if (!slot->room) return boost::json::value(std::move(devices));
-  auto table = slot->room->server_state.device_table->lock();
-  if (!table) return fail(std::string(kDeviceLockUnavailable));
-  devices.reserve(table->size());
-  for (const auto& [id, entry] : *table) devices.push_back(to_json(entry));
+  std::vector<DeviceEntry> entries;
+  if (auto table = slot->room->server_state.device_table->lock()) {
+    entries = table->entries();
+  } else {
+    return fail(std::string(kDeviceLockUnavailable));
+  }
+  devices.reserve(entries.size());
+  for (const auto& entry : entries) devices.push_back(to_json(entry));
   return boost::json::value(std::move(devices));
 }
 

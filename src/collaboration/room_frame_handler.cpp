@@ -10,17 +10,24 @@
 namespace koravent::collaboration {
 namespace {
 
-// A connection speaks for one device: its first accepted frame binds it, a frame with another
-// id ends it, and an id held on another link is refused.
-bool binding_holds(const RoomServerState& state, RoomConnection& connection,
-                   const std::string& sender) {
-  if (connection.bound_device_id) return *connection.bound_device_id == sender;
-  auto control = connection.control.lock();
-  if (control && !state.device_bindings->bind(sender, connection.role_token, control)) {
-    return false;
+enum class Sender { Speaks, OtherLink, OtherDevice };
+
+// An id belongs to the link of its first accepted frame, so another link's frame with it is
+// refused and leaves the connection as it was; a connection speaks for one device, so a frame
+// with a second id ends it.
+Sender check_sender(const RoomServerState& state, RoomConnection& connection,
+                    const std::string& sender) {
+  auto& bindings = *state.device_bindings;
+  if (connection.bound_device_id) {
+    if (*connection.bound_device_id == sender) return Sender::Speaks;
+    return bindings.owned_elsewhere(sender, connection.role_token) ? Sender::OtherLink
+                                                                   : Sender::OtherDevice;
+  }
+  if (!bindings.bind(sender, connection.role_token, connection.control.lock())) {
+    return Sender::OtherLink;
   }
   connection.bound_device_id = sender;
-  return true;
+  return Sender::Speaks;
 }
 
 bool is_revoked(const RoomServerState& state, const std::string& sender) {
@@ -28,11 +35,12 @@ bool is_revoked(const RoomServerState& state, const std::string& sender) {
   return revoked && revoked->contains(sender);
 }
 
-void record_device(const RoomServerState& state, const RoomConnection& connection,
+void record_device(const RoomServerState& state, RoomConnection& connection,
                    const std::string& sender) {
   auto table = state.device_table->lock();
   if (!table) return;
-  (*table)[sender] = DeviceEntry{sender, connection.role, epoch_millis(state.clocks->wall())};
+  table->record(sender, connection.role, epoch_millis(state.clocks->wall()), !connection.listed);
+  connection.listed = true;
 }
 
 }  // namespace
@@ -51,10 +59,22 @@ FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection
 
   const auto& envelope = message->get_object();
   const std::string sender(envelope.at("senderDeviceId").get_string());
+  switch (check_sender(state, connection, sender)) {
+    case Sender::OtherLink:
+      return FrameOutcome::Ignored;
+    case Sender::OtherDevice:
+      return FrameOutcome::EndConnection;
+    case Sender::Speaks:
+      break;
+  }
   // Bound before the revocation test: a revocation either sees this binding and closes the
   // connection, or had already marked the id, which the test below then finds.
-  if (!binding_holds(state, connection, sender)) return FrameOutcome::EndConnection;
   if (is_revoked(state, sender)) return FrameOutcome::EndConnection;
+  // Spent only now, so a frame refused above may come again once its reason is gone. Only a
+  // twin of this frame accepted meanwhile on another connection is refused here.
+  if (!remember_message_id(state, envelope.at("messageId").get_string())) {
+    return FrameOutcome::Ignored;
+  }
   record_device(state, connection, sender);
 
   const auto& payload = envelope.at("payload").get_object();
@@ -66,6 +86,17 @@ FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection
     state.room_broadcast->send(text);
   }
   return FrameOutcome::Accepted;
+}
+
+void end_room_connection(const RoomServerState& state, RoomConnection& connection) {
+  if (!connection.bound_device_id) return;
+  const auto& device_id = *connection.bound_device_id;
+  state.device_bindings->unbind(device_id, connection.control.lock().get());
+  if (connection.listed) {
+    if (auto table = state.device_table->lock()) table->leave(device_id);
+  }
+  connection.listed = false;
+  connection.bound_device_id.reset();
 }
 
 }  // namespace koravent::collaboration

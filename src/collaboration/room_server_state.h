@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "collaboration/device_bindings.h"
-#include "collaboration/device_entry.h"
+#include "collaboration/device_table.h"
 #include "collaboration/pin_attempt_limiter.h"
 #include "collaboration/room_broadcast.h"
 #include "collaboration/room_clocks.h"
@@ -38,7 +38,8 @@ struct RoomServerState {
   std::shared_ptr<PoisonableMutex<std::unordered_set<std::string>>> revoked_device_ids;
   std::shared_ptr<PoisonableMutex<std::deque<RoomText>>> pending_queue;
 
-  // Which live connection speaks for which device id, so revocation can close them.
+  // Which link owns which device id, and which live connections speak for it, so revocation
+  // can close them.
   std::shared_ptr<DeviceBindings> device_bindings;
   // Failed socket joins per source address.
   std::shared_ptr<PinAttemptLimiter> pin_attempts;

@@ -202,9 +202,7 @@ void RoomSocketSession::end() {
   if (ended_) return;
   ended_ = true;
   if (receiver_) receiver_->close();
-  if (connection_.bound_device_id) {
-    state_.device_bindings->unbind(*connection_.bound_device_id, this);
-  }
+  end_room_connection(state_, connection_);
   connections_->remove(this);
   revocation_deadline_.cancel();
   replay_.clear();

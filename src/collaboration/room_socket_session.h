@@ -17,9 +17,9 @@ namespace koravent::collaboration {
 // One device's WebSocket connection to the room. It replays the pending queue, forwards every
 // room broadcast to the device, and reads the device's frames one by one. It ends, closing the
 // connection without a word, on a read error or the end of the stream, a frame over the size
-// limit, the link's rate limit, a frame from a revoked or foreign device id, a failed send,
-// the device falling more than 128 texts behind, a revocation of its device, or the room's stop.
-// All of its work runs on the connection's strand.
+// limit, the link's rate limit, a frame from a revoked device or with a second device id, a
+// failed send, the device falling more than 128 texts behind, a revocation of its device, or
+// the room's stop. All of its work runs on the connection's strand.
 class RoomSocketSession : public RoomConnections::Member,
                           public RevocableConnection,
                           public std::enable_shared_from_this<RoomSocketSession> {

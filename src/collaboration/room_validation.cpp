@@ -170,7 +170,14 @@ bool validate_room_message(const RoomServerState& state, std::string_view role,
   const auto now_ms = epoch_millis(state.clocks->wall());
   if (!room_message_well_formed(state.session_id, role, message, now_ms)) return false;
 
-  const auto& message_id = message.get_object().at("messageId").get_string();
+  const std::string message_id(message.get_object().at("messageId").get_string());
+  auto seen = state.seen_message_ids->lock();
+  if (!seen) return false;
+  // A full guard is emptied by the next id it remembers, so nothing in it counts any more.
+  return seen->size() >= kReplayGuardLimit || !seen->contains(message_id);
+}
+
+bool remember_message_id(const RoomServerState& state, std::string_view message_id) {
   auto seen = state.seen_message_ids->lock();
   if (!seen) return false;
   if (seen->size() >= kReplayGuardLimit) seen->clear();

@@ -28,10 +28,14 @@ std::unordered_set<std::string_view> collect_item_id_set(const boost::json::arra
 bool room_message_well_formed(std::string_view session_id, std::string_view role,
                               const boost::json::value& message, std::uint64_t now_ms);
 
-// Accepts a frame from a connection of `role` when it is well formed and its message id was
-// not seen in this room; an accepted id is remembered (the guard forgets everything once it
-// holds 4,096 ids). Refusals are silent.
+// Passes a frame from a connection of `role` when it is well formed and its message id is not
+// remembered in this room (an unusable guard lock refuses). Remembers nothing: a frame still
+// refused after this must not spend its id. Refusals are silent.
 bool validate_room_message(const RoomServerState& state, std::string_view role,
                            const boost::json::value& message);
+
+// Spends the message id of a frame being accepted; false when the id is remembered already or
+// the guard's lock is unusable. The guard forgets everything once it holds 4,096 ids.
+bool remember_message_id(const RoomServerState& state, std::string_view message_id);
 
 }  // namespace koravent::collaboration

@@ -173,11 +173,37 @@ TEST_F(RoomSessionTest, AConnectionSpeaksForOneDeviceOnOneLink) {
   send_and_await_echo(*desk, kDesk);
   // The same id on two connections of one link is fine...
   send_and_await_echo(*second_desk, kDesk);
-  // ...but not on another link.
+  // ...but not on another link: the frame goes nowhere, the connection stays.
   auto borrowed = join("observer");
-  borrowed->send(heartbeat(kDesk));
-  EXPECT_TRUE(borrowed->closed_within(5s));
+  ASSERT_TRUE(borrowed->send(heartbeat(kDesk)));
+  sync(*borrowed, kOtherPhone);
   send_and_await_echo(*desk, kDesk);
+}
+
+TEST_F(RoomSessionTest, APhoneCannotTakeTheDesktopsDeviceIdWhileTheDesktopReconnects) {
+  auto desk = join("media");
+  sync(*desk, kDesk);
+  desk.reset();
+
+  auto phone = join("pastor");
+  const auto borrowed = heartbeat(kDesk);
+  ASSERT_TRUE(phone->send(borrowed));
+  // Refused without a word: the phone stays connected and still speaks for itself.
+  sync(*phone, kPhone);
+  ASSERT_TRUE(phone->send(heartbeat(kDesk)));
+  sync(*phone, kPhone);
+
+  // The desktop reconnects and keeps working; even the refused frame's message id is still
+  // free for it.
+  auto desk_again = join("media");
+  ASSERT_TRUE(desk_again->send(borrowed));
+  EXPECT_EQ(desk_again->receive(), borrowed);
+  EXPECT_EQ(phone->receive(), borrowed);
+  const auto snapshot = testing::text_of(
+      testing::envelope(session_, kDesk, clocks_.wall_ms(), {{"type", "snapshot"}}));
+  ASSERT_TRUE(desk_again->send(snapshot));
+  EXPECT_EQ(desk_again->receive(), snapshot);
+  EXPECT_EQ(phone->receive(), snapshot);
 }
 
 TEST_F(RoomSessionTest, RevokingADeviceTellsTheRoomAndClosesItsConnections) {

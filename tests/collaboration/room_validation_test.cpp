@@ -306,8 +306,10 @@ class ReplayGuardTest : public ::testing::Test {
     clocks_.set_wall_ms(kNow);
     state_ = make_room_server_state({kSession, "000000", "m", "p", "s", "o"}, clocks_.clocks());
   }
+  // What accepting a frame asks of the guard: it passes, then its id is spent.
   bool validate(const json::object& message) {
-    return validate_room_message(state_, "pastor", message);
+    return validate_room_message(state_, "pastor", message) &&
+           remember_message_id(state_, message.at("messageId").as_string());
   }
   testing::ManualClocks clocks_;
   RoomServerState state_;
