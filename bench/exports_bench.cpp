@@ -135,10 +135,20 @@ void BM_PdfCheckAndWrite8MB(benchmark::State& state) {
   const std::string_view head = "%PDF-", tail = "%%EOF";
   std::copy(head.begin(), head.end(), pdf.begin());
   std::copy(tail.begin(), tail.end(), pdf.end() - 5);
+  boost::asio::io_context writer;
   for (auto _ : state) {
-    auto saved = koravent::exports::save_pdf_report(dialog, "main",
-                                                    koravent::exports::quiz_report_pdf(), pdf);
-    if (!saved.ok()) state.SkipWithError(saved.error().c_str());
+    state.PauseTiming();
+    auto bytes = pdf;  // the save owns its bytes; making the copy is not its work
+    state.ResumeTiming();
+    std::string error = "no answer";
+    koravent::exports::save_pdf_report(
+        dialog, writer.get_executor(), "main", koravent::exports::quiz_report_pdf(),
+        std::move(bytes), [&error](koravent::Result<std::optional<std::string>> saved) {
+          error = saved.ok() ? "" : saved.error();
+        });
+    writer.run();
+    writer.restart();
+    if (!error.empty()) state.SkipWithError(error.c_str());
     state.PauseTiming();
     fs::remove(target);
     state.ResumeTiming();

@@ -1,6 +1,8 @@
 // What the next start makes of a run that ended without the exit path: the unclean-exit report,
-// and the update restart that must not be taken for one.
+// the update restart that must not be taken for one, and the temporary files of a write it cut
+// short.
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import { after, before, describe, test } from "node:test";
 
 import { createProfile, launch, startDisplay } from "./harness.mjs";
@@ -144,5 +146,28 @@ describe("a forced end during an update restart", () => {
       UNCLEAN_SUMMARY,
     );
     assert.equal(profile.exists("pending-crash-report.json"), true);
+  });
+});
+
+describe("temporary files that a crash mid-write left behind", () => {
+  test("the next start removes those older than an hour and keeps younger ones", async (t) => {
+    const profile = createProfile();
+    t.after(() => profile.dispose());
+    fs.mkdirSync(profile.dataDir, { recursive: true, mode: 0o700 });
+    const stale = ".pending-crash-report.json.a1B2c3";
+    const young = ".run-in-progress.Zz9Yy8";
+    for (const [name, ageMs] of [
+      [stale, 2 * 3600_000],
+      [young, 60_000],
+    ]) {
+      fs.writeFileSync(profile.dataFile(name), "part of a write");
+      const at = new Date(Date.now() - ageMs);
+      fs.utimesSync(profile.dataFile(name), at, at);
+    }
+
+    const app = await launch(display, profile);
+    await app.call("app_run_id");
+    assert.equal(profile.exists(stale), false);
+    assert.equal(profile.exists(young), true);
   });
 });

@@ -56,7 +56,7 @@ describe("PDF saves", () => {
     await app.close();
   });
 
-  test("the program still ends while a Save As window waits for the operator", async () => {
+  test("a second Save As from the same window answers null; the program ends while the first waits", async () => {
     const app = await launch(program.display, program.profile);
     await app.execute(
       `window.__KORAVENT_HOST__
@@ -67,6 +67,14 @@ describe("PDF saves", () => {
     );
     // Time for the window to open; the exit must not wait for its answer.
     await sleep(500);
+    // A second click while that window is open opens no second one: the call answers null.
+    assert.deepEqual(
+      await app.invoke("save_service_report_pdf", {
+        bytes: [...Buffer.from("%PDF-1.7 %%EOF")],
+        singleService: true,
+      }),
+      { ok: true, value: null },
+    );
     await app.send("quit_app");
     assert.equal(await app.waitForExit(), 0, app.programLog());
   });

@@ -126,11 +126,18 @@ int run() {
           on_exit_event();
         });
     restart = app.restart_requested();
+
+    // Task commands hold the app (their injected handle, the Save As service), so the runtime
+    // stops and joins while the app still exists, never after. The main context stays held
+    // meanwhile: the loop no longer holds it, and a finishing task's reply or window request
+    // must queue for the main thread instead of running on the task's own thread.
+    const bool held = g_main_context_acquire(nullptr);
+    // A sign-out may not have stopped the local room; its sockets are close-on-exec, so a
+    // restart inherits no port either way.
+    collaboration::stop_collaboration_room(host);
+    runtime.stop();
+    if (held) g_main_context_release(nullptr);
   }
-  // A sign-out may not have stopped the local room; its sockets are close-on-exec, so a
-  // restart inherits no port either way.
-  collaboration::stop_collaboration_room(host);
-  runtime.stop();
 
   if (restart) {
     instance.reset();

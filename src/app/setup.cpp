@@ -4,6 +4,7 @@
 #include "app/lifecycle.h"
 #include "app/native_panic.h"
 #include "common/app_paths.h"
+#include "common/stale_temp_files.h"
 #include "shell/desktop_app.h"
 
 namespace koravent::app {
@@ -14,6 +15,8 @@ void on_setup(shell::DesktopApp& app, const EnvLookup& env) {
   app.enable_window_state(*data_dir);
 
   create_data_folder(*data_dir);  // errors ignored: every later file step fails quietly
+  // Temporary files of writes that a crash cut short would otherwise stay for ever.
+  remove_stale_temp_files(*data_dir, std::chrono::system_clock::now());
   auto& lifecycle = process_lifecycle();
   lifecycle.set_data_dir(*data_dir);
   if (!lifecycle.data_dir()) return;

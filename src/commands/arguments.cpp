@@ -1,6 +1,7 @@
 #include "commands/arguments.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace koravent::commands {
 namespace {
@@ -116,5 +117,12 @@ const std::vector<std::uint8_t>& CallArguments::bytes(std::string_view key) cons
   return std::get<std::vector<std::uint8_t>>(at(key));
 }
 bool CallArguments::boolean(std::string_view key) const { return std::get<bool>(at(key)); }
+std::vector<std::uint8_t> CallArguments::take_bytes(std::string_view key) {
+  return std::move(std::get<std::vector<std::uint8_t>>(at(key)));
+}
+
+ArgumentValue& CallArguments::at(std::string_view key) {
+  return const_cast<ArgumentValue&>(std::as_const(*this).at(key));
+}
 
 }  // namespace koravent::commands

@@ -39,9 +39,12 @@ class CallArguments {
   std::uint16_t port(std::string_view key) const;
   const std::vector<std::uint8_t>& bytes(std::string_view key) const;
   bool boolean(std::string_view key) const;
+  // Moves a byte array out, for a body that keeps it beyond the call.
+  std::vector<std::uint8_t> take_bytes(std::string_view key);
 
  private:
   const ArgumentValue& at(std::string_view key) const;
+  ArgumentValue& at(std::string_view key);
   std::map<std::string, ArgumentValue, std::less<>> values_;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "commands/arguments.h"
@@ -24,12 +26,22 @@ struct Injection {
 
 using CommandBody = std::function<CommandResult(const Injection&, const CallArguments&)>;
 
+// Answers a call; call it once, from any thread.
+using CommandAnswer = std::function<void(CommandResult)>;
+
+// A task body that waits on something outside the runtime (the operator's answer in a window)
+// without holding a runtime thread while it waits: it returns at once, goes on with its own
+// work on `runtime` and calls `answer` when it is done.
+using WaitingCommandBody = std::function<void(
+    const Injection&, CallArguments, boost::asio::any_io_executor runtime, CommandAnswer answer)>;
+
 struct CommandSpec {
   std::string_view name;
   std::vector<ArgumentSpec> arguments;
   Injected injected = Injected::None;
   CommandMode mode = CommandMode::Sync;
-  CommandBody body;
+  // A waiting body only for task commands.
+  std::variant<CommandBody, WaitingCommandBody> body;
 };
 
 }  // namespace koravent::commands

@@ -17,7 +17,8 @@ struct Reply {
   std::string payload;
 };
 
-// Called exactly once per handled call; task commands call it from a runtime thread.
+// Called at most once per handled call; task commands call it from a runtime thread, or from
+// the main thread when a waiting body is answered there (a cancelled Save As window).
 using ReplyFn = std::function<void(Reply)>;
 
 // What happens when a body throws: the throw is reported (a crash report) and the call is
@@ -41,8 +42,10 @@ class Dispatcher {
   const std::vector<CommandSpec>& table() const { return table_; }
 
  private:
-  Reply run(const CommandSpec& spec, const std::string& arguments_json,
-            const Injection& injection) const;
+  // Reads the arguments, runs the body and replies, now or (a waiting body) when it answers.
+  void run(const CommandSpec& spec, const std::string& arguments_json, const Injection& injection,
+           ReplyFn reply) const;
+  Result<CallArguments> read(const CommandSpec& spec, const std::string& arguments_json) const;
 
   std::vector<CommandSpec> table_;
   boost::asio::any_io_executor tasks_;

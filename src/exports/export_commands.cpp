@@ -31,11 +31,14 @@ commands::CommandBody content_save(ContentSave save, EnvLookup env) {
   };
 }
 
-CommandResult save_pdf(const Injection& injected, const PdfReport& report,
-                       const CallArguments& arguments) {
+void save_pdf(const Injection& injected, const PdfReport& report, CallArguments arguments,
+              boost::asio::any_io_executor runtime, commands::CommandAnswer answer) {
   auto& app = *injected.app;
-  return as_pdf_reply(save_pdf_report(app.save_as_dialog(), app.calling_window_label(), report,
-                                      arguments.bytes("bytes")));
+  save_pdf_report(app.save_as_dialog(), std::move(runtime), app.calling_window_label(), report,
+                  arguments.take_bytes("bytes"),
+                  [answer = std::move(answer)](Result<std::optional<std::string>> saved) {
+                    answer(as_pdf_reply(std::move(saved)));
+                  });
 }
 
 }  // namespace
@@ -63,15 +66,19 @@ commands::CommandBody save_bundled_quiz_sample_command(EnvLookup env,
   };
 }
 
-commands::CommandBody save_service_report_pdf_command() {
-  return [](const Injection& injected, const CallArguments& arguments) {
-    return save_pdf(injected, service_report_pdf(arguments.boolean("singleService")), arguments);
+commands::WaitingCommandBody save_service_report_pdf_command() {
+  return [](const Injection& injected, CallArguments arguments,
+            boost::asio::any_io_executor runtime, commands::CommandAnswer answer) {
+    const auto report = service_report_pdf(arguments.boolean("singleService"));
+    save_pdf(injected, report, std::move(arguments), std::move(runtime), std::move(answer));
   };
 }
 
-commands::CommandBody save_quiz_report_pdf_command() {
-  return [](const Injection& injected, const CallArguments& arguments) {
-    return save_pdf(injected, quiz_report_pdf(), arguments);
+commands::WaitingCommandBody save_quiz_report_pdf_command() {
+  return [](const Injection& injected, CallArguments arguments,
+            boost::asio::any_io_executor runtime, commands::CommandAnswer answer) {
+    save_pdf(injected, quiz_report_pdf(), std::move(arguments), std::move(runtime),
+             std::move(answer));
   };
 }
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "common/write_all.h"
+
 namespace koravent::exports {
 
 std::string candidate_name(std::string_view base, std::string_view extension, int n) {
@@ -30,15 +32,7 @@ FreeNameOutcome create_free_file(const std::filesystem::path& folder, std::strin
 }
 
 bool fill_new_file(const CreatedFile& file, std::string_view bytes) {
-  bool ok = true;
-  while (ok && !bytes.empty()) {
-    const ssize_t written = ::write(file.fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno != EINTR) ok = false;
-      continue;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  bool ok = write_all(file.fd, bytes);
   // close() can be the first to report a failed write-back; on Linux the descriptor is gone
   // even when it answers EINTR, so it is never closed twice.
   if (::close(file.fd) != 0 && errno != EINTR) ok = false;

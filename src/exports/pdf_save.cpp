@@ -1,8 +1,9 @@
 #include "exports/pdf_save.h"
 
-#include <future>
+#include <boost/asio/post.hpp>
 #include <memory>
 
+#include "common/answer_once.h"
 #include "exports/chosen_file_write.h"
 #include "exports/path_text.h"
 #include "exports/pdf_check.h"
@@ -12,24 +13,37 @@ namespace {
 
 using Kind = shell::SaveAsOutcome::Kind;
 
-// The operator's answer. A dialog that drops its callback without calling it breaks the
-// promise, which counts as no answer, so the wait always ends.
-shell::SaveAsOutcome ask_and_wait(shell::SaveAsDialog& dialog, shell::SaveAsRequest request) {
-  auto answer = std::make_shared<std::promise<shell::SaveAsOutcome>>();
-  auto outcome = answer->get_future();
-  dialog.ask(std::move(request), [answer](shell::SaveAsOutcome given) {
-    try {
-      answer->set_value(std::move(given));
-    } catch (const std::future_error&) {
-      // A second answer changes nothing.
-    }
-  });
-  answer.reset();
-  try {
-    return outcome.get();
-  } catch (const std::future_error&) {
-    return shell::SaveAsOutcome{Kind::NoAnswer, {}};
+// One save between the question and the operator's answer.
+struct WaitingSave {
+  boost::asio::any_io_executor writer;
+  std::vector<std::uint8_t> bytes;
+  PdfSaved saved;
+};
+
+Result<std::optional<std::string>> write_where_chosen(const std::filesystem::path& path,
+                                                      const std::vector<std::uint8_t>& bytes) {
+  const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (path.empty() || !write_chosen_file(path, content)) {
+    return fail("Koravent could not save the PDF report.");
   }
+  return std::optional<std::string>(path_text(path));
+}
+
+void carry_on(const std::shared_ptr<WaitingSave>& save, shell::SaveAsOutcome outcome) {
+  switch (outcome.kind) {
+    case Kind::Cancelled:
+      return save->saved(std::optional<std::string>());
+    case Kind::NoAnswer:
+      return save->saved(fail("Koravent could not open the Save As window."));
+    case Kind::NotLocal:
+      return save->saved(fail("Koravent can only save reports to this device."));
+    case Kind::Chosen:
+      break;
+  }
+  // The answer arrives on the thread that runs the window; the write belongs to the runtime.
+  boost::asio::post(save->writer, [save, path = std::move(outcome.path)] {
+    save->saved(write_where_chosen(path, save->bytes));
+  });
 }
 
 }  // namespace
@@ -53,29 +67,18 @@ shell::SaveAsRequest pdf_save_as_request(const PdfReport& report, std::string pa
   return request;
 }
 
-Result<std::optional<std::string>> save_pdf_report(shell::SaveAsDialog& dialog,
-                                                   std::string parent_label,
-                                                   const PdfReport& report,
-                                                   std::span<const std::uint8_t> bytes) {
-  if (!check_pdf_bytes(bytes)) return fail(std::string(report.refusal));
+void save_pdf_report(shell::SaveAsDialog& dialog, boost::asio::any_io_executor writer,
+                     std::string parent_label, const PdfReport& report,
+                     std::vector<std::uint8_t> bytes, PdfSaved saved) {
+  if (!check_pdf_bytes(bytes)) return saved(fail(std::string(report.refusal)));
 
-  auto outcome = ask_and_wait(dialog, pdf_save_as_request(report, std::move(parent_label)));
-  switch (outcome.kind) {
-    case Kind::Cancelled:
-      return std::optional<std::string>();
-    case Kind::NoAnswer:
-      return fail("Koravent could not open the Save As window.");
-    case Kind::NotLocal:
-      return fail("Koravent can only save reports to this device.");
-    case Kind::Chosen:
-      break;
-  }
-  if (outcome.path.empty() ||
-      !write_chosen_file(outcome.path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                        bytes.size()))) {
-    return fail("Koravent could not save the PDF report.");
-  }
-  return std::optional<std::string>(path_text(outcome.path));
+  auto save = std::make_shared<WaitingSave>(
+      WaitingSave{std::move(writer), std::move(bytes), std::move(saved)});
+  // A dialog that drops the callback without calling it gave no answer.
+  dialog.ask(pdf_save_as_request(report, std::move(parent_label)),
+             answer_once<shell::SaveAsOutcome>(
+                 [save](shell::SaveAsOutcome outcome) { carry_on(save, std::move(outcome)); },
+                 shell::SaveAsOutcome{Kind::NoAnswer, {}}));
 }
 
 }  // namespace koravent::exports

@@ -12,6 +12,7 @@
 #include "shell/automation.h"
 #include "shell/close_request.h"
 #include "shell/framework_commands.h"
+#include "shell/one_save_as_per_window.h"
 #include "shell/window_state.h"
 
 namespace koravent::shell {
@@ -74,7 +75,7 @@ DesktopApp::DesktopApp(Parts parts)
   register_asset_scheme(context_, *assets_);
   if (automation_) enable_automation(*this);
   loop_ = g_main_loop_new(nullptr, FALSE);
-  save_as_ = std::make_unique<NativeSaveAsDialog>(*this);
+  save_as_ = std::make_unique<OneSaveAsPerWindow>(std::make_unique<NativeSaveAsDialog>(*this));
 }
 
 DesktopApp::~DesktopApp() {

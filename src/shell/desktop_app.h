@@ -104,7 +104,7 @@ class DesktopApp {
   bool restart_requested_ = false;
   bool exiting_ = false;
   std::map<std::string, std::unique_ptr<AppWindow>> windows_;
-  std::unique_ptr<NativeSaveAsDialog> save_as_;
+  std::unique_ptr<SaveAsDialog> save_as_;
   ScreenSaverInhibitor screensaver_;
 };
 

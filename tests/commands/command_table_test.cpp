@@ -67,7 +67,12 @@ TEST(CommandTable, HasTheTwentyCommandsWithTheirArguments) {
     EXPECT_TRUE(same(spec.arguments, row->second.arguments)) << spec.name;
     EXPECT_EQ(spec.injected, row->second.injected) << spec.name;
     EXPECT_EQ(spec.mode, row->second.mode) << spec.name;
-    EXPECT_TRUE(static_cast<bool>(spec.body)) << spec.name;
+    EXPECT_TRUE(std::visit([](const auto& body) { return static_cast<bool>(body); }, spec.body))
+        << spec.name;
+    // Only a task may wait for an answer from outside the runtime.
+    if (std::holds_alternative<WaitingCommandBody>(spec.body)) {
+      EXPECT_EQ(spec.mode, CommandMode::Task) << spec.name;
+    }
   }
 }
 

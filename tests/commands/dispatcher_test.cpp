@@ -123,5 +123,63 @@ TEST_F(DispatcherTest, ThrowingBodyIsReportedAndRefusedWithTheFixedSentence) {
   EXPECT_EQ(panics_, 2);
 }
 
+// A waiting body keeps the answer and gives it later, from outside the runtime's task.
+TEST_F(DispatcherTest, WaitingBodiesReplyOnceWhenTheyAnswer) {
+  CommandAnswer kept;
+  const auto waiting = [&kept](const Injection&, CallArguments arguments,
+                               boost::asio::any_io_executor, CommandAnswer answer) {
+    if (arguments.boolean("throwAfterAnswering")) {
+      answer(fail("answered first"));
+      throw std::runtime_error("boom");
+    }
+    if (arguments.boolean("throwFirst")) throw std::runtime_error("boom");
+    kept = std::move(answer);
+  };
+  auto dispatcher = make(
+      {{"save_quiz_report_pdf",
+        {{"throwFirst", ArgumentKind::Boolean}, {"throwAfterAnswering", ArgumentKind::Boolean}},
+        Injected::None,
+        CommandMode::Task,
+        waiting}});
+
+  Recorded later;
+  dispatcher.dispatch("save_quiz_report_pdf", R"({"throwFirst":false,"throwAfterAnswering":false})",
+                      {}, record(later));
+  tasks_.run();
+  tasks_.restart();
+  EXPECT_EQ(later.calls, 0) << "the task ended without an answer";
+  ASSERT_TRUE(kept);
+  kept(CommandResult(boost::json::value("/home/op/report.pdf")));
+  kept(CommandResult(boost::json::value(nullptr)));
+  EXPECT_EQ(later.calls, 1);
+  EXPECT_TRUE(later.reply.ok);
+  EXPECT_EQ(later.reply.payload, R"("/home/op/report.pdf")");
+
+  struct Case {
+    const char* arguments;
+    std::string payload;  // "" for any refusal
+    int panics;
+  };
+  const std::vector<Case> cases = {
+      {R"({"throwFirst":true,"throwAfterAnswering":false})",
+       "Koravent encountered a native application error.", 1},
+      {R"({"throwFirst":false,"throwAfterAnswering":true})", "answered first", 1},
+      // A wrong kind is refused before the body runs (the wording is the reader's).
+      {R"({"throwFirst":1,"throwAfterAnswering":false})", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    Recorded recorded;
+    panics_ = 0;
+    dispatcher.dispatch("save_quiz_report_pdf", c.arguments, {}, record(recorded));
+    tasks_.run();
+    tasks_.restart();
+    EXPECT_EQ(recorded.calls, 1);
+    EXPECT_FALSE(recorded.reply.ok);
+    if (!c.payload.empty()) EXPECT_EQ(recorded.reply.payload, c.payload);
+    EXPECT_EQ(panics_, c.panics);
+  }
+}
+
 }  // namespace
 }  // namespace koravent::commands

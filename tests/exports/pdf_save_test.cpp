@@ -1,10 +1,15 @@
 #include "exports/pdf_save.h"
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <boost/asio/io_context.hpp>
+#include <future>
 #include <thread>
 
+#include "common/runtime.h"
 #include "exports/export_fixture.h"
 #include "exports/pdf_check.h"
 
@@ -46,6 +51,23 @@ ScriptedDialog answering(shell::SaveAsOutcome outcome) {
   return ScriptedDialog([outcome](auto done) { done(outcome); });
 }
 
+using Saved = Result<std::optional<std::string>>;
+
+// Runs one save to its answer, writing on a runtime of its own. A save that never answers
+// fails the test after a generous wait instead of hanging it.
+Saved save_through(shell::SaveAsDialog& dialog, std::string parent_label, const PdfReport& report,
+                   std::vector<std::uint8_t> bytes) {
+  Runtime writer(1, {});
+  auto answer = std::make_shared<std::promise<Saved>>();
+  auto answered = answer->get_future();
+  save_pdf_report(dialog, writer.executor(), std::move(parent_label), report, std::move(bytes),
+                  [answer](Saved saved) { answer->set_value(std::move(saved)); });
+  if (answered.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    return fail("the save never answered");
+  }
+  return answered.get();
+}
+
 TEST(PdfCheck, CompleteFileOfBoundedSize) {
   struct Case {
     const char* name;
@@ -73,7 +95,7 @@ TEST(PdfSave, AsksWithTheFilterTheSuggestedNameAndTheCallingWindow) {
                         Case{service_report_pdf(false), "Koravent-service-summary.pdf"},
                         Case{quiz_report_pdf(), "Koravent-quiz-report.pdf"}}) {
     auto dialog = answering({Kind::Cancelled, {}});
-    auto saved = save_pdf_report(dialog, "koravent-output-stage", c.report, bytes_of("%PDF-%%EOF"));
+    auto saved = save_through(dialog, "koravent-output-stage", c.report, bytes_of("%PDF-%%EOF"));
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_FALSE(saved.value().has_value()) << "cancel answers null";
     ASSERT_EQ(dialog.requests.size(), 1u);
@@ -88,9 +110,8 @@ TEST(PdfSave, AsksWithTheFilterTheSuggestedNameAndTheCallingWindow) {
 
 TEST(PdfSave, RefusedBytesOpenNoWindow) {
   auto dialog = answering({Kind::Cancelled, {}});
-  auto service =
-      save_pdf_report(dialog, "main", service_report_pdf(true), bytes_of("%PDF-\n%%EOF\n"));
-  auto quiz = save_pdf_report(dialog, "main", quiz_report_pdf(), {});
+  auto service = save_through(dialog, "main", service_report_pdf(true), bytes_of("%PDF-\n%%EOF\n"));
+  auto quiz = save_through(dialog, "main", quiz_report_pdf(), {});
   ASSERT_FALSE(service.ok());
   ASSERT_FALSE(quiz.ok());
   EXPECT_EQ(service.error(), "The PDF service report is not valid.");
@@ -122,7 +143,7 @@ TEST(PdfSave, EachAnswerOfTheWindow) {
                    "Koravent could not save the PDF report."});
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto saved = save_pdf_report(c.dialog, "main", quiz_report_pdf(), pdf);
+    auto saved = save_through(c.dialog, "main", quiz_report_pdf(), pdf);
     if (c.error.empty()) {
       ASSERT_TRUE(saved.ok()) << saved.error();
       EXPECT_EQ(saved.value(), chosen.string());
@@ -141,8 +162,7 @@ TEST(PdfSave, ChoosingAnExistingFileReplacesItAndKeepsItsAccess) {
   write_text(chosen, "an older, longer report that must not leave a tail behind");
   ::chmod(chosen.c_str(), 0640);
   auto dialog = answering({Kind::Chosen, chosen});
-  auto saved =
-      save_pdf_report(dialog, "main", service_report_pdf(false), bytes_of("%PDF-new%%EOF"));
+  auto saved = save_through(dialog, "main", service_report_pdf(false), bytes_of("%PDF-new%%EOF"));
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_EQ(read_text(chosen), "%PDF-new%%EOF");
   struct stat info {};
@@ -159,7 +179,7 @@ TEST(PdfSave, AFailedReplaceKeepsTheOldFileWhole) {
   Result<std::optional<std::string>> saved = fail("not run");
   {
     FileSizeLimit limit(100);
-    saved = save_pdf_report(dialog, "main", quiz_report_pdf(), pdf_of_size(5000));
+    saved = save_through(dialog, "main", quiz_report_pdf(), pdf_of_size(5000));
   }
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error(), "Koravent could not save the PDF report.");
@@ -167,11 +187,91 @@ TEST(PdfSave, AFailedReplaceKeepsTheOldFileWhole) {
   EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"report.pdf"}) << "no temporary left";
 }
 
+// Root may write into any folder. For the life of this object the calling thread reaches files
+// as an ordinary user would, so a folder's permissions hold for it as they do for the operator.
+class OrdinaryFileAccess {
+ public:
+  OrdinaryFileAccess() : root_(::geteuid() == 0) {
+    if (!root_) return;
+    ::setfsgid(kNobody);
+    ::setfsuid(kNobody);
+  }
+  ~OrdinaryFileAccess() {
+    if (!root_) return;
+    ::setfsuid(0);
+    ::setfsgid(0);
+  }
+  OrdinaryFileAccess(const OrdinaryFileAccess&) = delete;
+  OrdinaryFileAccess& operator=(const OrdinaryFileAccess&) = delete;
+
+ private:
+  static constexpr unsigned kNobody = 65534;
+  bool root_;
+};
+
+// Answers at once on the calling thread.
+class AnswerAtOnce final : public shell::SaveAsDialog {
+ public:
+  explicit AnswerAtOnce(shell::SaveAsOutcome outcome) : outcome_(std::move(outcome)) {}
+  void ask(shell::SaveAsRequest, std::function<void(shell::SaveAsOutcome)> done) override {
+    done(outcome_);
+  }
+
+ private:
+  shell::SaveAsOutcome outcome_;
+};
+
+TEST(PdfSave, AFolderThatTakesNoNewFileStillLetsItsWritableFileBeReplacedInPlace) {
+  TempFolder root;
+  const auto locked = root.path() / "locked";
+  fs::create_directory(locked);
+  const auto existing = locked / "report.pdf";
+  write_text(existing, "an older, longer report that must not leave a tail behind");
+  ::chmod(existing.c_str(), 0666);
+  ::chmod(locked.c_str(), 0555);
+  ::chmod(root.path().c_str(), 0755);
+
+  struct Case {
+    const char* name;
+    fs::path chosen;
+    std::string error;  // "" for a saved file
+  };
+  const std::vector<Case> cases = {
+      {"the existing, writable file", existing, ""},
+      {"a new name in that folder", locked / "new.pdf", "Koravent could not save the PDF report."},
+  };
+  const auto pdf = bytes_of("%PDF-in place%%EOF");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnswerAtOnce dialog({Kind::Chosen, c.chosen});
+    boost::asio::io_context writer;
+    std::optional<Saved> saved;
+    {
+      // The write runs on this thread, inside the scope.
+      OrdinaryFileAccess ordinary;
+      save_pdf_report(dialog, writer.get_executor(), "main", quiz_report_pdf(), pdf,
+                      [&saved](Saved answer) { saved = std::move(answer); });
+      writer.run();
+    }
+    ASSERT_TRUE(saved.has_value());
+    if (c.error.empty()) {
+      ASSERT_TRUE(saved->ok()) << saved->error();
+      EXPECT_EQ(saved->value(), c.chosen.string());
+    } else {
+      ASSERT_FALSE(saved->ok());
+      EXPECT_EQ(saved->error(), c.error);
+    }
+  }
+  EXPECT_EQ(read_text(existing), "%PDF-in place%%EOF");
+  EXPECT_EQ(names_in(locked), std::set<std::string>{"report.pdf"});
+  ::chmod(locked.c_str(), 0755);
+}
+
 TEST(PdfSave, AFailedNewFileIsRemoved) {
   TempFolder folder;
   auto dialog = answering({Kind::Chosen, folder.path() / "new.pdf"});
   FileSizeLimit limit(100);
-  auto saved = save_pdf_report(dialog, "main", quiz_report_pdf(), pdf_of_size(5000));
+  auto saved = save_through(dialog, "main", quiz_report_pdf(), pdf_of_size(5000));
   ASSERT_FALSE(saved.ok());
   EXPECT_TRUE(names_in(folder.path()).empty());
 }
