@@ -5,6 +5,7 @@
 export function pdfNumber(value: number): string {
   if (value === 0) return "0"; // also -0
   const text = String(value);
+  if (!text.includes("e")) return text;
   const exponent = /^(-?)(\d)(?:\.(\d+))?e([+-]\d+)$/.exec(text);
   if (exponent === null) return text;
   const [, sign = "", head = "", tail = "", power = "0"] = exponent;
