@@ -20,40 +20,29 @@ export function seededReports(now) {
   const morning = start(2);
   const evening = start(10);
   const harvest = start(45);
+  const report = (name, actualStart, seconds, items, scheduled = false) => ({
+    id: `rep-${name.split(" ")[0].toLowerCase()}`,
+    programmeId: `prg-${name.split(" ")[0].toLowerCase()}`,
+    programmeName: name,
+    scheduledStart: scheduled ? actualStart : null,
+    actualStart,
+    actualEnd: actualStart + seconds * SECOND,
+    createdAt: actualStart + seconds * SECOND,
+    items,
+  });
   return [
-    {
-      id: "rep-harvest",
-      programmeId: "prg-harvest",
-      programmeName: "Harvest Festival",
-      scheduledStart: null,
-      actualStart: harvest,
-      actualEnd: harvest + 2400 * SECOND,
-      createdAt: harvest + 2400 * SECOND,
-      items: [item("h1", "Welcome", 2700, 2400)],
-    },
-    {
-      id: "rep-evening",
-      programmeId: "prg-evening",
-      programmeName: "Evening Prayer",
-      scheduledStart: null,
-      actualStart: evening,
-      actualEnd: evening + 500 * SECOND,
-      createdAt: evening + 500 * SECOND,
-      items: [
-        item("e1", "Songs", 600, 500, { allocatedSeconds: 540 }),
-        item("e2", '"Notices"', 300, null),
-      ],
-    },
-    {
-      id: "rep-morning",
-      programmeId: "prg-morning",
-      programmeName: "Morning Service",
-      scheduledStart: morning,
-      actualStart: morning,
-      actualEnd: morning + 2220 * SECOND,
-      createdAt: morning + 2220 * SECOND,
-      items: [item("m1", "=Welcome", 300, 420), item("m2", "Sermon", 1800, 1800)],
-    },
+    report("Harvest Festival", harvest, 2400, [item("h1", "Welcome", 2700, 2400)]),
+    report("Evening Prayer", evening, 500, [
+      item("e1", "Songs", 600, 500, { allocatedSeconds: 540 }),
+      item("e2", '"Notices"', 300, null),
+    ]),
+    report(
+      "Morning Service",
+      morning,
+      2220,
+      [item("m1", "=Welcome", 300, 420), item("m2", "Sermon", 1800, 1800)],
+      true,
+    ),
   ];
 }
 

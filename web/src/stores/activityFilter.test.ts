@@ -1,18 +1,11 @@
 import { describe, expect, it } from "vitest";
+import { activityEntry } from "../test/activityEntry";
 import { shownActivity, type ActivityFilter } from "./activityFilter";
 import { activityCsv, type ActivityEntry } from "./activityLog";
 
 const T0 = Date.UTC(2026, 2, 1, 9, 30, 5, 42);
-
-const entry = (id: string, overrides: Partial<ActivityEntry> = {}): ActivityEntry => ({
-  id,
-  occurredAt: T0,
-  category: "timer",
-  action: "Timer started",
-  detail: "20:00 countdown",
-  actor: "Operator",
-  ...overrides,
-});
+const entry = (id: string, overrides: Partial<ActivityEntry> = {}) =>
+  activityEntry(id, { occurredAt: T0, ...overrides });
 
 // Oldest first, as the store keeps them.
 const log = [

@@ -3,27 +3,20 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { createAppRouter } from "../../router";
 import { ACTIVITY_STORAGE_KEY, activityCsv, type ActivityEntry } from "../../stores/activityLog";
+import { activityEntry } from "../../test/activityEntry";
 import { captureDownloads, stubDesktopHost } from "../../test/desktopHost";
+import { writtenByAnotherWindow } from "../../test/otherWindow";
 
 const T0 = Date.UTC(2026, 2, 1, 9, 0);
-const entry = (id: string, overrides: Partial<ActivityEntry>): ActivityEntry => ({
-  id,
-  occurredAt: T0,
-  category: "timer",
-  action: "Timer started",
-  detail: "20:00 countdown",
-  actor: "Operator",
-  ...overrides,
-});
 const log = [
-  entry("t", {}),
-  entry("p", {
+  activityEntry("t", {}),
+  activityEntry("p", {
     occurredAt: T0 + 60_000,
     category: "programme",
     action: "Programme launched",
     detail: "Sunday Service started",
   }),
-  entry("c", {
+  activityEntry("c", {
     occurredAt: T0 + 120_000,
     category: "collaboration",
     action: "Request approved",
@@ -32,15 +25,9 @@ const log = [
   }),
 ];
 
-// The store follows other windows' writes, which is how each test puts its log in place.
-function storeLog(entries: ActivityEntry[]) {
-  const text = JSON.stringify(entries);
-  localStorage.setItem(ACTIVITY_STORAGE_KEY, text);
-  window.dispatchEvent(new StorageEvent("storage", { key: ACTIVITY_STORAGE_KEY, newValue: text }));
-}
-
 async function openActivity(entries: ActivityEntry[]) {
-  storeLog(entries);
+  // The store follows other windows' writes, which is how each test puts its log in place.
+  writtenByAnotherWindow(ACTIVITY_STORAGE_KEY, entries);
   const router = createAppRouter({
     history: createMemoryHistory({ initialEntries: ["/activity"] }),
   });

@@ -6,6 +6,7 @@ import { shownActivity, type ActivityFilter } from "../../stores/activityFilter"
 import { activityCategories, clearActivityLog, useActivityLog } from "../../stores/activityLog";
 import { dangerButton, fieldClass, outlineButton, primaryButton } from "../programmes/buttonStyles";
 import { AppShell } from "../shell/AppShell";
+import { PageIntro, StatusLine } from "../ui/PageIntro";
 import { ActivityList } from "./ActivityList";
 import { activityTexts, saveActivityCsv } from "./activityExport";
 
@@ -29,14 +30,11 @@ export function ActivityPage() {
   return (
     <AppShell>
       <div className="mx-auto flex max-w-5xl flex-col gap-6 p-8">
-        <header className="flex flex-wrap items-start justify-between gap-4">
-          <div>
-            <p className="text-xs font-semibold uppercase tracking-wide text-primary">
-              Event record
-            </p>
-            <h1 className="text-3xl font-bold tracking-tight">Activity</h1>
-            <p className="mt-1 text-muted-foreground">Review timer and programme actions.</p>
-          </div>
+        <PageIntro
+          eyebrow="Event record"
+          title="Activity"
+          line="Review timer and programme actions."
+        >
           <button
             type="button"
             className={primaryButton}
@@ -46,7 +44,7 @@ export function ActivityPage() {
             <Download className="size-4" aria-hidden />
             Export CSV
           </button>
-        </header>
+        </PageIntro>
 
         <div className="flex flex-wrap items-center gap-3">
           <label className="relative min-w-60 flex-1">
@@ -81,11 +79,7 @@ export function ActivityPage() {
           </div>
         </div>
 
-        {status !== "" && (
-          <p role="status" className="rounded-md border bg-muted/40 p-3 text-sm">
-            {status}
-          </p>
-        )}
+        <StatusLine text={status} />
         <ActivityList entries={shown} />
 
         <div>

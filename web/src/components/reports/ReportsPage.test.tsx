@@ -8,6 +8,7 @@ import {
   type ServiceReport,
 } from "../../stores/serviceReports";
 import { captureDownloads, stubDesktopHost } from "../../test/desktopHost";
+import { writtenByAnotherWindow } from "../../test/otherWindow";
 import { reportItem, serviceReport } from "../../test/serviceReport";
 import { saveReportCsv } from "./reportExports";
 
@@ -48,15 +49,9 @@ const old = serviceReport("old", [reportItem("a")], {
   actualStart: now - 40 * 24 * HOUR,
 });
 
-// The store follows other windows' writes, which is how each test puts its reports in place.
-function storeReports(reports: ServiceReport[]) {
-  const text = JSON.stringify(reports);
-  localStorage.setItem(REPORTS_STORAGE_KEY, text);
-  window.dispatchEvent(new StorageEvent("storage", { key: REPORTS_STORAGE_KEY, newValue: text }));
-}
-
 async function openReports(reports: ServiceReport[]) {
-  storeReports(reports);
+  // The store follows other windows' writes, which is how each test puts its reports in place.
+  writtenByAnotherWindow(REPORTS_STORAGE_KEY, reports);
   const router = createAppRouter({
     history: createMemoryHistory({ initialEntries: ["/reports"] }),
   });

@@ -17,6 +17,7 @@ import {
 import { useSettings } from "../../stores/settingsStore";
 import { outlineButton, primaryButton } from "../programmes/buttonStyles";
 import { AppShell } from "../shell/AppShell";
+import { PageIntro, StatusLine } from "../ui/PageIntro";
 import { EventReportRow } from "./EventReportRow";
 import { ReportMetricCards } from "./ReportMetricCards";
 import { ReportPeriodPicker } from "./ReportPeriodPicker";
@@ -62,14 +63,11 @@ export function ReportsPage() {
   return (
     <AppShell>
       <div className="mx-auto flex max-w-5xl flex-col gap-6 p-8">
-        <header className="flex flex-wrap items-start justify-between gap-4">
-          <div>
-            <p className="text-xs font-semibold uppercase tracking-wide text-primary">
-              Event insight
-            </p>
-            <h1 className="text-3xl font-bold tracking-tight">Reports</h1>
-            <p className="mt-1 text-muted-foreground">See where time was gained or lost.</p>
-          </div>
+        <PageIntro
+          eyebrow="Event insight"
+          title="Reports"
+          line="See where time was gained or lost."
+        >
           <div className="flex flex-wrap gap-2">
             <button
               type="button"
@@ -100,14 +98,10 @@ export function ReportsPage() {
               Download CSV
             </button>
           </div>
-        </header>
+        </PageIntro>
 
         <ReportPeriodPicker choice={choice} onChange={setChoice} />
-        {status !== "" && (
-          <p role="status" className="rounded-md border bg-muted/40 p-3 text-sm">
-            {status}
-          </p>
-        )}
+        <StatusLine text={status} />
         <ReportMetricCards summary={summary} />
 
         <section className="grid gap-3" aria-labelledby="completed-events">
