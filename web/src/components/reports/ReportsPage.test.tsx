@@ -61,6 +61,9 @@ async function openReports(reports: ServiceReport[]) {
 
 const button = (name: string) => screen.getByRole("button", { name });
 const metricValues = () => screen.getAllByTestId("metric-value").map((value) => value.textContent);
+// The host answers the save commands with the test's answer; the shell's own calls get nothing.
+const stubSaves = (answer: () => Promise<unknown>) =>
+  stubDesktopHost(async (command) => (command.startsWith("save_") ? answer() : null));
 // The shell asks the host for its run id on its own; these tests look at the save commands.
 const saveCalls = (invoke: { mock: { calls: unknown[][] } }) =>
   invoke.mock.calls.filter(([command]) => String(command).startsWith("save_"));
@@ -153,7 +156,7 @@ describe("exports in the desktop host", () => {
     ["/home/op/Downloads/Koravent-service-report (1).csv", "Koravent-service-report (1).csv"],
     ["C:\\Users\\op\\Downloads\\Koravent-service-report.csv", "Koravent-service-report.csv"],
   ])("saves the period's CSV and names the file of %s", async (path, name) => {
-    const invoke = stubDesktopHost(async () => path);
+    const invoke = stubSaves(async () => path);
     await openReports([old, partial, late]);
     fireEvent.click(button("Download CSV"));
     expect((await status()).textContent).toBe(`Saved in Downloads: ${name}`);
@@ -163,7 +166,7 @@ describe("exports in the desktop host", () => {
   });
 
   it("shows its own sentence for a refused CSV, never the command's text", async () => {
-    stubDesktopHost(async () => {
+    stubSaves(async () => {
       throw "The service report is not valid.";
     });
     await openReports([late]);
@@ -190,7 +193,7 @@ describe("exports in the desktop host", () => {
       true,
     ],
   ])("ends the executive PDF after %s", async (_, answer, text, panelStays) => {
-    const invoke = stubDesktopHost(answer);
+    const invoke = stubSaves(answer);
     await openReports([late, partial]);
     const panel = await openReview();
     expect(within(panel).getByText("Last 30 days")).toBeTruthy();
@@ -223,7 +226,7 @@ describe("exports in the desktop host", () => {
     ],
   ])("keeps the panel open and calls nothing for %s", async (_, build, text) => {
     documents.build = build;
-    const invoke = stubDesktopHost(async () => "/never");
+    const invoke = stubSaves(async () => "/never");
     await openReports([late]);
     const panel = await openReview();
     fireEvent.click(within(panel).getByRole("button", { name: "Continue to Save As" }));
@@ -233,7 +236,7 @@ describe("exports in the desktop host", () => {
   });
 
   it("saves one event's PDF from its row", async () => {
-    const invoke = stubDesktopHost(async () => "/home/op/Koravent-service-report.pdf");
+    const invoke = stubSaves(async () => "/home/op/Koravent-service-report.pdf");
     await openReports([late, partial]);
     fireEvent.click(button("Download Evening Prayer PDF"));
     expect((await status()).textContent).toBe("PDF saved: Koravent-service-report.pdf");
@@ -249,7 +252,7 @@ describe("exports in the desktop host", () => {
   });
 
   it("turns away a CSV over 2 MB without calling the save command", async () => {
-    const invoke = stubDesktopHost(async () => "/never");
+    const invoke = stubSaves(async () => "/never");
     const title = "x".repeat(120);
     const items = Array.from({ length: 500 }, (_, n) => reportItem(`i${n}`, { title }));
     const reports = Array.from({ length: 25 }, (_, n) => serviceReport(`r${n}`, items));
