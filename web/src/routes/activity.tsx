@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
+import { ActivityPage } from "../components/activity/ActivityPage";
 import { pageHead } from "../components/pageHead";
 
 export const Route = createFileRoute("/activity")({
@@ -9,7 +9,3 @@ export const Route = createFileRoute("/activity")({
   ),
   component: ActivityPage,
 });
-
-function ActivityPage() {
-  return <ComingPage heading="Activity" />;
-}

@@ -1,6 +1,6 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
 import { pageHead } from "../components/pageHead";
+import { ReportsPage } from "../components/reports/ReportsPage";
 
 export const Route = createFileRoute("/reports")({
   head: pageHead(
@@ -9,7 +9,3 @@ export const Route = createFileRoute("/reports")({
   ),
   component: ReportsPage,
 });
-
-function ReportsPage() {
-  return <ComingPage heading="Reports" />;
-}

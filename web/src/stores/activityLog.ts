@@ -1,6 +1,7 @@
 // The operator's record of what happened, kept whole in local storage. Each window holds its
 // own copy and takes the stored list again whenever another window writes it.
 import { useSyncExternalStore } from "react";
+import { csvText } from "../lib/csv";
 import { randomUuid } from "../lib/randomId";
 import { parseJson, readLocal, writeLocal } from "../lib/storage";
 import { createListeners } from "./storeCore";
@@ -132,4 +133,17 @@ export function useActivityLog(): readonly ActivityEntry[] {
   return useSyncExternalStore(subscribeActivityLog, getActivityLog, () => EMPTY);
 }
 
-// activityCsv (the activity export) joins this module with the activity page.
+// The activity export: every cell is a text, so each may get the formula apostrophe. The header
+// is the 52-byte row the native Downloads save checks for.
+export function activityCsv(entries: readonly ActivityEntry[] = getActivityLog()): string {
+  return csvText([
+    ["Date and time", "Category", "Action", "Detail", "Actor"],
+    ...entries.map((entry) => [
+      new Date(entry.occurredAt).toISOString(),
+      entry.category,
+      entry.action,
+      entry.detail,
+      entry.actor,
+    ]),
+  ]);
+}

@@ -13,6 +13,26 @@ export {
   type ServiceReport,
   type ServiceReportItem,
 } from "./serviceReportRecord";
+export {
+  actualSeconds,
+  completionPercent,
+  finishVariance,
+  plannedTotal,
+  reportSummary,
+  serviceReportCsv,
+  signedDuration,
+  type ReportSummary,
+} from "./serviceReportMetrics";
+export {
+  isRangeComplete,
+  isRangeValid,
+  periodLabel,
+  rangeProblem,
+  reportPeriods,
+  reportsInPeriod,
+  type ReportPeriod,
+  type ReportPeriodChoice,
+} from "./serviceReportPeriod";
 
 export const REPORTS_STORAGE_KEY = "koravent.reports.v1";
 export const REPORT_LIST_LIMIT = 250;
