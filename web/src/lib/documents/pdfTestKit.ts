@@ -11,7 +11,11 @@ export async function loadPdfJs() {
 // The text items of every page, in page order.
 export async function pdfPageItems(bytes: Uint8Array): Promise<TextItem[][]> {
   const pdfjs = await loadPdfJs();
-  const task = pdfjs.getDocument({ data: bytes.slice(), isEvalSupported: false });
+  const task = pdfjs.getDocument({
+    data: bytes.slice(),
+    isEvalSupported: false,
+    verbosity: pdfjs.VerbosityLevel.ERRORS,
+  });
   try {
     const document = await task.promise;
     const pages: TextItem[][] = [];
