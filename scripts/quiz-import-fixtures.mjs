@@ -25,6 +25,7 @@ const webRequire = createRequire(new URL("../web/package.json", import.meta.url)
 const { PDFDocument, StandardFonts } = await import(
   pathToFileURL(webRequire.resolve("pdf-lib")).href
 );
+const { zipSync, strToU8 } = await import(pathToFileURL(webRequire.resolve("fflate")).href);
 
 export const FIXTURE_DIR = fileURLToPath(
   new URL("../web/src/lib/quizImport/fixtures/", import.meta.url),
@@ -209,6 +210,47 @@ export const FIXTURE_PDF_LINES = [
 ];
 
 export const fixturePdf = () => pdfOfLines([FIXTURE_PDF_LINES]);
+
+// --- large files for the benchmark and the worker-free reading check -----------------------
+
+// A text of exactly `length` characters that says which question and field it belongs to.
+const filled = (label, length) => `${label} `.padEnd(length, "lorem ipsum dolor ").slice(0, length);
+
+// `count` questions with every text at its limit (500 for a question, 180 for an option), saved
+// compressed as a spreadsheet program does: the sheet part is far over 512 KiB.
+export function largeWorkbook(count = 500) {
+  const rows = [
+    ["Question", "Option A", "Option B", "Option C", "Option D", "Option E", "Option F", "Correct Answer", "Seconds", "Points"],
+    ...Array.from({ length: count }, (_, i) => [
+      filled(`Question ${i + 1}?`, 500),
+      ..."ABCDEF".split("").map((letter) => filled(`${letter}${i + 1}`, 180)),
+      "ABCDEF"[i % 6],
+      30 + (i % 4) * 15,
+      100 * (1 + (i % 5)),
+    ]),
+  ];
+  const parts = Object.fromEntries(
+    workbookParts(rows).map(([name, text]) => [name, strToU8(text)]),
+  );
+  return Buffer.from(zipSync(parts, { level: 6, mtime: new Date(Date.UTC(2026, 0, 1)) }));
+}
+
+// `pages` pages of four numbered questions each, labelled choices and an answer line.
+export function longPdf(pages = 200) {
+  const questionLines = (n) => [
+    `${n}. ${filled(`Question ${n}?`, 90)}`,
+    `A) ${filled(`Choice A${n}`, 40)}`,
+    `B) ${filled(`Choice B${n}`, 40)}`,
+    `C) ${filled(`Choice C${n}`, 40)}`,
+    `Answer: ${"ABC"[n % 3]}`,
+    "",
+  ];
+  return pdfOfLines(
+    Array.from({ length: pages }, (_, page) =>
+      [1, 2, 3, 4].flatMap((k) => questionLines(page * 4 + k)),
+    ),
+  );
+}
 
 // --- all ----------------------------------------------------------------------------------
 

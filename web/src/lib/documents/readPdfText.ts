@@ -16,14 +16,16 @@ export async function readPdfText(bytes: ArrayBuffer): Promise<string> {
   });
   try {
     const document = await task.promise;
-    const pages: string[] = [];
-    for (let number = 1; number <= document.numPages; number += 1) {
-      const page = await document.getPage(number);
-      const content = await page.getTextContent();
-      const pieces: PdfTextPiece[] = content.items.filter((item) => "str" in item);
-      pages.push(pdfTextLines(pieces).join("\n"));
-      page.cleanup();
-    }
+    // Asked for all at once: the worker reads page after page without waiting on our replies.
+    const pages = await Promise.all(
+      Array.from({ length: document.numPages }, async (_, index) => {
+        const page = await document.getPage(index + 1);
+        const content = await page.getTextContent();
+        page.cleanup();
+        const pieces: PdfTextPiece[] = content.items.filter((item) => "str" in item);
+        return pdfTextLines(pieces).join("\n");
+      }),
+    );
     return pages.join("\n");
   } finally {
     await task.destroy();

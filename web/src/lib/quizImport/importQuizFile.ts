@@ -1,8 +1,7 @@
 // Reads one chosen file into questions for the deck: the file kind picks the reader, the
 // parsers do the rest. Nothing here touches the quiz; the page confirms first.
 import { readPdfText } from "../documents/readPdfText";
-import { readSheetCells } from "../documents/readSheetCells";
-import { readWordText } from "../documents/readWordText";
+import { readSheetOffThread, readWordOffThread } from "../documents/readOffThread";
 import { readCsvRows } from "./csvRows";
 import { parseQuizTable } from "./parseQuizTable";
 import { parseQuizText } from "./parseQuizText";
@@ -31,7 +30,7 @@ async function readQuizFile(file: QuizImportFile): Promise<QuizImportOutcome> {
   }
   switch (extension) {
     case "docx":
-      return parseQuizText(await readWordText(await file.arrayBuffer()), file.name);
+      return parseQuizText(await readWordOffThread(await file.arrayBuffer()), file.name);
     case "pdf": {
       const text = await readPdfText(await file.arrayBuffer());
       if (normaliseDocumentText(text).trim() === "") return { ok: false, error: NO_PDF_TEXT };
@@ -42,7 +41,7 @@ async function readQuizFile(file: QuizImportFile): Promise<QuizImportOutcome> {
       return csv.ok ? parseQuizTable(csv.rows, file.name) : csv;
     }
     case "xlsx":
-      return parseQuizTable(await readSheetCells(await file.arrayBuffer()), file.name);
+      return parseQuizTable(await readSheetOffThread(await file.arrayBuffer()), file.name);
     default:
       return { ok: false, error: WRONG_KIND };
   }
