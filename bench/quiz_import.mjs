@@ -15,7 +15,12 @@ const CASES = [
     mimeType: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
     bytes: largeWorkbook(500),
   },
-  { label: "200-page PDF", name: "bench-deck.pdf", mimeType: "application/pdf", bytes: await longPdf(200) },
+  {
+    label: "200-page PDF",
+    name: "bench-deck.pdf",
+    mimeType: "application/pdf",
+    bytes: await longPdf(200),
+  },
 ];
 
 const preview = await startPreview();
@@ -30,7 +35,8 @@ try {
       await context.addInitScript(() => {
         window.__tasks = [];
         new PerformanceObserver((list) => {
-          for (const entry of list.getEntries()) window.__tasks.push([entry.startTime, entry.duration]);
+          for (const entry of list.getEntries())
+            window.__tasks.push([entry.startTime, entry.duration]);
         }).observe({ type: "longtask", buffered: true });
       });
       const page = await context.newPage();
@@ -80,7 +86,9 @@ try {
       `${sample.label.padEnd(24)} ${(sample.bytes.length / 1024).toFixed(0).padStart(5)} KiB  ` +
         `to confirmation median ${fixed(median(times), 0)} ms (max ${fixed(Math.max(...times), 0)})  ` +
         `longest task median ${fixed(median(longest), 0)} ms (max ${fixed(Math.max(...longest), 0)})` +
-        (sample.name.endsWith(".pdf") ? `  pdf.js worker: ${ownWorker ? "own" : "in-page fallback"}` : ""),
+        (sample.name.endsWith(".pdf")
+          ? `  pdf.js worker: ${ownWorker ? "own" : "in-page fallback"}`
+          : ""),
     );
   }
 } finally {

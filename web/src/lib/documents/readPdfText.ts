@@ -2,7 +2,20 @@
 // feeds. pdf.js is loaded on demand; its legacy build runs on every engine we ship to and on
 // the Node of the tests.
 import workerUrl from "pdfjs-dist/legacy/build/pdf.worker.min.mjs?url";
+import type { PDFPageProxy, TextContent } from "pdfjs-dist/types/src/display/api";
 import { pdfTextLines, type PdfTextPiece } from "./pdfTextLines";
+
+// pdf.js's getTextContent walks the page's text stream with `for await`, which WebKit's
+// streams do not offer; the stream's reader gives the same items everywhere.
+async function textPieces(page: PDFPageProxy): Promise<PdfTextPiece[]> {
+  const reader = page.streamTextContent().getReader();
+  const pieces: PdfTextPiece[] = [];
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return pieces;
+    for (const item of (value as TextContent).items) if ("str" in item) pieces.push(item);
+  }
+}
 
 export async function readPdfText(bytes: ArrayBuffer): Promise<string> {
   const pdfjs = await import("pdfjs-dist/legacy/build/pdf.mjs");
@@ -20,9 +33,8 @@ export async function readPdfText(bytes: ArrayBuffer): Promise<string> {
     const pages = await Promise.all(
       Array.from({ length: document.numPages }, async (_, index) => {
         const page = await document.getPage(index + 1);
-        const content = await page.getTextContent();
+        const pieces = await textPieces(page);
         page.cleanup();
-        const pieces: PdfTextPiece[] = content.items.filter((item) => "str" in item);
         return pdfTextLines(pieces).join("\n");
       }),
     );
