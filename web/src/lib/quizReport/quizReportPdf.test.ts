@@ -107,9 +107,7 @@ describe("quizReportPdf", () => {
         547,
       );
     }
-    const promptLines = lines(pages).filter(
-      (line) => line.startsWith("word") || /^word/.test(line),
-    );
-    expect(promptLines.length).toBeGreaterThan(40);
+    // Every 500-character question takes more than one line.
+    expect(lines(pages).filter((line) => line.startsWith("word")).length).toBeGreaterThan(80);
   });
 });

@@ -3,10 +3,10 @@
 import type { PDFDocument, PDFFont, PDFPage, RGB } from "pdf-lib";
 import { pdfSafeText } from "../pdfSafeText";
 
-export const PAGE_WIDTH = 595;
-export const PAGE_HEIGHT = 842;
-export const MARGIN_X = 42;
-export const BOTTOM_MARGIN = 42;
+const PAGE_WIDTH = 595;
+const PAGE_HEIGHT = 842;
+const MARGIN_X = 42;
+const BOTTOM_MARGIN = 42;
 const TEXT_WIDTH = 505;
 const BRAND_Y = 812;
 const FIRST_LINE_TOP = 790;
@@ -30,7 +30,7 @@ export interface ReportColours {
 }
 
 // Greedy packing of words by measured width; a word wider than the line stays whole.
-export function wrapText(text: string, font: PDFFont, size: number, width: number): string[] {
+function wrapText(text: string, font: PDFFont, size: number, width: number): string[] {
   const lines: string[] = [];
   let line = "";
   for (const word of text.split(/\s+/).filter(Boolean)) {
