@@ -17,6 +17,8 @@ async function textPieces(page: PDFPageProxy): Promise<PdfTextPiece[]> {
   }
 }
 
+const PAGES_IN_FLIGHT = 8;
+
 export async function readPdfText(bytes: ArrayBuffer): Promise<string> {
   const pdfjs = await import("pdfjs-dist/legacy/build/pdf.mjs");
   // Served from our own origin: the desktop's policy allows module workers from 'self' only.
@@ -29,15 +31,18 @@ export async function readPdfText(bytes: ArrayBuffer): Promise<string> {
   });
   try {
     const document = await task.promise;
-    // Asked for all at once: the worker reads page after page without waiting on our replies.
-    const pages = await Promise.all(
-      Array.from({ length: document.numPages }, async (_, index) => {
+    // A few pages in flight keep the worker busy without a burst of replies on our side.
+    const pages: string[] = [];
+    let next = 0;
+    const readPages = async () => {
+      while (next < document.numPages) {
+        const index = next++;
         const page = await document.getPage(index + 1);
-        const pieces = await textPieces(page);
+        pages[index] = pdfTextLines(await textPieces(page)).join("\n");
         page.cleanup();
-        return pdfTextLines(pieces).join("\n");
-      }),
-    );
+      }
+    };
+    await Promise.all(Array.from({ length: PAGES_IN_FLIGHT }, readPages));
     return pages.join("\n");
   } finally {
     await task.destroy();
