@@ -90,7 +90,7 @@ const MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const PKG_REL_NS = "http://schemas.openxmlformats.org/package/2006/relationships";
 
-function contentTypes() {
+export function contentTypes() {
   return (
     XML_HEAD +
     '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">' +
@@ -103,7 +103,7 @@ function contentTypes() {
   );
 }
 
-function packageRelationships() {
+export function packageRelationships() {
   return (
     XML_HEAD +
     `<Relationships xmlns="${PKG_REL_NS}">` +
@@ -112,7 +112,7 @@ function packageRelationships() {
   );
 }
 
-function workbook() {
+export function workbook() {
   return (
     XML_HEAD +
     `<workbook xmlns="${MAIN_NS}" xmlns:r="${REL_NS}">` +
@@ -121,7 +121,7 @@ function workbook() {
   );
 }
 
-function workbookRelationships() {
+export function workbookRelationships() {
   return (
     XML_HEAD +
     `<Relationships xmlns="${PKG_REL_NS}">` +

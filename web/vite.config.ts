@@ -36,6 +36,8 @@ export default defineConfig({
     react(),
     tailwindcss(),
   ],
+  // Module workers, so a worker can load its readers on demand like the page does.
+  worker: { format: "es" },
   build: {
     outDir: "dist",
     emptyOutDir: true,

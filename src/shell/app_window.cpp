@@ -5,6 +5,7 @@
 #include "shell/desktop_app.h"
 #include "shell/navigation_policy.h"
 #include "shell/page_call.h"
+#include "shell/web_view.h"
 
 namespace koravent::shell {
 namespace {
@@ -46,11 +47,7 @@ AppWindow::AppWindow(DesktopApp& app, const WindowOptions& options)
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
-                                       "user-content-manager", content_, "settings", settings,
-                                       "is-controlled-by-automation", app.automation() ? TRUE
-                                                                                        : FALSE,
-                                       nullptr));
+  view_ = new_web_view(app.web_context(), content_, settings, app.automation());
   g_object_unref(settings);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

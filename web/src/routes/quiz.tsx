@@ -1,6 +1,6 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
 import { pageHead } from "../components/pageHead";
+import { QuizPage } from "../components/quiz/QuizPage";
 
 export const Route = createFileRoute("/quiz")({
   head: pageHead(
@@ -9,7 +9,3 @@ export const Route = createFileRoute("/quiz")({
   ),
   component: QuizPage,
 });
-
-function QuizPage() {
-  return <ComingPage heading="Quiz" />;
-}

@@ -1,0 +1,97 @@
+// Question import on the quiz page in a plain browser: a 500-question workbook with every text
+// at its limit (its sheet part compressed, far over 512 KiB) and a 200-page PDF, both from the
+// fixture script. Figures: time from handing the file to the file field until the confirmation
+// "Import 100 questions?" shows, and the longest main-thread task in that time. Also whether
+// pdf.js ran in its own worker. Prints figures; never passes or fails.
+import { launchChromium, startPreview } from "../e2e/web/harness.mjs";
+import { largeWorkbook, longPdf } from "../scripts/quiz-import-fixtures.mjs";
+import { fixed, median } from "./lib/stats.mjs";
+
+const RUNS = 3;
+const CASES = [
+  {
+    label: "500-question workbook",
+    name: "bench-deck.xlsx",
+    mimeType: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+    bytes: largeWorkbook(500),
+  },
+  {
+    label: "200-page PDF",
+    name: "bench-deck.pdf",
+    mimeType: "application/pdf",
+    bytes: await longPdf(200),
+  },
+];
+
+const preview = await startPreview();
+const browser = await launchChromium();
+try {
+  for (const sample of CASES) {
+    const times = [];
+    const longest = [];
+    let ownWorker = true;
+    for (let run = 0; run < RUNS; run += 1) {
+      const context = await browser.newContext();
+      await context.addInitScript(() => {
+        window.__tasks = [];
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries())
+            window.__tasks.push([entry.startTime, entry.duration]);
+        }).observe({ type: "longtask", buffered: true });
+      });
+      const page = await context.newPage();
+      await page.goto(`${preview.baseUrl}/quiz`);
+      const field = page.locator('input[aria-label="Question file"]');
+      await field.waitFor({ state: "attached", timeout: 10_000 });
+      await page.waitForTimeout(500);
+      // The file is in the page's memory before the clock starts: the figures are the
+      // interface's own work, not the test driver's transfer of the bytes.
+      const fileUrl = `${preview.baseUrl}/__bench/${sample.name}`;
+      await page.route(fileUrl, (route) =>
+        route.fulfill({ body: sample.bytes, contentType: sample.mimeType }),
+      );
+      await page.evaluate(
+        async ({ url, name, type }) => {
+          const blob = await (await fetch(url)).blob();
+          window.__benchFile = new File([blob], name, { type });
+        },
+        { url: fileUrl, name: sample.name, type: sample.mimeType },
+      );
+      const startedAt = await field.evaluate((input) => {
+        const from = performance.now();
+        const transfer = new DataTransfer();
+        transfer.items.add(window.__benchFile);
+        input.files = transfer.files;
+        input.dispatchEvent(new Event("change", { bubbles: true }));
+        return from;
+      });
+      await page.getByText("Import 100 questions?").waitFor({ timeout: 60_000 });
+      const figures = await page.evaluate((from) => {
+        const tasks = window.__tasks.filter(([start]) => start >= from - 1);
+        const workers = performance
+          .getEntriesByType("resource")
+          .filter((entry) => entry.name.includes("pdf.worker"));
+        return {
+          elapsed: performance.now() - from,
+          longest: Math.max(0, ...tasks.map(([, duration]) => duration)),
+          workerLoaded: workers.length > 0,
+        };
+      }, startedAt);
+      times.push(figures.elapsed);
+      longest.push(figures.longest);
+      if (sample.name.endsWith(".pdf") && !figures.workerLoaded) ownWorker = false;
+      await context.close();
+    }
+    console.log(
+      `${sample.label.padEnd(24)} ${(sample.bytes.length / 1024).toFixed(0).padStart(5)} KiB  ` +
+        `to confirmation median ${fixed(median(times), 0)} ms (max ${fixed(Math.max(...times), 0)})  ` +
+        `longest task median ${fixed(median(longest), 0)} ms (max ${fixed(Math.max(...longest), 0)})` +
+        (sample.name.endsWith(".pdf")
+          ? `  pdf.js worker: ${ownWorker ? "own" : "in-page fallback"}`
+          : ""),
+    );
+  }
+} finally {
+  await browser.close();
+  await preview.stop();
+}

@@ -1,0 +1,58 @@
+// Reads one chosen file into questions for the deck: the file kind picks the reader, the
+// parsers do the rest. Nothing here touches the quiz; the page confirms first.
+import { readPdfText } from "../documents/readPdfText";
+import { readSheetOffThread, readWordOffThread } from "../documents/readOffThread";
+import { readCsvRows } from "./csvRows";
+import { parseQuizTable } from "./parseQuizTable";
+import { parseQuizText } from "./parseQuizText";
+import { IMPORT_LIMITS, normaliseDocumentText, type QuizImportOutcome } from "./quizImportModel";
+
+export const UNREADABLE_FILE = "The file could not be read.";
+const WRONG_KIND = "Choose an Excel, CSV, Word or text-based PDF file.";
+const NO_PDF_TEXT = "This PDF contains no selectable text. Use the Word or Excel version instead.";
+
+export type QuizImportFile = Pick<File, "name" | "size" | "arrayBuffer" | "text">;
+
+const extensionOf = (name: string) => {
+  const dot = name.lastIndexOf(".");
+  return dot < 0 ? "" : name.slice(dot + 1).toLowerCase();
+};
+
+async function readQuizFile(file: QuizImportFile): Promise<QuizImportOutcome> {
+  const extension = extensionOf(file.name);
+  const isDocument = extension === "docx" || extension === "pdf";
+  const limit = isDocument ? IMPORT_LIMITS.documentBytes : IMPORT_LIMITS.otherBytes;
+  if (file.size > limit) {
+    return {
+      ok: false,
+      error: `The file is larger than the ${limit / 1_048_576} MB safety limit.`,
+    };
+  }
+  switch (extension) {
+    case "docx":
+      return parseQuizText(await readWordOffThread(await file.arrayBuffer()), file.name);
+    case "pdf": {
+      const text = await readPdfText(await file.arrayBuffer());
+      if (normaliseDocumentText(text).trim() === "") return { ok: false, error: NO_PDF_TEXT };
+      return parseQuizText(text, file.name);
+    }
+    case "csv": {
+      const csv = readCsvRows(await file.text());
+      return csv.ok ? parseQuizTable(csv.rows, file.name) : csv;
+    }
+    case "xlsx":
+      return parseQuizTable(await readSheetOffThread(await file.arrayBuffer()), file.name);
+    default:
+      return { ok: false, error: WRONG_KIND };
+  }
+}
+
+// A failure of a file library (a damaged file) keeps that library's own text.
+export async function importQuizFile(file: QuizImportFile): Promise<QuizImportOutcome> {
+  try {
+    return await readQuizFile(file);
+  } catch (error) {
+    const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
+    return { ok: false, error: message || UNREADABLE_FILE };
+  }
+}
