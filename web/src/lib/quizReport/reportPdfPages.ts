@@ -1,7 +1,7 @@
 // Writes flowing text onto A4 pages: every page carries the brand line, text blocks wrap to
 // the page width and move whole to a new page rather than run into the bottom margin.
 import type { PDFDocument, PDFFont, PDFPage, RGB } from "pdf-lib";
-import { pdfSafeText } from "../pdfSafeText";
+import { quizPdfText } from "./quizPdfText";
 
 const PAGE_WIDTH = 595;
 const PAGE_HEIGHT = 842;
@@ -84,7 +84,7 @@ export class ReportPages {
     const size = style.size ?? 10;
     const indent = style.indent ?? 0;
     const font = style.bold ? this.fonts.bold : this.fonts.regular;
-    const lines = wrapText(pdfSafeText(text), font, size, TEXT_WIDTH - indent);
+    const lines = wrapText(quizPdfText(text), font, size, TEXT_WIDTH - indent);
     const step = size + LINE_GAP;
     const lastBaseline = (count: number) => this.top - (count - 1) * step - size;
     if (lines.length > 0 && lastBaseline(lines.length) < BOTTOM_MARGIN) this.newPage();
