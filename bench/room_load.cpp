@@ -1,11 +1,18 @@
 // Load on the LAN room server, against a plain Node ws broadcast server in the same run:
 // phones spread over the four links, a 4 KB snapshot fanned out from the media link, a join
-// storm, and a phone that stops reading. Loopback only; every wait has a deadline.
+// storm, a phone that stops reading, and a crowd of idle connections from one address.
+// Loopback only; every wait has a deadline.
+#include <sys/socket.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
+#include <cerrno>
 #include <cstdio>
 
 #include "collaboration/open_file_limit.h"
@@ -388,6 +395,93 @@ void BM_RoomSlowConsumer(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RoomSlowConsumer)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Whether the server closed the socket: end of stream or a reset, nothing sent.
+bool closed_by_server(int descriptor) {
+  char byte = 0;
+  const auto got = ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// Milliseconds until "/health", asked from `source`, answered 200; -1 when it was not.
+double health_ms(std::uint16_t port, const std::string& source) {
+  net::io_context context;
+  beast::tcp_stream stream(context);
+  beast::flat_buffer buffer;
+  beast::http::response<beast::http::string_body> response;
+  const std::string request =
+      "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  bool answered = false;
+  const auto started = Clock::now();
+  stream.socket().open(net::ip::tcp::v4());
+  stream.socket().bind({net::ip::make_address_v4(source), 0});
+  stream.expires_after(5s);
+  stream.async_connect({net::ip::make_address_v4("127.0.0.1"), port}, [&](beast::error_code error) {
+    if (error) return;
+    net::async_write(stream, net::buffer(request), [&](beast::error_code written, std::size_t) {
+      if (written) return;
+      beast::http::async_read(stream, buffer, response, [&](beast::error_code read, std::size_t) {
+        answered = !read && response.result_int() == 200;
+      });
+    });
+  });
+  context.run_for(6s);
+  return answered ? std::chrono::duration<double, std::milli>(Clock::now() - started).count() : -1;
+}
+
+// 512 connections from 127.0.0.1 that never send a byte; meanwhile a phone from another address
+// asks "/health" and joins the media link with the PIN.
+void BM_RoomIdleFlood(benchmark::State& state) {
+  collaboration::raise_open_file_limit();
+  constexpr std::size_t kIdle = 512;
+  for (auto _ : state) {
+    auto server = start_room_server();
+    net::io_context context;
+    std::vector<net::ip::tcp::socket> idle;
+    const auto flood_started = Clock::now();
+    for (std::size_t i = 0; i < kIdle; ++i) {
+      idle.emplace_back(context);
+      beast::error_code ignored;
+      idle.back().connect({net::ip::make_address_v4("127.0.0.1"), server.port}, ignored);
+    }
+    const auto closed = [&idle] {
+      return static_cast<std::size_t>(std::count_if(idle.begin(), idle.end(), [](auto& socket) {
+        return closed_by_server(socket.native_handle());
+      }));
+    };
+    wait_until([&] { return closed() >= kIdle - 16; }, 5s);
+    const std::size_t refused = closed();
+
+    const double health = health_ms(server.port, "127.0.0.2");
+    PhonePool pool(1);
+    auto phone = std::make_shared<Phone>(pool.context(), "media", 0);
+    std::promise<std::int64_t> opened;
+    phone->open(server.port, server.target("media"), true,
+                [&opened](std::int64_t took) { opened.set_value(took); });
+    auto join = opened.get_future();
+    const std::int64_t join_ns = join.wait_for(5s) == std::future_status::ready ? join.get() : -1;
+
+    wait_until([&] { return closed() == kIdle; }, 10s);
+    const double held_s = closed() == kIdle
+                              ? std::chrono::duration<double>(Clock::now() - flood_started).count()
+                              : -1;
+    state.counters["idle_refused"] = static_cast<double>(refused);
+    state.counters["health_ms"] = health;
+    state.counters["media_join_ms"] = join_ns < 0 ? -1 : join_ns / 1e6;
+    state.counters["idle_all_closed_s"] = held_s;
+    std::fprintf(stderr,
+                 "idle flood: %zu of %zu idle connections from one address refused at once; "
+                 "/health from another address %s after %.1f ms; media join %s after %.1f ms; "
+                 "every idle connection closed after %.1f s\n",
+                 refused, kIdle, health >= 0 ? "answered" : "NOT answered", health,
+                 join_ns >= 0 ? "open" : "FAILED", join_ns / 1e6, held_s);
+    phone->close();
+    idle.clear();
+    std::this_thread::sleep_for(100ms);
+    stop_server(server);
+  }
+}
+BENCHMARK(BM_RoomIdleFlood)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace koravent::bench

@@ -1,7 +1,9 @@
 #pragma once
 
-// Phones for the load generator: WebSocket clients on 127.0.0.1, run by a small thread pool
-// of their own. Each phone keeps reading and records when each numbered text arrived.
+// Phones for the load generator: WebSocket clients of 127.0.0.1, run by a small thread pool
+// of their own. Each phone keeps reading and records when each numbered text arrived. Like
+// phones on a church's network, each connects from an address of its own (127.1.x.y), since
+// the room limits what one address may hold open.
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -46,6 +48,13 @@ inline long sequence_of(std::string_view text) {
   return value;
 }
 
+// A loopback address no phone of this run used before.
+inline net::ip::address_v4 next_phone_address() {
+  static std::atomic<std::uint32_t> next{0};
+  const std::uint32_t n = next++ % (250 * 250);
+  return net::ip::address_v4((127u << 24) | (1u << 16) | ((n / 250) << 8) | (n % 250 + 1));
+}
+
 class Phone : public std::enable_shared_from_this<Phone> {
  public:
   using OnText = std::function<void(Phone&, const std::string&)>;
@@ -57,11 +66,11 @@ class Phone : public std::enable_shared_from_this<Phone> {
         role_(std::move(role)),
         arrivals_(expected, -1),
         last_seq_(senders, -1) {
-    if (receive_buffer > 0) {
-      auto& raw = beast::get_lowest_layer(socket_).socket();
-      raw.open(net::ip::tcp::v4());
-      raw.set_option(net::socket_base::receive_buffer_size(receive_buffer));
-    }
+    auto& raw = beast::get_lowest_layer(socket_).socket();
+    raw.open(net::ip::tcp::v4());
+    beast::error_code ignored;
+    raw.bind({next_phone_address(), 0}, ignored);
+    if (receive_buffer > 0) raw.set_option(net::socket_base::receive_buffer_size(receive_buffer));
   }
 
   // Connects and opens the socket; `done` gets the time it took, or -1.

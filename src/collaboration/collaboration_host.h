@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "collaboration/room_clocks.h"
+#include "collaboration/room_connections.h"
 #include "collaboration/room_descriptor.h"
 #include "collaboration/room_server.h"
 #include "collaboration/room_server_state.h"
@@ -22,6 +23,7 @@ struct RoomHostSettings {
   std::function<boost::asio::ip::address_v4()> lan_address;
   // Rooms listen on every IPv4 interface; tests narrow this to loopback.
   boost::asio::ip::address_v4 listen_address = boost::asio::ip::address_v4::any();
+  RoomConnectionLimits connection_limits;
 
   static RoomHostSettings from_environment(const EnvLookup& env);
 };

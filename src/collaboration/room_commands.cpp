@@ -53,7 +53,9 @@ Result<boost::json::value> start_collaboration_room(CollaborationHost& host) {
   auto descriptor = make_local_room_descriptor(lan_address, local.port(), credentials.value());
   // From here on the server answers, before any command can see the room.
   Room room{std::move(descriptor),
-            RoomStopSignal(RoomServer::start(host.executor(), std::move(listener), state)), state};
+            RoomStopSignal(RoomServer::start(host.executor(), std::move(listener), state,
+                                             settings.connection_limits)),
+            state};
 
   // On every refusal below, `room` is destroyed after the lock is released, which stops it.
   auto slot = host.room_slot().lock();

@@ -22,13 +22,20 @@ constexpr std::size_t kReadBufferLimit = 2 * kRequestHeaderLimit;
 
 RoomHttpConnection::RoomHttpConnection(net::ip::tcp::socket socket, std::uint32_t source,
                                        RoomServerState state,
-                                       std::shared_ptr<RoomConnections> connections)
+                                       std::shared_ptr<RoomConnections> connections,
+                                       std::chrono::milliseconds first_byte_deadline)
     : executor_(socket.get_executor()),
       stream_(std::move(socket)),
       source_(source),
       state_(std::move(state)),
       connections_(std::move(connections)),
+      first_byte_deadline_(first_byte_deadline),
       buffer_(kReadBufferLimit) {}
+
+// Also when a handler threw and the connection ended without close().
+RoomHttpConnection::~RoomHttpConnection() {
+  connections_->remove(this);
+}
 
 void RoomHttpConnection::start() {
   net::dispatch(executor_,
@@ -44,6 +51,27 @@ void RoomHttpConnection::read_request() {
   parser_.emplace();
   parser_->header_limit(kRequestHeaderLimit);
   parser_->body_limit(0);
+  if (buffer_.size() > 0) {
+    read_header();  // the next request has begun in the bytes already read
+    return;
+  }
+  // A silent connection holds a place a phone may need: it gets a short while to begin.
+  stream_.expires_after(first_byte_deadline_);
+  stream_.async_read_some(buffer_.prepare(kRequestHeaderLimit),
+                          [self = shared_from_this()](beast::error_code error, std::size_t read) {
+                            app::run_guarded([&] {
+                              self->buffer_.commit(read);
+                              if (self->closed_) return;
+                              if (error) {
+                                self->close();
+                              } else {
+                                self->read_header();
+                              }
+                            });
+                          });
+}
+
+void RoomHttpConnection::read_header() {
   stream_.expires_after(kRequestHeaderDeadline);
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](beast::error_code error, std::size_t) {
@@ -70,8 +98,11 @@ void RoomHttpConnection::on_request(beast::error_code error) {
     auto session = std::make_shared<RoomSocketSession>(std::move(stream_), state_,
                                                        std::move(*upgrade), connections_);
     closed_ = true;
-    connections_->remove(this);
-    session->accept(request);
+    if (connections_->upgrade(this, session)) {
+      session->accept(request);
+    } else {
+      session->shut_down();  // the room is stopping
+    }
     return;
   }
 

@@ -17,20 +17,24 @@ inline constexpr std::size_t kRequestHeaderLimit = 8 * 1024;
 inline constexpr std::chrono::seconds kRequestHeaderDeadline{15};
 
 // One HTTP/1.1 connection to a room's server: reads requests (headers only, at most 8 KiB,
-// each within 15 s; a request with a body ends the connection), answers them through the
-// routes, keeps the connection alive between requests, and hands a socket upgrade over to a
-// socket session. All of its work runs on the connection's strand.
+// the first byte within the first-byte deadline and the whole header within 15 s; a request
+// with a body ends the connection), answers them through the routes, keeps the connection
+// alive between requests, and hands a socket upgrade over to a socket session. All of its
+// work runs on the connection's strand.
 class RoomHttpConnection : public RoomConnections::Member,
                            public std::enable_shared_from_this<RoomHttpConnection> {
  public:
   RoomHttpConnection(boost::asio::ip::tcp::socket socket, std::uint32_t source,
-                     RoomServerState state, std::shared_ptr<RoomConnections> connections);
+                     RoomServerState state, std::shared_ptr<RoomConnections> connections,
+                     std::chrono::milliseconds first_byte_deadline);
+  ~RoomHttpConnection() override;
 
   void start();
   void shut_down() override;
 
  private:
   void read_request();
+  void read_header();
   void on_request(boost::beast::error_code error);
   void on_written(bool keep_alive, boost::beast::error_code error);
   void close();
@@ -41,6 +45,7 @@ class RoomHttpConnection : public RoomConnections::Member,
   std::uint32_t source_;
   RoomServerState state_;
   std::shared_ptr<RoomConnections> connections_;
+  std::chrono::milliseconds first_byte_deadline_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
   std::optional<RoomResponse> response_;

@@ -2,9 +2,9 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <memory>
 
+#include "collaboration/room_accept_loop.h"
 #include "collaboration/room_connections.h"
 #include "collaboration/room_server_state.h"
 
@@ -19,25 +19,20 @@ class RoomServer : public std::enable_shared_from_this<RoomServer> {
   // new connection gets a strand of its own.
   static std::shared_ptr<RoomServer> start(boost::asio::any_io_executor executor,
                                            boost::asio::ip::tcp::acceptor listener,
-                                           RoomServerState state);
+                                           RoomServerState state, RoomConnectionLimits limits);
 
   // Safe to call from any thread, more than once.
   void shut_down();
 
-  RoomServer(boost::asio::any_io_executor executor, boost::asio::ip::tcp::acceptor listener,
-             RoomServerState state);
+  RoomServer(RoomServerState state, RoomConnectionLimits limits);
 
  private:
-  void accept_next();
-  void on_accept(boost::system::error_code error, boost::asio::ip::tcp::socket socket);
   void serve(boost::asio::ip::tcp::socket socket);
 
-  boost::asio::any_io_executor executor_;
-  boost::asio::ip::tcp::acceptor listener_;
-  boost::asio::steady_timer retry_timer_;
   RoomServerState state_;
+  RoomConnectionLimits limits_;
   std::shared_ptr<RoomConnections> connections_;
-  bool stopping_ = false;
+  std::shared_ptr<RoomAcceptLoop> accept_loop_;
 };
 
 // The room's one-shot stop: firing it, or destroying it unfired, shuts the server down.

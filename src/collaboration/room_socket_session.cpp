@@ -32,11 +32,12 @@ RoomSocketSession::RoomSocketSession(beast::tcp_stream stream, RoomServerState s
   connection_.role = std::move(link.role);
 }
 
+// Also when a handler threw and the session ended without end().
+RoomSocketSession::~RoomSocketSession() {
+  connections_->remove(this);
+}
+
 void RoomSocketSession::accept(const RoomRequest& request) {
-  if (!connections_->add(shared_from_this())) {
-    end();
-    return;
-  }
   connection_.control = std::weak_ptr<RevocableConnection>(shared_from_this());
 
   beast::get_lowest_layer(socket_).expires_never();

@@ -27,8 +27,10 @@ class RoomSocketSession : public RoomConnections::Member,
   // The upgraded request is answered by accept(); the stream's executor must be a strand.
   RoomSocketSession(boost::beast::tcp_stream stream, RoomServerState state, SocketUpgrade link,
                     std::shared_ptr<RoomConnections> connections);
+  ~RoomSocketSession() override;
 
-  // Completes the opening handshake, then starts the session. Call on the stream's strand.
+  // Completes the opening handshake, then starts the session. Call on the stream's strand,
+  // once the session has taken the upgraded connection's place among the room's connections.
   void accept(const RoomRequest& request);
 
   void shut_down() override;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 
 #include "collaboration/room_clocks.h"
 
@@ -17,9 +18,11 @@ class ManualClocks {
   RoomClocks clocks() const {
     RoomClocks clocks;
     clocks.monotonic = [state = state_] {
+      if (state->broken) throw std::runtime_error("monotonic clock broken");
       return MonotonicInstant(std::chrono::nanoseconds(state->monotonic_ns.load()));
     };
     clocks.wall = [state = state_] {
+      if (state->broken) throw std::runtime_error("wall clock broken");
       return std::chrono::system_clock::time_point(
           std::chrono::milliseconds(state->wall_ms.load()));
     };
@@ -32,12 +35,15 @@ class ManualClocks {
     state_->wall_ms += std::chrono::duration_cast<std::chrono::milliseconds>(by).count();
   }
   void set_wall_ms(std::int64_t ms) { state_->wall_ms = ms; }
+  // While broken, reading either clock throws: a handler that fails half-way.
+  void set_broken(bool broken) { state_->broken = broken; }
   std::int64_t wall_ms() const { return state_->wall_ms.load(); }
 
  private:
   struct State {
     std::atomic<std::int64_t> monotonic_ns{1'000'000'000'000};
     std::atomic<std::int64_t> wall_ms{kStartWallMs};
+    std::atomic<bool> broken{false};
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };

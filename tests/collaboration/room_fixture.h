@@ -27,9 +27,11 @@ bool eventually(Condition condition, std::chrono::milliseconds wait = std::chron
   return true;
 }
 
-inline RoomHostSettings loopback_settings(const ManualClocks& clocks) {
+inline RoomHostSettings loopback_settings(const ManualClocks& clocks,
+                                          RoomConnectionLimits limits = {}) {
   RoomHostSettings settings;
   settings.clocks = clocks.clocks();
+  settings.connection_limits = limits;
   settings.listen_address = boost::asio::ip::address_v4::loopback();
   settings.lan_address = [] { return boost::asio::ip::address_v4::loopback(); };
   return settings;
@@ -38,6 +40,11 @@ inline RoomHostSettings loopback_settings(const ManualClocks& clocks) {
 // A host on its own runtime whose rooms listen on 127.0.0.1, with clocks under the test's hand.
 class RoomHostTest : public ::testing::Test {
  protected:
+  RoomHostTest() = default;
+  // Rooms whose server keeps these limits on its connections.
+  explicit RoomHostTest(RoomConnectionLimits limits)
+      : host_{runtime_.executor(), loopback_settings(clocks_, limits)} {}
+
   boost::json::object start_room() {
     auto started = start_collaboration_room(host_);
     EXPECT_TRUE(started.ok()) << (started.ok() ? "" : started.error());
@@ -52,6 +59,8 @@ class RoomHostTest : public ::testing::Test {
 // A test with one running room: its port, PIN, tokens by role, and its shared state.
 class RoomTest : public RoomHostTest {
  protected:
+  using RoomHostTest::RoomHostTest;
+
   void SetUp() override {
     descriptor_ = start_room();
     port_ = descriptor_.at("port").to_number<std::uint16_t>();

@@ -10,6 +10,7 @@ using namespace std::chrono_literals;
 using testing::plain_get;
 using testing::raw_exchange;
 using testing::socket_request;
+using testing::upgrade_from;
 
 class RoomRoutesTest : public testing::RoomTest {
  protected:
@@ -186,22 +187,6 @@ TEST_F(RoomRoutesTest, MalformedOrOversizedRequestsAreNotAnswered) {
   EXPECT_FALSE(raw_exchange(port_, "BREW /pot HTCPCP/1.0\r\n\r\n").answered);
   // The server goes on serving.
   EXPECT_EQ(get("/health").response.result_int(), 200);
-}
-
-// Opens a socket from another loopback address, so PIN failures count against that address.
-int upgrade_from(const std::string& source, std::uint16_t port, const std::string& target) {
-  namespace net = boost::asio;
-  net::io_context context;
-  boost::beast::tcp_stream stream(context);
-  stream.socket().open(net::ip::tcp::v4());
-  stream.socket().bind({net::ip::make_address_v4(source), 0});
-  stream.connect(net::ip::tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port));
-  boost::beast::websocket::stream<boost::beast::tcp_stream> socket(std::move(stream));
-  boost::beast::websocket::response_type response;
-  boost::system::error_code error;
-  boost::beast::get_lowest_layer(socket).expires_after(5s);
-  socket.handshake(response, "127.0.0.1", target, error);
-  return error ? response.result_int() : 101;
 }
 
 TEST_F(RoomRoutesTest, TenRefusedPinsFromOneAddressShutThatAddressOutForAMinute) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -12,6 +15,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -141,45 +145,127 @@ struct RawAnswer {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
+namespace detail {
+
+// Writes the request and reads one response into `answer`.
+inline void write_then_read(boost::beast::tcp_stream& stream, boost::beast::flat_buffer& buffer,
+                            const std::string& request, RawAnswer& answer) {
+  boost::asio::async_write(
+      stream, boost::asio::buffer(request), [&](boost::system::error_code e, std::size_t) {
+        if (e) return;
+        boost::beast::http::async_read(stream, buffer, answer.response,
+                                       [&](boost::system::error_code read_error, std::size_t) {
+                                         answer.answered = !read_error;
+                                       });
+      });
+}
+
+inline void list_headers(RawAnswer& answer) {
+  if (!answer.answered) return;
+  for (const auto& field : answer.response.base()) {
+    std::string name(field.name_string());
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    answer.headers.emplace_back(name, std::string(field.value()));
+  }
+}
+
+}  // namespace detail
+
+// `source` empty: the system picks the client's address (127.0.0.1).
 inline RawAnswer raw_exchange(std::uint16_t port, const std::string& request,
-                              std::chrono::milliseconds wait = 5s) {
+                              std::chrono::milliseconds wait = 5s, const std::string& source = {}) {
   namespace net = boost::asio;
   net::io_context context;
   boost::beast::tcp_stream stream(context);
   RawAnswer answer;
   boost::beast::flat_buffer buffer;
-  bool finished = false;
+  if (!source.empty()) {
+    stream.socket().open(net::ip::tcp::v4());
+    stream.socket().bind({net::ip::make_address_v4(source), 0});
+  }
   stream.expires_after(wait);
   stream.async_connect(net::ip::tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port),
                        [&](boost::system::error_code error) {
-                         if (error) {
-                           finished = true;
-                           return;
-                         }
-                         net::async_write(
-                             stream, net::buffer(request),
-                             [&](boost::system::error_code e, std::size_t) {
-                               if (e) {
-                                 finished = true;
-                                 return;
-                               }
-                               boost::beast::http::async_read(
-                                   stream, buffer, answer.response,
-                                   [&](boost::system::error_code read_error, std::size_t) {
-                                     answer.answered = !read_error;
-                                     finished = true;
-                                   });
-                             });
+                         if (!error) detail::write_then_read(stream, buffer, request, answer);
                        });
   context.run_for(wait + 1s);
-  if (answer.answered) {
-    for (const auto& field : answer.response.base()) {
-      std::string name(field.name_string());
-      for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      answer.headers.emplace_back(name, std::string(field.value()));
+  detail::list_headers(answer);
+  return answer;
+}
+
+// A TCP connection from `source` to the room on 127.0.0.1 that sends nothing until told to:
+// one of a crowd of idle connections. Runs on the caller's io_context, from the test thread.
+class IdleConnection {
+ public:
+  IdleConnection(boost::asio::io_context& context, std::uint16_t port, const std::string& source)
+      : context_(context), stream_(context) {
+    namespace net = boost::asio;
+    boost::system::error_code error;
+    auto& socket = stream_.socket();
+    socket.open(net::ip::tcp::v4(), error);
+    if (!error) socket.bind({net::ip::make_address_v4(source), 0}, error);
+    if (!error) socket.connect({net::ip::make_address_v4("127.0.0.1"), port}, error);
+    connected_ = !error;
+  }
+
+  bool connected() const { return connected_; }
+
+  // Whether the server closed the connection within the wait, without sending anything.
+  bool closed_within(std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const int descriptor = stream_.socket().native_handle();
+    for (;;) {
+      char byte = 0;
+      const auto got = ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+      if (got > 0) return false;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd watched{descriptor, POLLIN | POLLRDHUP, 0};
+      ::poll(&watched, 1, static_cast<int>(left.count()));
     }
   }
-  return answer;
+
+  // Sends bytes, maybe only part of a request.
+  bool send(const std::string& bytes) {
+    boost::system::error_code error;
+    boost::asio::write(stream_.socket(), boost::asio::buffer(bytes), error);
+    return !error;
+  }
+
+  // Sends the request and reads one answer.
+  RawAnswer exchange(const std::string& request, std::chrono::milliseconds wait = 5s) {
+    RawAnswer answer;
+    stream_.expires_after(wait);
+    detail::write_then_read(stream_, buffer_, request, answer);
+    context_.restart();
+    context_.run_for(wait + 1s);
+    detail::list_headers(answer);
+    return answer;
+  }
+
+ private:
+  boost::asio::io_context& context_;
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  bool connected_ = false;
+};
+
+// Opens a socket from another loopback address, so limits by address count against that one.
+inline int upgrade_from(const std::string& source, std::uint16_t port, const std::string& target) {
+  namespace net = boost::asio;
+  net::io_context context;
+  boost::beast::tcp_stream stream(context);
+  stream.socket().open(net::ip::tcp::v4());
+  stream.socket().bind({net::ip::make_address_v4(source), 0});
+  stream.connect(net::ip::tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port));
+  boost::beast::websocket::stream<boost::beast::tcp_stream> socket(std::move(stream));
+  boost::beast::websocket::response_type response;
+  boost::system::error_code error;
+  boost::beast::get_lowest_layer(socket).expires_after(5s);
+  socket.handshake(response, "127.0.0.1", target, error);
+  return error ? response.result_int() : 101;
 }
 
 // Whether a TCP connection to the port is accepted.
