@@ -55,3 +55,10 @@ if(KORAVENT_TESTS)
     PROPERTIES FIXTURES_REQUIRED accounts_cluster
                ENVIRONMENT "KORAVENT_TEST_CLUSTER_FILE=${ACCOUNTS_CLUSTER_FILE}")
 endif()
+
+if(KORAVENT_BENCH)
+  # Run by scripts/run-benchmarks against a throw-away cluster of its own.
+  add_executable(koravent_accounts_bench ${CMAKE_SOURCE_DIR}/bench/accounts/accounts_bench.cpp)
+  target_include_directories(koravent_accounts_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(koravent_accounts_bench PRIVATE koravent_accounts_core)
+endif()

@@ -104,7 +104,8 @@ TEST_F(StartupTest, ADatabaseThatGoesAwayGives503AndTheServiceRecovers) {
   const auto port = server.value()->port();
   auto sign_in = [&] {
     return send(port, verb::post, "/auth/v1/token?grant_type=password",
-                R"({"email":"nobody@example.org","password":"correct horse"})");
+                R"({"email":"nobody@example.org","password":"correct horse"})",
+                {{"apikey", kPublicKey}});
   };
   EXPECT_EQ(sign_in().status, 400u);
 

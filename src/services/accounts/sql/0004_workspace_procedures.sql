@@ -144,6 +144,23 @@ begin
 end
 $$;
 
+-- A member's role, locked for the change that follows; refused when they are not a member.
+create function app.locked_member_role(target_organisation uuid, target_user uuid) returns text
+language plpgsql
+set search_path = pg_catalog, app
+as $$
+declare
+  found_role text;
+begin
+  select role into found_role from app.organisation_members
+  where organisation_id = target_organisation and user_id = target_user for update;
+  if not found then
+    raise exception 'This person is not a member of this workspace.' using errcode = 'PT404';
+  end if;
+  return found_role;
+end
+$$;
+
 create function app.list_organisation_team(target_organisation uuid) returns json
 language plpgsql stable security definer
 set search_path = pg_catalog, app, auth
@@ -185,14 +202,9 @@ as $$
 declare
   caller uuid := app.require_caller();
   manager text := app.manager_role(target_organisation);
-  current_role_of_target text;
 begin
-  select role into current_role_of_target from app.organisation_members
-  where organisation_id = target_organisation and user_id = target_user for update;
-  if not found then
-    raise exception 'This person is not a member of this workspace.' using errcode = 'PT404';
-  end if;
-  perform app.check_entry_lock(manager, caller, target_user, current_role_of_target);
+  perform app.check_entry_lock(manager, caller, target_user,
+                               app.locked_member_role(target_organisation, target_user));
   perform app.check_granted_role(manager, next_role);
   update app.organisation_members set role = next_role
   where organisation_id = target_organisation and user_id = target_user;
@@ -212,12 +224,8 @@ declare
   target_role text;
 begin
   if target_user is not null then
-    select role into target_role from app.organisation_members
-    where organisation_id = target_organisation and user_id = target_user for update;
-    if not found then
-      raise exception 'This person is not a member of this workspace.' using errcode = 'PT404';
-    end if;
-    perform app.check_entry_lock(manager, caller, target_user, target_role);
+    perform app.check_entry_lock(manager, caller, target_user,
+                                 app.locked_member_role(target_organisation, target_user));
     delete from app.organisation_members
     where organisation_id = target_organisation and user_id = target_user;
   elsif target_invitation is not null then
