@@ -27,7 +27,9 @@ namespace {
 
 constexpr const char* kKey = "bench_publishable_key_of_some_length";
 
-double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double millis(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 long peak_rss_kib() {
   rusage usage{};
@@ -66,10 +68,16 @@ json::object programme(const std::string& workspace, int n) {
                                  {"pacePolicy", "flexible"},
                                  {"notes", "Notes for the item, a sentence or two long."}});
   }
-  return {{"organisation_id", workspace}, {"client_id", "prg-" + std::to_string(n)},
-          {"name", "Service " + std::to_string(n)}, {"event_date", "2030-03-17"},
-          {"start_time", "10:30"}, {"status", "ready"}, {"items", items},
-          {"auto_start", false}, {"auto_stop", false}, {"client_created_at", 1000 + n},
+  return {{"organisation_id", workspace},
+          {"client_id", "prg-" + std::to_string(n)},
+          {"name", "Service " + std::to_string(n)},
+          {"event_date", "2030-03-17"},
+          {"start_time", "10:30"},
+          {"status", "ready"},
+          {"items", items},
+          {"auto_start", false},
+          {"auto_stop", false},
+          {"client_created_at", 1000 + n},
           {"client_updated_at", 1000 + n}};
 }
 
@@ -92,9 +100,10 @@ int main() {
   }
   const auto port = server.value()->port();
   const std::string credentials = R"({"email":"bench@example.org","password":"correct horse"})";
-  auto signed_up = send(port, verb::post, "/auth/v1/signup",
-                        R"({"email":"bench@example.org","password":"correct horse","data":{"terms_version":"v","privacy_version":"v","consented_at":"now"}})",
-                        headers());
+  auto signed_up = send(
+      port, verb::post, "/auth/v1/signup",
+      R"({"email":"bench@example.org","password":"correct horse","data":{"terms_version":"v","privacy_version":"v","consented_at":"now"}})",
+      headers());
   const std::string token = std::string(signed_up.json().at("access_token").as_string());
 
   // Sign-ins from four clients at once, 80 in all.
@@ -116,7 +125,8 @@ int main() {
   std::printf("sign-ins (4 clients, 4 workers, interactive cost): %.1f per second (%d ok)\n",
               done / seconds, done.load());
 
-  auto ensured = send(port, verb::post, "/rest/v1/rpc/ensure_my_organisation", "{}", headers(token));
+  auto ensured =
+      send(port, verb::post, "/rest/v1/rpc/ensure_my_organisation", "{}", headers(token));
   const std::string workspace =
       std::string(ensured.json().as_array().at(0).at("organisation_id").as_string());
   json::array rows;
@@ -134,8 +144,8 @@ int main() {
   start = Clock::now();
   auto read = send(port, verb::get, "/rest/v1/programmes?organisation_id=eq." + workspace, "",
                    headers(token));
-  std::printf("full read of the workspace (%.1f MB): %.0f ms (status %u)\n",
-              read.body.size() / 1e6, millis(Clock::now() - start), read.status);
+  std::printf("full read of the workspace (%.1f MB): %.0f ms (status %u)\n", read.body.size() / 1e6,
+              millis(Clock::now() - start), read.status);
 
   std::vector<double> singles;
   for (int n = 0; n < 300; ++n) {

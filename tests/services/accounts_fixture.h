@@ -89,10 +89,12 @@ class AccountsServiceTest : public ::testing::Test {
   }
 
   // Signs up (consent given) and gives the token answer.
-  boost::json::object sign_up(const std::string& email, const std::string& password = "correct horse") {
-    auto answer = call(boost::beast::http::verb::post, "/auth/v1/signup",
-                       R"({"email":")" + email + R"(","password":")" + password +
-                           R"(","data":{"organisation_name":"Grace Church","terms_version":"pilot-2026-09-22","privacy_version":"pilot-2026-09-22","consented_at":"2030-03-17T17:46:40Z"}})");
+  boost::json::object sign_up(const std::string& email,
+                              const std::string& password = "correct horse") {
+    auto answer = call(
+        boost::beast::http::verb::post, "/auth/v1/signup",
+        R"({"email":")" + email + R"(","password":")" + password +
+            R"(","data":{"organisation_name":"Grace Church","terms_version":"pilot-2026-09-22","privacy_version":"pilot-2026-09-22","consented_at":"2030-03-17T17:46:40Z"}})");
     EXPECT_EQ(answer.status, 200u) << answer.body;
     return answer.status == 200 ? answer.json().as_object() : boost::json::object();
   }

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "accounts_fixture.h"
-#include "services/common/jwt.h"
 #include "services/common/base64url.h"
+#include "services/common/jwt.h"
 
 namespace koravent::accounts::testing {
 namespace {
@@ -30,15 +30,15 @@ TEST_F(AuthTest, SignUpRefusesWhatItCannotAccept) {
     const char* name;
     std::string body;
   } cases[] = {
-      {"same e-mail", R"({"email":"Taken@Example.org","password":"long enough",)" +
-                          std::string(kConsent) + "}"},
-      {"7-byte password", R"({"email":"new@example.org","password":"1234567",)" +
-                              std::string(kConsent) + "}"},
+      {"same e-mail",
+       R"({"email":"Taken@Example.org","password":"long enough",)" + std::string(kConsent) + "}"},
+      {"7-byte password",
+       R"({"email":"new@example.org","password":"1234567",)" + std::string(kConsent) + "}"},
       {"1,025-byte password", R"({"email":"new@example.org","password":")" +
                                   std::string(1025, 'p') + "\"," + kConsent + "}"},
       {"no consent", R"({"email":"new@example.org","password":"long enough","data":{}})"},
-      {"not an e-mail", R"({"email":"new-at-example","password":"long enough",)" +
-                            std::string(kConsent) + "}"},
+      {"not an e-mail",
+       R"({"email":"new-at-example","password":"long enough",)" + std::string(kConsent) + "}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,20 +147,18 @@ TEST_F(AuthTest, TheUserCallRefusesEveryTokenThatIsNotLiveAndOurs) {
   const std::string forged =
       services::sign_token(json::parse(*services::base64url_decode(payload)).as_object(),
                            "another-secret-of-at-least-32-bytes-long");
-  const std::string alg_none = services::base64url_encode(R"({"alg":"none","typ":"JWT"})") + "." +
-                               payload + ".";
+  const std::string alg_none =
+      services::base64url_encode(R"({"alg":"none","typ":"JWT"})") + "." + payload + ".";
   auto other_issuer = json::parse(*services::base64url_decode(payload)).as_object();
   other_issuer["iss"] = "someone-else";
 
   struct Case {
     const char* name;
     std::string token;
-  } cases[] = {{"expired", expired},
-               {"forged", forged},
-               {"alg none", alg_none},
-               {"other issuer", services::sign_token(other_issuer, kSecret)},
-               {"no token", ""},
-               {"garbage", "not.a.token"}};
+  } cases[] = {
+      {"expired", expired},   {"forged", forged},
+      {"alg none", alg_none}, {"other issuer", services::sign_token(other_issuer, kSecret)},
+      {"no token", ""},       {"garbage", "not.a.token"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto answer = call(verb::get, "/auth/v1/user", "", c.token);
@@ -213,9 +211,9 @@ TEST_F(AuthTest, PreflightsFromTheDesktopAndLoopbackPagesAreAnswered) {
     EXPECT_EQ(answer.headers["Access-Control-Allow-Origin"], origin);
     EXPECT_NE(answer.headers["Access-Control-Allow-Headers"].find("apikey"), std::string::npos);
   }
-  auto foreign = send(server_->port(), verb::options, "/auth/v1/user", "",
-                      {{"origin", "https://elsewhere.example"},
-                       {"access-control-request-method", "GET"}});
+  auto foreign =
+      send(server_->port(), verb::options, "/auth/v1/user", "",
+           {{"origin", "https://elsewhere.example"}, {"access-control-request-method", "GET"}});
   EXPECT_EQ(foreign.headers.count("Access-Control-Allow-Origin"), 0u);
 }
 
@@ -223,22 +221,23 @@ TEST_F(AuthTest, SignUpsThatMustConfirmGetNoTokensUntilConfirmed) {
   auto settings = test_settings(clock_);
   settings.confirm_email = true;
   start(settings);
-  auto answer = call(verb::post, "/auth/v1/signup",
-                     R"({"email":"ruth@example.org","password":"correct horse",)" +
-                         std::string(kConsent) + "}");
+  auto answer = call(
+      verb::post, "/auth/v1/signup",
+      R"({"email":"ruth@example.org","password":"correct horse",)" + std::string(kConsent) + "}");
   ASSERT_EQ(answer.status, 200u) << answer.body;
   EXPECT_FALSE(answer.json().as_object().contains("access_token"));
   auto early = call(verb::post, "/auth/v1/token?grant_type=password",
                     sign_in_body("ruth@example.org", "correct horse"));
   EXPECT_EQ(early.status, 400u);
 
-  const std::string token = owner_value(
-      database_, "select payload->>'token' from auth.mail_outbox where kind = "
-                 "'signup_confirmation' and recipient = 'ruth@example.org'");
+  const std::string token =
+      owner_value(database_,
+                  "select payload->>'token' from auth.mail_outbox where kind = "
+                  "'signup_confirmation' and recipient = 'ruth@example.org'");
   ASSERT_FALSE(token.empty());
-  EXPECT_EQ(call(verb::post, "/auth/v1/verify", R"({"type":"signup","token":")" + token + "\"}")
-                .status,
-            200u);
+  EXPECT_EQ(
+      call(verb::post, "/auth/v1/verify", R"({"type":"signup","token":")" + token + "\"}").status,
+      200u);
   auto later = call(verb::post, "/auth/v1/token?grant_type=password",
                     sign_in_body("ruth@example.org", "correct horse"));
   EXPECT_EQ(later.status, 200u) << later.body;

@@ -35,7 +35,8 @@ TEST(TokenVerifier, TakesOnlyLiveHs256TokensOfOurs) {
   } cases[] = {
       {"good", good, true},
       {"expired at now", sign_token(claims(2'000'000'000), kSecret), false},
-      {"no exp", sign_token({{"iss", "koravent-accounts"}, {"aud", "authenticated"}}, kSecret), false},
+      {"no exp", sign_token({{"iss", "koravent-accounts"}, {"aud", "authenticated"}}, kSecret),
+       false},
       {"other audience", sign_token(wrong_audience, kSecret), false},
       {"other secret", sign_token(claims(), "another-secret-of-at-least-32-bytes"), false},
       {"alg none", with_header(R"({"alg":"none"})", claims()), false},

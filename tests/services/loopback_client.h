@@ -24,8 +24,7 @@ struct Answer {
 
 // One request to 127.0.0.1:port on its own connection.
 inline Answer send(unsigned short port, boost::beast::http::verb method, const std::string& target,
-                   const std::string& body = "",
-                   std::map<std::string, std::string> headers = {}) {
+                   const std::string& body = "", std::map<std::string, std::string> headers = {}) {
   namespace http = boost::beast::http;
   boost::asio::io_context io;
   boost::beast::tcp_stream stream(io);

@@ -43,8 +43,8 @@ class ProceduresTest : public AccountsServiceTest {
   // the outsider has a workspace of their own.
   void SetUp() override {
     AccountsServiceTest::SetUp();
-    for (const char* who : {"owner", "admin", "admin2", "planner", "operator", "viewer",
-                            "outsider"}) {
+    for (const char* who :
+         {"owner", "admin", "admin2", "planner", "operator", "viewer", "outsider"}) {
       auto session = sign_up(std::string(who) + "@example.org");
       tokens_[who] = text_of(session, "access_token");
       ids_[who] = text_of(session.at("user"), "id");
@@ -74,16 +74,14 @@ TEST_F(ProceduresTest, RoleChangesFollowTheTeamLocks) {
     const char* next_role;
     unsigned status;
   } cases[] = {
-      {"owner", "owner", "viewer", 403},      // one's own row
-      {"admin", "owner", "viewer", 403},      // the owner's row
-      {"admin", "admin2", "viewer", 403},     // an admin never touches an admin
-      {"admin", "planner", "admin", 403},     // only the owner grants admin
-      {"owner", "planner", "owner", 403},     // owner is never granted
-      {"planner", "viewer", "operator", 403}, // planners do not manage
-      {"outsider", "viewer", "operator", 403},
-      {"owner", "planner", "unknown", 400},
-      {"admin", "viewer", "operator", 204},
-      {"owner", "admin2", "planner", 204},
+      {"owner", "owner", "viewer", 403},       // one's own row
+      {"admin", "owner", "viewer", 403},       // the owner's row
+      {"admin", "admin2", "viewer", 403},      // an admin never touches an admin
+      {"admin", "planner", "admin", 403},      // only the owner grants admin
+      {"owner", "planner", "owner", 403},      // owner is never granted
+      {"planner", "viewer", "operator", 403},  // planners do not manage
+      {"outsider", "viewer", "operator", 403}, {"owner", "planner", "unknown", 400},
+      {"admin", "viewer", "operator", 204},    {"owner", "admin2", "planner", 204},
       {"owner", "operator", "admin", 204},
   };
   for (const auto& c : cases) {
@@ -121,23 +119,39 @@ TEST_F(ProceduresTest, RemovalsAndInvitationsFollowTheTeamLocks) {
       {"viewer", "remove_organisation_team_entry", {{"target_user", member_id("planner")}}, 403},
       {"admin", "remove_organisation_team_entry", {{"target_user", member_id("viewer")}}, 204},
       {"owner", "remove_organisation_team_entry", {{"target_user", member_id("admin2")}}, 204},
-      {"admin", "create_organisation_invitation",
-       {{"invitee_email", "new@example.org"}, {"invitee_role", "admin"}}, 403},
-      {"planner", "create_organisation_invitation",
-       {{"invitee_email", "new@example.org"}, {"invitee_role", "viewer"}}, 403},
-      {"owner", "create_organisation_invitation",
-       {{"invitee_email", "planner@example.org"}, {"invitee_role", "viewer"}}, 409},
-      {"owner", "create_organisation_invitation",
-       {{"invitee_email", "not-an-address"}, {"invitee_role", "viewer"}}, 400},
-      {"owner", "create_organisation_invitation",
-       {{"invitee_email", "boss@example.org"}, {"invitee_role", "owner"}}, 403},
-      {"owner", "create_organisation_invitation",
-       {{"invitee_email", "Deputy@Example.org "}, {"invitee_role", "admin"}}, 200},
+      {"admin",
+       "create_organisation_invitation",
+       {{"invitee_email", "new@example.org"}, {"invitee_role", "admin"}},
+       403},
+      {"planner",
+       "create_organisation_invitation",
+       {{"invitee_email", "new@example.org"}, {"invitee_role", "viewer"}},
+       403},
+      {"owner",
+       "create_organisation_invitation",
+       {{"invitee_email", "planner@example.org"}, {"invitee_role", "viewer"}},
+       409},
+      {"owner",
+       "create_organisation_invitation",
+       {{"invitee_email", "not-an-address"}, {"invitee_role", "viewer"}},
+       400},
+      {"owner",
+       "create_organisation_invitation",
+       {{"invitee_email", "boss@example.org"}, {"invitee_role", "owner"}},
+       403},
+      {"owner",
+       "create_organisation_invitation",
+       {{"invitee_email", "Deputy@Example.org "}, {"invitee_role", "admin"}},
+       200},
       // Re-inviting deputy's pending admin invitation is the owner's alone.
-      {"admin", "create_organisation_invitation",
-       {{"invitee_email", "deputy@example.org"}, {"invitee_role", "viewer"}}, 403},
-      {"admin", "create_organisation_invitation",
-       {{"invitee_email", "helper@example.org"}, {"invitee_role", "planner"}}, 200},
+      {"admin",
+       "create_organisation_invitation",
+       {{"invitee_email", "deputy@example.org"}, {"invitee_role", "viewer"}},
+       403},
+      {"admin",
+       "create_organisation_invitation",
+       {{"invitee_email", "helper@example.org"}, {"invitee_role", "planner"}},
+       200},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(std::string(c.actor) + " " + c.procedure + " " + json::serialize(c.body));
@@ -156,8 +170,9 @@ TEST_F(ProceduresTest, RemovalsAndInvitationsFollowTheTeamLocks) {
                                                 "pending"}));
   EXPECT_EQ(text_of(entries.as_array().at(4), "email"), "deputy@example.org");
   EXPECT_TRUE(entries.as_array().at(4).at("user_id").is_null());
-  EXPECT_EQ(owner_value(database_, "select count(*) from auth.mail_outbox where kind = "
-                                   "'organisation_invitation'"),
+  EXPECT_EQ(owner_value(database_,
+                        "select count(*) from auth.mail_outbox where kind = "
+                        "'organisation_invitation'"),
             "7");  // five joins, deputy, helper
 }
 
@@ -242,9 +257,8 @@ TEST_F(ProceduresTest, ConcurrentEnsuresMakeOneWorkspace) {
 }
 
 TEST_F(ProceduresTest, MembershipsComeOldestFirst) {
-  const std::string outsider_workspace =
-      text_of(rpc("outsider", "list_my_organisations", {}).json().as_array().at(0),
-              "organisation_id");
+  const std::string outsider_workspace = text_of(
+      rpc("outsider", "list_my_organisations", {}).json().as_array().at(0), "organisation_id");
   clock_.advance(std::chrono::seconds(5));
   auto invited = rpc("outsider", "create_organisation_invitation",
                      {{"target_organisation", outsider_workspace},

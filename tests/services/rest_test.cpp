@@ -26,11 +26,12 @@ class RestTest : public AccountsServiceTest {
                         R"({"requested_name":"Grace Church"})", tokens_["owner"]);
     workspace_ = text_of(ensured.json().as_array().at(0), "organisation_id");
     for (const char* who : {"planner", "viewer"}) {
-      auto invited = call(verb::post, "/rest/v1/rpc/create_organisation_invitation",
-                          json::serialize(json::object{{"target_organisation", workspace_},
-                                                       {"invitee_email", std::string(who) + "@example.org"},
-                                                       {"invitee_role", who}}),
-                          tokens_["owner"]);
+      auto invited =
+          call(verb::post, "/rest/v1/rpc/create_organisation_invitation",
+               json::serialize(json::object{{"target_organisation", workspace_},
+                                            {"invitee_email", std::string(who) + "@example.org"},
+                                            {"invitee_role", who}}),
+               tokens_["owner"]);
       call(verb::post, "/rest/v1/rpc/accept_organisation_invitation",
            json::serialize(json::object{{"invitation_id", invited.json().at("invitation_id")}}),
            tokens_[who]);
@@ -45,7 +46,8 @@ class RestTest : public AccountsServiceTest {
             {"event_date", "2030-03-17"},
             {"start_time", "10:30"},
             {"status", "ready"},
-            {"items", json::array{json::object{{"id", "itm-1"}, {"title", "Welcome"}, {"durationSeconds", 300}}}},
+            {"items", json::array{json::object{
+                          {"id", "itm-1"}, {"title", "Welcome"}, {"durationSeconds", 300}}}},
             {"auto_start", true},
             {"auto_stop", false},
             {"client_created_at", created},
@@ -68,10 +70,10 @@ class RestTest : public AccountsServiceTest {
   }
 
   Answer mark_deleted(const std::string& who, const std::string& client_id) {
-    return call(verb::patch,
-                "/rest/v1/programmes?organisation_id=eq." + workspace_ + "&client_id=eq." +
-                    client_id,
-                R"({"deleted_at":"2030-03-17T18:00:00.000Z"})", tokens_[who]);
+    return call(
+        verb::patch,
+        "/rest/v1/programmes?organisation_id=eq." + workspace_ + "&client_id=eq." + client_id,
+        R"({"deleted_at":"2030-03-17T18:00:00.000Z"})", tokens_[who]);
   }
 
   std::map<std::string, std::string> tokens_;
@@ -101,9 +103,9 @@ TEST_F(RestTest, ProgrammesSyncAsTheClientFormsTheRequests) {
   EXPECT_EQ(upload("owner", {edited}).status, 201u);
   rows = download("planner");
   EXPECT_EQ(text_of(rows[0], "name"), "Sunday, edited");
-  EXPECT_EQ(owner_value(database_,
-                        "select created_by from app.programmes where client_id = 'prg-a'"),
-            ids_["planner"]);
+  EXPECT_EQ(
+      owner_value(database_, "select created_by from app.programmes where client_id = 'prg-a'"),
+      ids_["planner"]);
 
   auto deleted = mark_deleted("planner", "prg-a");
   EXPECT_EQ(deleted.status, 204u) << deleted.body;
@@ -146,10 +148,12 @@ TEST_F(RestTest, TheDatabaseRefusesWhatARoleMayNotDo) {
 }
 
 TEST_F(RestTest, TheMembershipRowJoinsTheWorkspaceName) {
-  auto answer = call(verb::get,
-                     "/rest/v1/organisation_members?select=organisation_id%2Crole%2Corganisations(name)"
-                     "&user_id=eq." + ids_["planner"] + "&limit=1",
-                     "", tokens_["planner"], {{"accept", "application/json"}});
+  auto answer =
+      call(verb::get,
+           "/rest/v1/organisation_members?select=organisation_id%2Crole%2Corganisations(name)"
+           "&user_id=eq." +
+               ids_["planner"] + "&limit=1",
+           "", tokens_["planner"], {{"accept", "application/json"}});
   ASSERT_EQ(answer.status, 200u) << answer.body;
   auto rows = answer.json().as_array();
   ASSERT_EQ(rows.size(), 1u);

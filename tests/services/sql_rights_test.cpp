@@ -25,9 +25,10 @@ class SqlRightsTest : public ::testing::Test {
     }
     auto add_workspace = [&](const std::string& name, const std::string& by) {
       return owner
-          ->run("insert into app.organisations (name, created_by, created_at) values ($1, $2, "
-                "now()) returning id",
-                {name, by})
+          ->run(
+              "insert into app.organisations (name, created_by, created_at) values ($1, $2, "
+              "now()) returning id",
+              {name, by})
           .value()
           .text(0, 0);
     };
@@ -75,19 +76,19 @@ class SqlRightsTest : public ::testing::Test {
 struct RightsCase {
   const char* role;
   const char* workspace;
-  const char* read;          // programmes seen
-  bool upsert;               // upsert of the existing programme allowed
-  const char* marked;        // rows marked deleted
-  const char* renamed;       // workspaces renamed
+  const char* read;     // programmes seen
+  bool upsert;          // upsert of the existing programme allowed
+  const char* marked;   // rows marked deleted
+  const char* renamed;  // workspaces renamed
 };
 
 TEST_F(SqlRightsTest, EachRoleReadsAndChangesOnlyWhatItMay) {
   const RightsCase cases[] = {
-      {"owner", "own", "1", true, "1", "1"},      {"admin", "own", "1", true, "1", "1"},
-      {"planner", "own", "1", true, "1", "0"},    {"viewer", "own", "1", false, "0", "0"},
-      {"outsider", "own", "0", false, "0", "0"},  {"owner", "other", "0", false, "0", "0"},
-      {"admin", "other", "0", false, "0", "0"},   {"planner", "other", "0", false, "0", "0"},
-      {"viewer", "other", "0", false, "0", "0"},  {"outsider", "other", "1", true, "1", "1"},
+      {"owner", "own", "1", true, "1", "1"},     {"admin", "own", "1", true, "1", "1"},
+      {"planner", "own", "1", true, "1", "0"},   {"viewer", "own", "1", false, "0", "0"},
+      {"outsider", "own", "0", false, "0", "0"}, {"owner", "other", "0", false, "0", "0"},
+      {"admin", "other", "0", false, "0", "0"},  {"planner", "other", "0", false, "0", "0"},
+      {"viewer", "other", "0", false, "0", "0"}, {"outsider", "other", "1", true, "1", "1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.role) + " in " + c.workspace);
@@ -137,14 +138,14 @@ TEST_F(SqlRightsTest, EachRoleReadsAndChangesOnlyWhatItMay) {
     ASSERT_TRUE(renamed.ok()) << renamed.error().message;
     EXPECT_EQ(renamed.value(), c.renamed);
 
-    auto joined = as_user(user,
-                          "insert into app.organisation_members values ($1, $2, 'admin', now())",
-                          {workspace, user});
+    auto joined =
+        as_user(user, "insert into app.organisation_members values ($1, $2, 'admin', now())",
+                {workspace, user});
     ASSERT_FALSE(joined.ok());
     EXPECT_EQ(joined.error().state, "42501");
 
-    auto deleted = as_user(user, "delete from app.programmes where organisation_id = $1",
-                           {workspace});
+    auto deleted =
+        as_user(user, "delete from app.programmes where organisation_id = $1", {workspace});
     ASSERT_FALSE(deleted.ok()) << "programmes are never deleted";
     EXPECT_EQ(deleted.error().state, "42501");
   }

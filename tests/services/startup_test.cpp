@@ -32,10 +32,10 @@ TEST(AccountsOptions, TheSecretComesOnlyFromTheEnvironmentOrAFileAndIsLongEnough
   EXPECT_EQ(good.value().startup.settings.refresh_reuse_grace, std::chrono::seconds(10));
   EXPECT_FALSE(good.value().startup.settings.confirm_email);
   // Not as a flag: a secret on a command line is visible to every user of the machine.
-  EXPECT_FALSE(read_accounts_command({"--public-key", kPublicKey, "--jwt-secret",
-                                      std::string(40, 's')},
-                                     environment_of({}))
-                   .ok());
+  EXPECT_FALSE(
+      read_accounts_command({"--public-key", kPublicKey, "--jwt-secret", std::string(40, 's')},
+                            environment_of({}))
+          .ok());
 }
 
 TEST(AccountsOptions, FlagsAndTheirEnvironmentNames) {
@@ -87,8 +87,9 @@ TEST_F(StartupTest, AChangedMigrationOrAShortSecretStopsTheStart) {
 
 TEST_F(StartupTest, AnEmptyDatabaseGetsEveryMigrationOnce) {
   auto owner = database_.owner();
-  ASSERT_TRUE(owner->run_script("drop schema app cascade; drop schema auth cascade; "
-                                "drop table koravent_migrations")
+  ASSERT_TRUE(owner
+                  ->run_script("drop schema app cascade; drop schema auth cascade; "
+                               "drop table koravent_migrations")
                   .ok());
   auto applied = apply_migrations(*owner, compiled_migrations());
   ASSERT_TRUE(applied.ok()) << applied.error();
@@ -109,19 +110,20 @@ TEST_F(StartupTest, ADatabaseThatGoesAwayGives503AndTheServiceRecovers) {
   };
   EXPECT_EQ(sign_in().status, 400u);
 
-  auto admin = TestDatabase::connect("host=" + database_.folder() + " user=postgres dbname=postgres");
+  auto admin =
+      TestDatabase::connect("host=" + database_.folder() + " user=postgres dbname=postgres");
   const SqlParams name{database_.name()};
-  ASSERT_TRUE(admin->run_script("alter database " + database_.name() + " allow_connections false")
-                  .ok());
-  ASSERT_TRUE(admin->run("select pg_terminate_backend(pid) from pg_stat_activity where datname = $1",
-                         name)
-                  .ok());
+  ASSERT_TRUE(
+      admin->run_script("alter database " + database_.name() + " allow_connections false").ok());
+  ASSERT_TRUE(
+      admin->run("select pg_terminate_backend(pid) from pg_stat_activity where datname = $1", name)
+          .ok());
   auto down = sign_in();
   EXPECT_EQ(down.status, 503u) << down.body;
   EXPECT_FALSE(text_of(down.json(), "msg").empty());
 
-  ASSERT_TRUE(admin->run_script("alter database " + database_.name() + " allow_connections true")
-                  .ok());
+  ASSERT_TRUE(
+      admin->run_script("alter database " + database_.name() + " allow_connections true").ok());
   EXPECT_EQ(sign_in().status, 400u) << "answers again once the database is back";
 }
 

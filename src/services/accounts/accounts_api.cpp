@@ -24,8 +24,8 @@ HttpResponse AccountsApi::handle(const HttpRequest& request,
   const bool is_rest = target.substr(0, kRestPrefix.size()) == kRestPrefix;
   HttpResponse response;
   if (request["apikey"] != context_.settings.public_key) {
-    response = is_rest ? rest_refusal(401, "Invalid API key")
-                       : auth_refusal(401, "Invalid API key");
+    response =
+        is_rest ? rest_refusal(401, "Invalid API key") : auth_refusal(401, "Invalid API key");
   } else if (is_auth) {
     response = handle_auth(context_, request, remote_address);
   } else if (is_rest) {

@@ -7,11 +7,20 @@ namespace koravent::accounts {
 
 namespace {
 
-const std::vector<std::string> kFlags{
-    "address",        "port",          "database-url",   "migration-database-url",
-    "issuer",         "public-key",    "password-cost",  "secret-file",
-    "sign-in-failure-limit", "sign-up-limit", "recovery-limit", "refresh-reuse-grace-seconds",
-    "confirm-email",  "migrate-only"};
+const std::vector<std::string> kFlags{"address",
+                                      "port",
+                                      "database-url",
+                                      "migration-database-url",
+                                      "issuer",
+                                      "public-key",
+                                      "password-cost",
+                                      "secret-file",
+                                      "sign-in-failure-limit",
+                                      "sign-up-limit",
+                                      "recovery-limit",
+                                      "refresh-reuse-grace-seconds",
+                                      "confirm-email",
+                                      "migrate-only"};
 
 constexpr const char* kDefaultDatabase = "dbname=koravent user=koravent_service";
 
@@ -48,8 +57,8 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
                             {"refresh-reuse-grace-seconds", 10, 0, 3600}};
   long long values[std::size(numbers)];
   for (std::size_t i = 0; i < std::size(numbers); ++i) {
-    auto value = options.number(numbers[i].name, numbers[i].fallback, numbers[i].least,
-                                numbers[i].most);
+    auto value =
+        options.number(numbers[i].name, numbers[i].fallback, numbers[i].least, numbers[i].most);
     if (!value.ok()) return fail(value.error());
     values[i] = value.value();
   }

@@ -81,6 +81,8 @@ void AccountsServer::stop() {
   server_.reset();
 }
 
-AccountsServer::~AccountsServer() { stop(); }
+AccountsServer::~AccountsServer() {
+  stop();
+}
 
 }  // namespace koravent::accounts

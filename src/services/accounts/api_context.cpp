@@ -33,8 +33,7 @@ services::HttpResponse auth_refusal(unsigned status, const std::string& sentence
 
 services::HttpResponse rest_refusal(unsigned status, const std::string& sentence) {
   return services::json_response(
-      status,
-      boost::json::serialize(boost::json::object{{"code", status}, {"message", sentence}}));
+      status, boost::json::serialize(boost::json::object{{"code", status}, {"message", sentence}}));
 }
 
 }  // namespace koravent::accounts

@@ -56,10 +56,9 @@ RequestContext auth_context(const ApiContext& context) {
 
 // Runs one auth procedure statement as the auth role; its first column as text.
 DbResult<std::string> call(const ApiContext& context, std::string sql, SqlParams params) {
-  return in_request_transaction(*context.pool, auth_context(context),
-                                [&](PgConnection& connection) {
-                                  return first_text(connection.run(sql, params));
-                                });
+  return in_request_transaction(
+      *context.pool, auth_context(context),
+      [&](PgConnection& connection) { return first_text(connection.run(sql, params)); });
 }
 
 HttpResponse refusal_from(const DbError& error) {
@@ -73,18 +72,16 @@ HttpResponse session_answer(const ApiContext& context, const std::string& opened
   const json::object record = json::parse(opened).as_object();
   const json::object& user = record.at("user").as_object();
   const auto now = context.settings.clock();
-  const auto claims = access_claims({context.settings.issuer, context.settings.audience,
-                                     std::string(user.at("id").as_string()),
-                                     std::string(user.at("email").as_string()),
-                                     std::string(record.at("session_id").as_string())},
-                                    now);
-  json::object answer{
-      {"access_token", services::sign_token(claims, context.settings.secret)},
-      {"token_type", "bearer"},
-      {"expires_in", kAccessTokenLife.count()},
-      {"expires_at", claims.at("exp")},
-      {"refresh_token", refresh_token},
-      {"user", user}};
+  const auto claims = access_claims(
+      {context.settings.issuer, context.settings.audience, std::string(user.at("id").as_string()),
+       std::string(user.at("email").as_string()), std::string(record.at("session_id").as_string())},
+      now);
+  json::object answer{{"access_token", services::sign_token(claims, context.settings.secret)},
+                      {"token_type", "bearer"},
+                      {"expires_in", kAccessTokenLife.count()},
+                      {"expires_at", claims.at("exp")},
+                      {"refresh_token", refresh_token},
+                      {"user", user}};
   return services::json_response(200, json::serialize(answer));
 }
 
@@ -173,7 +170,8 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
     return auth_refusal(422, "Accept the Terms and Privacy Notice to continue.");
   }
   const std::string metadata = json::serialize(*data);
-  if (metadata.size() > kMetadataMost) return auth_refusal(422, "The sign-up details are too long.");
+  if (metadata.size() > kMetadataMost)
+    return auth_refusal(422, "The sign-up details are too long.");
 
   auto admitted = call(context, "select auth.admit_sign_up($1, $2)",
                        {address, std::to_string(context.settings.sign_up_limit)});
@@ -208,9 +206,9 @@ HttpResponse recover(const ApiContext& context, const HttpRequest& request) {
       redirect_to = (*found).value;
     }
   }
-  auto recorded = call(context, "select auth.recover($1, $2, $3)",
-                       {normalised_email(*email), redirect_to,
-                        std::to_string(context.settings.recovery_limit)});
+  auto recorded = call(
+      context, "select auth.recover($1, $2, $3)",
+      {normalised_email(*email), redirect_to, std::to_string(context.settings.recovery_limit)});
   if (!recorded.ok()) return refusal_from(recorded.error());
   return services::json_response(200, "{}");
 }

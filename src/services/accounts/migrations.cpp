@@ -48,10 +48,12 @@ Result<int> apply_migrations(PgConnection& connection, const std::vector<Migrati
     return database_failure("Migrations could not start", ledger.error());
   }
   auto applied_rows = connection.run("select version, sha256 from public.koravent_migrations");
-  if (!applied_rows.ok()) return database_failure("Migrations could not start", applied_rows.error());
+  if (!applied_rows.ok())
+    return database_failure("Migrations could not start", applied_rows.error());
   std::map<int, std::string> applied;
   for (int row = 0; row < applied_rows.value().count(); ++row) {
-    applied.emplace(std::stoi(applied_rows.value().text(row, 0)), applied_rows.value().text(row, 1));
+    applied.emplace(std::stoi(applied_rows.value().text(row, 0)),
+                    applied_rows.value().text(row, 1));
   }
   for (const auto& [version, hash] : applied) {
     bool known = false;

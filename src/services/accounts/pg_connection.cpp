@@ -4,7 +4,9 @@ namespace koravent::accounts {
 
 namespace {
 
-DbError unavailable(std::string message) { return DbError{"08000", std::move(message), true}; }
+DbError unavailable(std::string message) {
+  return DbError{"08000", std::move(message), true};
+}
 
 }  // namespace
 
@@ -14,7 +16,8 @@ DbResult<std::unique_ptr<PgConnection>> PgConnection::open(const std::string& co
     return unavailable("The database could not be reached.");
   }
   // Notices (such as those of CREATE ... IF NOT EXISTS) stay out of the service's output.
-  PQsetNoticeProcessor(connection->connection_.get(), [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      connection->connection_.get(), [](void*, const char*) {}, nullptr);
   return connection;
 }
 

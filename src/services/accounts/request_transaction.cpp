@@ -1,7 +1,7 @@
 #include "services/accounts/request_transaction.h"
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 namespace koravent::accounts {
 

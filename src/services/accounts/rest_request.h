@@ -9,7 +9,8 @@
 
 namespace koravent::accounts {
 
-// One item of `select`: a column, "*", or an embedded table with its columns ("organisations(name)").
+// One item of `select`: a column, "*", or an embedded table with its columns
+// ("organisations(name)").
 struct SelectItem {
   std::string name;
   std::vector<std::string> embedded;  // empty for a plain column

@@ -22,13 +22,13 @@ HttpResponse handle_rest(const ApiContext& context, const HttpRequest& request) 
   const auto claims = bearer_claims(context, request);
   if (!claims) return rest_refusal(401, "Sign in to continue.");
   const auto& statement = std::get<RestStatement>(plan);
-  auto answer = in_request_transaction(
-      *context.pool,
-      {RequestRole::signed_in, boost::json::serialize(*claims), context.settings.clock(),
-       context.settings.statement_timeout},
-      [&](PgConnection& connection) {
-        return first_text(connection.run(statement.sql, statement.params));
-      });
+  auto answer =
+      in_request_transaction(*context.pool,
+                             {RequestRole::signed_in, boost::json::serialize(*claims),
+                              context.settings.clock(), context.settings.statement_timeout},
+                             [&](PgConnection& connection) {
+                               return first_text(connection.run(statement.sql, statement.params));
+                             });
   if (!answer.ok()) {
     const Refusal refusal = refusal_of(answer.error());
     return rest_refusal(refusal.status, refusal.sentence);

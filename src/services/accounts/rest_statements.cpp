@@ -12,7 +12,9 @@ namespace http = boost::beast::http;
 
 namespace {
 
-Refusal bad_request(std::string sentence) { return {400, std::move(sentence)}; }
+Refusal bad_request(std::string sentence) {
+  return {400, std::move(sentence)};
+}
 
 struct Preferences {
   bool representation = false;
@@ -46,14 +48,13 @@ std::variant<std::string, Refusal> where_clause(const TableSpec& table, const Re
   std::string clause;
   for (const auto& filter : target.filters) {
     const ColumnSpec* column = find_column(table, filter.column);
-    if (column == nullptr ||
-        std::find(table.filters.begin(), table.filters.end(), filter.column) ==
-            table.filters.end()) {
+    if (column == nullptr || std::find(table.filters.begin(), table.filters.end(), filter.column) ==
+                                 table.filters.end()) {
       return bad_request("The filter on '" + filter.column + "' is not understood.");
     }
     clause += clause.empty() ? " where " : " and ";
-    clause += "t." + std::string(column->name) + " = " +
-              param_ref(params, filter.value, column->type);
+    clause +=
+        "t." + std::string(column->name) + " = " + param_ref(params, filter.value, column->type);
   }
   return clause;
 }
@@ -109,15 +110,17 @@ RestPlan plan_read(const TableSpec& table, const RestTarget& target) {
   std::string sql = "select " + std::get<std::string>(columns) + " from app." +
                     std::string(table.name) + " t" + std::get<std::string>(where) + " order by " +
                     order;
-  if (target.limit) sql += " limit " + param_ref(statement.params, std::to_string(*target.limit), "bigint");
+  if (target.limit)
+    sql += " limit " + param_ref(statement.params, std::to_string(*target.limit), "bigint");
   statement.sql = "with r as (" + sql + ") " + as_json_array("r");
   return statement;
 }
 
 // The body's object keys, each a column allowed by `allowed`.
 template <class Allowed>
-std::variant<std::vector<const ColumnSpec*>, Refusal> body_columns(
-    const TableSpec& table, const boost::json::array& rows, Allowed allowed) {
+std::variant<std::vector<const ColumnSpec*>, Refusal> body_columns(const TableSpec& table,
+                                                                   const boost::json::array& rows,
+                                                                   Allowed allowed) {
   std::vector<const ColumnSpec*> columns;
   std::set<std::string_view> seen;
   for (const auto& row : rows) {
@@ -135,8 +138,8 @@ std::variant<std::vector<const ColumnSpec*>, Refusal> body_columns(
   return columns;
 }
 
-RestPlan plan_update(const TableSpec& table, const RestTarget& target, const boost::json::value& body,
-                     const Preferences& preferences) {
+RestPlan plan_update(const TableSpec& table, const RestTarget& target,
+                     const boost::json::value& body, const Preferences& preferences) {
   if (!table.updatable) return Refusal{405, "This table cannot be changed."};
   if (!body.is_object()) return bad_request("The body must be a JSON object.");
   if (target.filters.empty()) return bad_request("A change needs a filter.");
@@ -147,8 +150,7 @@ RestPlan plan_update(const TableSpec& table, const RestTarget& target, const boo
   auto columns = body_columns(table, boost::json::array{body},
                               [](const ColumnSpec& column) { return column.updatable; });
   if (auto* refusal = std::get_if<Refusal>(&columns)) return *refusal;
-  const std::string body_ref =
-      param_ref(statement.params, boost::json::serialize(body), "json");
+  const std::string body_ref = param_ref(statement.params, boost::json::serialize(body), "json");
   auto where = where_clause(table, target, statement.params);
   if (auto* refusal = std::get_if<Refusal>(&where)) return *refusal;
   std::string sets;
@@ -165,8 +167,8 @@ RestPlan plan_update(const TableSpec& table, const RestTarget& target, const boo
   return statement;
 }
 
-RestPlan plan_insert(const TableSpec& table, const RestTarget& target, const boost::json::value& body,
-                     const Preferences& preferences) {
+RestPlan plan_insert(const TableSpec& table, const RestTarget& target,
+                     const boost::json::value& body, const Preferences& preferences) {
   if (!table.insertable) return Refusal{405, "Rows cannot be added to this table."};
   if (!target.filters.empty() || !target.select.empty() || target.limit) {
     return bad_request("The request form is not understood.");
@@ -174,13 +176,12 @@ RestPlan plan_insert(const TableSpec& table, const RestTarget& target, const boo
   if (target.on_conflict && *target.on_conflict != table.conflict_key) {
     return bad_request("The conflict target is not understood.");
   }
-  const boost::json::array rows =
-      body.is_array() ? body.as_array() : boost::json::array{body};
-  auto columns = body_columns(table, rows, [](const ColumnSpec& column) { return column.insertable; });
+  const boost::json::array rows = body.is_array() ? body.as_array() : boost::json::array{body};
+  auto columns =
+      body_columns(table, rows, [](const ColumnSpec& column) { return column.insertable; });
   if (auto* refusal = std::get_if<Refusal>(&columns)) return *refusal;
   RestStatement statement;
-  const std::string body_ref =
-      param_ref(statement.params, boost::json::serialize(rows), "json");
+  const std::string body_ref = param_ref(statement.params, boost::json::serialize(rows), "json");
   std::string names;
   std::string merge;
   for (const ColumnSpec* column : std::get<0>(columns)) {
@@ -199,8 +200,8 @@ RestPlan plan_insert(const TableSpec& table, const RestTarget& target, const boo
   }
   statement.sql = "with added as (insert into app." + std::string(table.name) + " as t (" + names +
                   ") select " + names + " from json_populate_recordset(null::app." +
-                  std::string(table.name) + ", " + body_ref + ")" + conflict +
-                  " returning t.*) " + as_json_array("added");
+                  std::string(table.name) + ", " + body_ref + ")" + conflict + " returning t.*) " +
+                  as_json_array("added");
   statement.success_status = 201;
   statement.answer_body = preferences.representation;
   return statement;

@@ -75,14 +75,16 @@ const std::vector<ProcedureSpec>& procedures() {
 
 template <class Spec>
 const Spec* find_named(const std::vector<Spec>& specs, std::string_view name) {
-  auto found = std::find_if(specs.begin(), specs.end(),
-                            [&](const Spec& spec) { return spec.name == name; });
+  auto found =
+      std::find_if(specs.begin(), specs.end(), [&](const Spec& spec) { return spec.name == name; });
   return found == specs.end() ? nullptr : &*found;
 }
 
 }  // namespace
 
-const TableSpec* find_table(std::string_view name) { return find_named(tables(), name); }
+const TableSpec* find_table(std::string_view name) {
+  return find_named(tables(), name);
+}
 
 const ProcedureSpec* find_procedure(std::string_view name) {
   return find_named(procedures(), name);

@@ -24,14 +24,10 @@ boost::json::object access_claims(const AccessTokenFields& fields,
                                   std::chrono::system_clock::time_point now) {
   const auto issued =
       std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-  return boost::json::object{{"iss", fields.issuer},
-                             {"aud", fields.audience},
-                             {"sub", fields.user_id},
-                             {"email", fields.email},
-                             {"role", "authenticated"},
-                             {"session_id", fields.session_id},
-                             {"iat", issued},
-                             {"exp", issued + kAccessTokenLife.count()}};
+  return boost::json::object{{"iss", fields.issuer},    {"aud", fields.audience},
+                             {"sub", fields.user_id},   {"email", fields.email},
+                             {"role", "authenticated"}, {"session_id", fields.session_id},
+                             {"iat", issued},           {"exp", issued + kAccessTokenLife.count()}};
 }
 
 }  // namespace koravent::accounts

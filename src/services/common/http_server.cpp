@@ -77,12 +77,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void write(HttpResponse response, bool keep_alive) {
     response_ = std::make_shared<HttpResponse>(std::move(response));
     stream_.expires_after(limits_.read_deadline);
-    http::async_write(stream_, *response_,
-                      [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
-                        self->response_.reset();
-                        if (error || !keep_alive) return self->close();
-                        self->read();
-                      });
+    http::async_write(
+        stream_, *response_,
+        [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
+          self->response_.reset();
+          if (error || !keep_alive) return self->close();
+          self->read();
+        });
   }
 
   void close() {
@@ -110,16 +111,15 @@ struct HttpServer::Listener : std::enable_shared_from_this<Listener> {
         limits(limits) {}
 
   void accept() {
-    acceptor.async_accept(asio::make_strand(executor),
-                          [self = shared_from_this()](beast::error_code error, tcp::socket socket) {
-                            if (!self->acceptor.is_open()) return;
-                            if (!error) {
-                              std::make_shared<Connection>(std::move(socket), self->handler,
-                                                           self->limits)
-                                  ->start();
-                            }
-                            self->accept();
-                          });
+    acceptor.async_accept(
+        asio::make_strand(executor),
+        [self = shared_from_this()](beast::error_code error, tcp::socket socket) {
+          if (!self->acceptor.is_open()) return;
+          if (!error) {
+            std::make_shared<Connection>(std::move(socket), self->handler, self->limits)->start();
+          }
+          self->accept();
+        });
   }
 
   tcp::acceptor acceptor;
@@ -141,7 +141,9 @@ HttpServer::HttpServer(asio::any_io_executor executor, tcp::endpoint endpoint,
   listener_->accept();
 }
 
-HttpServer::~HttpServer() { stop(); }
+HttpServer::~HttpServer() {
+  stop();
+}
 
 std::uint16_t HttpServer::port() const {
   beast::error_code ignored;

@@ -8,8 +8,7 @@ namespace koravent::services {
 
 Result<ServiceOptions> ServiceOptions::read(const std::vector<std::string>& arguments,
                                             const std::vector<std::string>& known_names,
-                                            std::string environment_prefix,
-                                            EnvLookup environment) {
+                                            std::string environment_prefix, EnvLookup environment) {
   ServiceOptions options;
   options.prefix_ = std::move(environment_prefix);
   options.environment_ = std::move(environment);
