@@ -1,5 +1,6 @@
-# The set-up commands of the README: `make run`, `make test` and `make services`. Each target runs
-# scripts/setup first, so a fresh machine needs nothing else.
+# The two set-up commands of the README: `make run` and `make test`; beside them `make services`
+# runs the local service stack. Each target runs scripts/setup first, so a fresh machine needs
+# nothing else.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 
