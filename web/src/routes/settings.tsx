@@ -1,6 +1,7 @@
 import { createFileRoute } from "@tanstack/react-router";
 import { ComingPage } from "../components/ComingPage";
 import { pageHead } from "../components/pageHead";
+import { DataSection } from "../components/settings/DataSection";
 
 export const Route = createFileRoute("/settings")({
   head: pageHead(
@@ -11,5 +12,12 @@ export const Route = createFileRoute("/settings")({
 });
 
 function SettingsPage() {
-  return <ComingPage heading="Settings" />;
+  // The sections in the settings page's order: General, ProPresenter, Timer defaults, ...,
+  // Data last.
+  return (
+    <ComingPage heading="Settings">
+      {/* ProPresenter */}
+      <DataSection />
+    </ComingPage>
+  );
 }

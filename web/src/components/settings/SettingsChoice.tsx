@@ -30,8 +30,7 @@ export function SettingsChoice<T extends string | number | boolean>({
           aria-pressed={option.value === value}
           className={cn(
             "inline-flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm font-medium hover:bg-accent",
-            option.value === value &&
-              "border-primary bg-primary/10 text-primary",
+            option.value === value && "border-primary bg-primary/10 text-primary",
           )}
           onClick={() => onChoose(option.value)}
         >

@@ -16,9 +16,7 @@ export function SettingsRow({
         {label}
       </div>
       {children}
-      {hint !== undefined && (
-        <p className="text-xs text-muted-foreground">{hint}</p>
-      )}
+      {hint !== undefined && <p className="text-xs text-muted-foreground">{hint}</p>}
     </div>
   );
 }

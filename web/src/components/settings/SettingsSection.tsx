@@ -11,17 +11,10 @@ export function SettingsSection({
   children?: ReactNode;
 }) {
   return (
-    <section
-      aria-label={title}
-      className="space-y-4 rounded-lg border bg-card p-6"
-    >
+    <section aria-label={title} className="space-y-4 rounded-lg border bg-card p-6">
       <div className="space-y-1">
-        <h2 className="text-sm font-semibold uppercase tracking-wider">
-          {title}
-        </h2>
-        {hint !== undefined && (
-          <p className="text-sm text-muted-foreground">{hint}</p>
-        )}
+        <h2 className="text-sm font-semibold uppercase tracking-wider">{title}</h2>
+        {hint !== undefined && <p className="text-sm text-muted-foreground">{hint}</p>}
       </div>
       {children}
     </section>
