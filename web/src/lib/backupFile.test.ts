@@ -1,18 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { memoryStorage } from "../test/backupStorage";
+import { backupFileText, memoryStorage } from "../test/backupStorage";
 import { BACKUP_TEXTS, buildBackup, parseBackup } from "./backupFile";
 
 const T = Date.UTC(2026, 2, 1, 9, 30, 15, 120);
 
-const file = (data: unknown, extra: Record<string, unknown> = {}) =>
-  JSON.stringify({
-    product: "Koravent",
-    schemaVersion: 1,
-    appVersion: "3.2.0",
-    exportedAt: "2026-03-01T09:30:15.120Z",
-    data,
-    ...extra,
-  });
+const file = backupFileText;
 
 // A text of exactly `bytes` UTF-8 bytes that is a valid backup, a two-byte "é" as its last
 // character of the padding.

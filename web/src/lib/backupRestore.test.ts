@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { createMediaStore } from "./mediaStore";
 import { IDBFactory } from "fake-indexeddb";
-import { memoryStorage, type MemoryStorage } from "../test/backupStorage";
+import { backupFileText, memoryStorage, type MemoryStorage } from "../test/backupStorage";
 import { parseBackup, type ParsedBackup } from "./backupFile";
 import { RESTORE_TEXTS, restoreBackupWith, type RestoreContext } from "./backupRestore";
 import { createOutputsEngine, OUTPUTS_LIVE_STORAGE_KEY } from "../stores/outputsEngine";
@@ -9,16 +9,7 @@ import { builtInOutput } from "../stores/outputsModel";
 
 const NOW = 1_800_000_000_000;
 
-const backupOf = (data: Record<string, string>): ParsedBackup =>
-  parseBackup(
-    JSON.stringify({
-      product: "Koravent",
-      schemaVersion: 1,
-      appVersion: "3.2.0",
-      exportedAt: "2026-03-01T09:30:15.120Z",
-      data,
-    }),
-  );
+const backupOf = (data: Record<string, string>): ParsedBackup => parseBackup(backupFileText(data));
 
 function restore(
   storage: MemoryStorage,

@@ -38,3 +38,14 @@ export function memoryStorage(initial: Record<string, string> = {}): MemoryStora
     },
   };
 }
+
+// A backup file's text with the given data; `extra` changes or (undefined) drops members.
+export const backupFileText = (data: unknown, extra: Record<string, unknown> = {}): string =>
+  JSON.stringify({
+    product: "Koravent",
+    schemaVersion: 1,
+    appVersion: "3.2.0",
+    exportedAt: "2026-03-01T09:30:15.120Z",
+    data,
+    ...extra,
+  });

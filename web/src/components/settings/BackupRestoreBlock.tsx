@@ -1,5 +1,4 @@
 // The "Backup and restore" block of the settings page's Data section.
-import { TriangleAlert } from "lucide-react";
 import { useRef, useState } from "react";
 import {
   backupOriginText,
@@ -12,6 +11,7 @@ import { saveBackup } from "../../lib/backupSave";
 import { failureText } from "../../lib/failureText";
 import { webUiVersion } from "../../lib/version";
 import { destructiveButton, plainButton } from "../consoles/buttons";
+import { SessionActiveNotice } from "./SessionActiveNotice";
 import { useSessionActive } from "./useSessionActive";
 
 const READ_FAILED = "Koravent could not read this backup.";
@@ -89,12 +89,7 @@ export function BackupRestoreBlock() {
           onChange={(event) => void choose(event.currentTarget)}
         />
       </div>
-      {sessionActive && (
-        <p className="flex items-center gap-2 text-sm text-amber-600">
-          <TriangleAlert aria-hidden className="size-4" />
-          End the active session before restoring.
-        </p>
-      )}
+      {sessionActive && <SessionActiveNotice text="End the active session before restoring." />}
       <p role="status" className="text-sm text-muted-foreground">
         {status}
       </p>

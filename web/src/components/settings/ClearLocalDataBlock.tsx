@@ -1,8 +1,8 @@
 // The "Clear local data" block at the bottom of the settings page's Data section.
-import { TriangleAlert } from "lucide-react";
 import { useState } from "react";
 import { clearLocalData } from "../../lib/backup";
 import { destructiveButton, plainButton } from "../consoles/buttons";
+import { SessionActiveNotice } from "./SessionActiveNotice";
 import { useSessionActive } from "./useSessionActive";
 
 export function ClearLocalDataBlock() {
@@ -16,10 +16,7 @@ export function ClearLocalDataBlock() {
         Permanently removes programmes, templates, sessions and settings stored on this device.
       </p>
       {sessionActive ? (
-        <p className="flex items-center gap-2 text-sm text-amber-600">
-          <TriangleAlert aria-hidden className="size-4" />
-          End the active session before clearing Koravent data.
-        </p>
+        <SessionActiveNotice text="End the active session before clearing Koravent data." />
       ) : confirming ? (
         <div className="space-y-3 rounded-md border border-destructive/40 p-4">
           <p className="font-semibold">Clear all local data?</p>
