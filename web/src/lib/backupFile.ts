@@ -8,6 +8,7 @@ import {
   mustParseAsJson,
 } from "./backupKeys";
 import { utf8Length } from "./csvExport";
+import { isRecord } from "./fieldChecks";
 
 export const BACKUP_LIMIT_BYTES = 8_000_000;
 export const BACKUP_FILE_NAME = "Koravent-backup.json";
@@ -76,9 +77,6 @@ export function buildBackup(
   };
   return JSON.stringify(file, null, 2);
 }
-
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 
 const parsesAsJson = (text: string): boolean => {
   try {

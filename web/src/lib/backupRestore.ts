@@ -2,6 +2,7 @@
 // it (or empty), or, when any storage step fails, as it was before.
 import { BACKUP_STORE_KEYS, accountQuizKeys, isAccountQuizKey } from "./backupKeys";
 import { storedKeys, type BackupStorage, type ParsedBackup } from "./backupFile";
+import { isFiniteNumber, isRecord } from "./fieldChecks";
 import { parseJson } from "./storage";
 
 export const RESTORE_TEXTS = {
@@ -23,13 +24,8 @@ export interface RestoreContext {
   heldRevision(key: string): number;
 }
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
-
 const revisionOf = (value: unknown): number =>
-  isRecord(value) && typeof value.revision === "number" && Number.isFinite(value.revision)
-    ? value.revision
-    : 0;
+  isRecord(value) && isFiniteNumber(value.revision) ? value.revision : 0;
 
 // States other windows replicate by revision: a restored one must outrank every held copy, so
 // an open window takes it on its storage event instead of answering with its own.
