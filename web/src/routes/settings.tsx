@@ -2,6 +2,7 @@ import { createFileRoute } from "@tanstack/react-router";
 import { ComingPage } from "../components/ComingPage";
 import { pageHead } from "../components/pageHead";
 import { DataSection } from "../components/settings/DataSection";
+import { ProPresenterSection } from "../components/settings/ProPresenterSection";
 
 export const Route = createFileRoute("/settings")({
   head: pageHead(
@@ -16,7 +17,7 @@ function SettingsPage() {
   // Data last.
   return (
     <ComingPage heading="Settings">
-      {/* ProPresenter */}
+      <ProPresenterSection />
       <DataSection />
     </ComingPage>
   );
