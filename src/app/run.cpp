@@ -17,6 +17,7 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "common/app_paths.h"
+#include "common/outbound_http.h"
 #include "common/runtime.h"
 #include "config/identity.h"
 #include "shell/color_scheme.h"
@@ -82,8 +83,9 @@ int run() {
   const commands::PanicPolicy panic{
       [](std::exception_ptr failure) { report_native_panic(panic_detail(failure)); },
       std::string(kNativePanicSummary)};
-  const commands::Dispatcher dispatcher(commands::application_commands(), runtime.executor(),
-                                        panic);
+  OutboundHttp outbound(kOutboundHttpThreads);
+  const commands::Dispatcher dispatcher(commands::application_commands(outbound),
+                                        runtime.executor(), panic);
 
   const auto context = build_context_on_large_stack(config::embedded_asset_table());
 
@@ -135,6 +137,8 @@ int run() {
     // A sign-out may not have stopped the local room; its sockets are close-on-exec, so a
     // restart inherits no port either way.
     collaboration::stop_collaboration_room(host);
+    // Calls under way are cut short; their answers queue on the runtime that stops next.
+    outbound.stop();
     runtime.stop();
     if (held) g_main_context_release(nullptr);
   }

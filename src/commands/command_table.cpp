@@ -8,6 +8,7 @@
 #include "common/environment.h"
 #include "config/asset_table.h"
 #include "exports/export_commands.h"
+#include "propresenter/propresenter_request.h"
 
 namespace koravent::commands {
 namespace {
@@ -27,7 +28,7 @@ CommandBody room(CommandResult (*body)(collaboration::CollaborationHost&)) {
 
 }  // namespace
 
-std::vector<CommandSpec> application_commands() {
+std::vector<CommandSpec> application_commands(OutboundHttp& outbound) {
   const auto later = [](std::string_view name) { return unavailable_command(name); };
   return {
       {"quit_app", {}, Injected::App, CommandMode::Sync,
@@ -61,7 +62,7 @@ std::vector<CommandSpec> application_commands() {
        exports::save_quiz_report_pdf_command()},
 
       {"propresenter_request", {{"host", K::String}, {"port", K::Port}, {"path", K::String}},
-       Injected::None, CommandMode::Task, later("propresenter_request")},
+       Injected::None, CommandMode::Task, propresenter::propresenter_request_command(outbound)},
 
       {"start_collaboration_room", {}, Injected::Host, CommandMode::Task,
        room(&collaboration::start_collaboration_room)},

@@ -59,7 +59,8 @@ TEST(CommandTable, HasTheTwentyCommandsWithTheirArguments) {
         CommandMode::Task}},
   };
 
-  const auto table = application_commands();
+  OutboundHttp outbound(1);
+  const auto table = application_commands(outbound);
   ASSERT_EQ(table.size(), expected.size());
   for (const auto& spec : table) {
     auto row = expected.find(spec.name);

@@ -113,7 +113,8 @@ class PdfSaveOnTheRuntime : public ::testing::Test {
   // The two PDF saves as the program's own table has them, and a task of no consequence.
   static std::vector<CommandSpec> pdf_saves_and_another_task() {
     std::vector<CommandSpec> table;
-    for (auto& spec : application_commands()) {
+    OutboundHttp outbound(1);
+    for (auto& spec : application_commands(outbound)) {
       if (spec.name.ends_with("_pdf")) table.push_back(std::move(spec));
     }
     table.push_back({"another_task",

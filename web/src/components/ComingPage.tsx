@@ -1,7 +1,9 @@
+import type { ReactNode } from "react";
 import { AppShell } from "./shell/AppShell";
 
-// Holds the place of an operator page that arrives in a later version, inside the shell.
-export function ComingPage({ heading }: { heading: string }) {
+// Holds the place of an operator page that arrives in a later version, inside the shell; the
+// parts of it that have arrived already show below the line.
+export function ComingPage({ heading, children }: { heading: string; children?: ReactNode }) {
   return (
     <AppShell>
       <div className="mx-auto max-w-3xl p-8">
@@ -9,6 +11,7 @@ export function ComingPage({ heading }: { heading: string }) {
         <p className="mt-3 text-muted-foreground">
           This page arrives in a coming version of Koravent.
         </p>
+        {children !== undefined && <div className="mt-8 space-y-6">{children}</div>}
       </div>
     </AppShell>
   );

@@ -1,6 +1,8 @@
 import { createFileRoute } from "@tanstack/react-router";
 import { ComingPage } from "../components/ComingPage";
 import { pageHead } from "../components/pageHead";
+import { DataSection } from "../components/settings/DataSection";
+import { ProPresenterSection } from "../components/settings/ProPresenterSection";
 
 export const Route = createFileRoute("/settings")({
   head: pageHead(
@@ -11,5 +13,12 @@ export const Route = createFileRoute("/settings")({
 });
 
 function SettingsPage() {
-  return <ComingPage heading="Settings" />;
+  // The sections in the settings page's order: General, ProPresenter, Timer defaults, ...,
+  // Data last.
+  return (
+    <ComingPage heading="Settings">
+      <ProPresenterSection />
+      <DataSection />
+    </ComingPage>
+  );
 }

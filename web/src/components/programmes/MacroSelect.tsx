@@ -1,11 +1,7 @@
 // The ProPresenter macro fired when an item becomes current.
+import type { ProPresenterMacro } from "../../lib/propresenter";
 import { cn } from "../../lib/utils";
 import { fieldClass } from "./buttonStyles";
-
-export interface ProPresenterMacro {
-  id: string;
-  name: string;
-}
 
 interface MacroSelectProps {
   value: string | undefined;

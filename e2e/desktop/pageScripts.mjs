@@ -1,0 +1,26 @@
+// Scripts the desktop tests run in the page through the driver.
+
+export const SHELL_READY = `return document.querySelector('nav[aria-label="Main"]') !== null;`;
+export const MAIN_TEXT = `return document.querySelector("main")?.textContent ?? "";`;
+
+// Clicks the enabled button with exactly this text, inside the given part of the page.
+export const CLICK = `
+  const [text, scope] = arguments;
+  const root = document.querySelector(scope);
+  const found = root && [...root.querySelectorAll("button")]
+    .find((button) => button.textContent.trim() === text && !button.disabled);
+  if (!found) return false;
+  found.click();
+  return true;`;
+
+// Chooses an option of a select by its accessible name and the option's text, as a person would.
+export const CHOOSE = `
+  const [label, optionText] = arguments;
+  const select = document.querySelector('select[aria-label="' + label + '"]');
+  if (!select || select.disabled) return false;
+  const option = [...select.options].find((entry) => entry.textContent === optionText);
+  if (!option) return false;
+  const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
+  setter.call(select, option.value);
+  select.dispatchEvent(new Event("change", { bubbles: true }));
+  return true;`;
