@@ -1,4 +1,5 @@
 // Workspace, invitation and team procedures over HTTP, with the locks of the team page.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -168,8 +169,13 @@ TEST_F(ProceduresTest, RemovalsAndInvitationsFollowTheTeamLocks) {
   // owner, admin, planner, operator; viewer and admin2 were removed
   EXPECT_EQ(statuses, (std::vector<std::string>{"active", "active", "active", "active", "pending",
                                                 "pending"}));
-  EXPECT_EQ(text_of(entries.as_array().at(4), "email"), "deputy@example.org");
-  EXPECT_TRUE(entries.as_array().at(4).at("user_id").is_null());
+  // Both invitations carry the same injected time, so their order between them is the ids'.
+  const auto& pending = entries.as_array();
+  const auto deputy = std::find_if(pending.begin() + 4, pending.end(), [](const json::value& entry) {
+    return text_of(entry, "email") == "deputy@example.org";
+  });
+  ASSERT_NE(deputy, pending.end());
+  EXPECT_TRUE(deputy->at("user_id").is_null());
   EXPECT_EQ(owner_value(database_,
                         "select count(*) from auth.mail_outbox where kind = "
                         "'organisation_invitation'"),
