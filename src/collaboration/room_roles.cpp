@@ -5,15 +5,7 @@
 namespace koravent::collaboration {
 namespace {
 
-struct Permission {
-  std::string_view type;
-  bool media;
-  bool pastor;
-  bool protocol;
-  bool observer;
-};
-
-constexpr std::array<Permission, 8> kMatrix{{
+constexpr std::array<room::MessagePermission, 8> kMatrix{{
     {"snapshot", true, false, false, false},
     {"heartbeat", true, true, true, true},
     {"request-snapshot", true, true, true, true},
@@ -26,16 +18,10 @@ constexpr std::array<Permission, 8> kMatrix{{
 
 }  // namespace
 
+const room::PermissionMatrix kLanPermissions{kMatrix};
+
 bool role_permits_message(std::string_view role, std::string_view type) {
-  for (const auto& row : kMatrix) {
-    if (row.type != type) continue;
-    if (role == kMediaRole) return row.media;
-    if (role == kPastorRole) return row.pastor;
-    if (role == kProtocolRole) return row.protocol;
-    if (role == kObserverRole) return row.observer;
-    return false;
-  }
-  return false;
+  return room::role_permits_message(kLanPermissions, role, type);
 }
 
 }  // namespace koravent::collaboration

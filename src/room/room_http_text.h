@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 // Percent-escapes decoded; with `plus_as_space` also "+" (form encoding). A "%" that does not
 // start a valid escape stays as it is.
@@ -23,4 +23,4 @@ std::optional<std::string> single_segment_after(std::string_view path, std::stri
 // Replaces every occurrence of `from` in `text`, left to right.
 void replace_all(std::string& text, std::string_view from, std::string_view to);
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

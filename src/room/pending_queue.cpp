@@ -1,10 +1,10 @@
-#include "collaboration/pending_queue.h"
+#include "room/pending_queue.h"
 
 #include <algorithm>
 
-#include "collaboration/room_frame_json.h"
+#include "room/room_frame_json.h"
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 bool request_id_differs(std::string_view queued_text, std::string_view request_id) {
   const auto parsed = parse_room_frame(queued_text);
@@ -35,4 +35,4 @@ void apply_to_pending_queue(std::deque<RoomText>& queue, std::string_view type,
   }
 }
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -1,13 +1,13 @@
-#include "collaboration/room_accept_loop.h"
+#include "room/room_accept_loop.h"
 
 #include <fcntl.h>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "app/native_panic.h"
+#include "room/failure_hook.h"
 
-namespace koravent::collaboration {
+namespace koravent::room {
 namespace {
 
 namespace net = boost::asio;
@@ -62,8 +62,7 @@ std::shared_ptr<RoomAcceptLoop> RoomAcceptLoop::start(net::any_io_executor execu
   close_on_exec(listener.native_handle());
   auto loop = std::make_shared<RoomAcceptLoop>(std::move(executor), std::move(listener),
                                                std::move(on_connection));
-  net::post(loop->listener_.get_executor(),
-            [loop] { app::run_guarded([&] { loop->accept_next(); }); });
+  net::post(loop->listener_.get_executor(), [loop] { run_guarded([&] { loop->accept_next(); }); });
   return loop;
 }
 
@@ -72,7 +71,7 @@ void RoomAcceptLoop::accept_next() {
   listener_.async_accept(
       net::make_strand(executor_),
       [self = shared_from_this()](boost::system::error_code error, tcp::socket socket) {
-        app::run_guarded([&] { self->on_accept(error, std::move(socket)); });
+        run_guarded([&] { self->on_accept(error, std::move(socket)); });
       });
 }
 
@@ -81,7 +80,7 @@ void RoomAcceptLoop::on_accept(boost::system::error_code error, tcp::socket sock
   if (!error) {
     close_on_exec(socket.native_handle());
     // Guarded on its own: whatever happens to this connection, the next one is accepted.
-    app::run_guarded([&] { on_connection_(std::move(socket)); });
+    run_guarded([&] { on_connection_(std::move(socket)); });
     accept_next();
     return;
   }
@@ -92,7 +91,7 @@ void RoomAcceptLoop::on_accept(boost::system::error_code error, tcp::socket sock
   }
   retry_timer_.expires_after(kAcceptRetryDelay);
   retry_timer_.async_wait([self = shared_from_this()](boost::system::error_code waited) {
-    app::run_guarded([&] {
+    run_guarded([&] {
       if (!waited) self->accept_next();
     });
   });
@@ -100,7 +99,7 @@ void RoomAcceptLoop::on_accept(boost::system::error_code error, tcp::socket sock
 
 void RoomAcceptLoop::close() {
   net::post(listener_.get_executor(),
-            [self = shared_from_this()] { app::run_guarded([&] { self->close_listener(); }); });
+            [self = shared_from_this()] { run_guarded([&] { self->close_listener(); }); });
 }
 
 void RoomAcceptLoop::close_listener() {
@@ -111,4 +110,4 @@ void RoomAcceptLoop::close_listener() {
   retry_timer_.cancel();
 }
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 // How many connections one room's server holds at once, and how long a new one may stay silent.
 struct RoomConnectionLimits {
@@ -70,4 +70,4 @@ class RoomConnections {
   std::size_t waiting_from_outside_ = 0;
 };
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

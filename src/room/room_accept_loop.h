@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 // Accepts the connections of one room's listener and hands each over. A moment without
 // descriptors or buffers only pauses it; any other accept error closes the listener for good,
@@ -41,4 +41,4 @@ class RoomAcceptLoop : public std::enable_shared_from_this<RoomAcceptLoop> {
   bool closed_ = false;
 };
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

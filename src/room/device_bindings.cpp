@@ -1,8 +1,8 @@
-#include "collaboration/device_bindings.h"
+#include "room/device_bindings.h"
 
 #include <algorithm>
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 bool DeviceBindings::bind(const std::string& device_id, const std::string& role_token,
                           const std::shared_ptr<RevocableConnection>& connection) {
@@ -46,4 +46,4 @@ std::vector<std::shared_ptr<RevocableConnection>> DeviceBindings::bound_to(
   return live;
 }
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -7,25 +7,26 @@
 #include <deque>
 #include <memory>
 
-#include "collaboration/room_connections.h"
-#include "collaboration/room_frame_handler.h"
-#include "collaboration/room_routes.h"
-#include "collaboration/room_server_state.h"
+#include "room/room_connections.h"
+#include "room/room_frame_handler.h"
+#include "room/room_http.h"
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 // One device's WebSocket connection to the room. It replays the pending queue, forwards every
 // room broadcast to the device, and reads the device's frames one by one. It ends, closing the
 // connection without a word, on a read error or the end of the stream, a frame over the size
 // limit, the link's rate limit, a frame from a revoked device or with a second device id, a
 // failed send, the device falling more than 128 texts behind, a revocation of its device, or
-// the room's stop. All of its work runs on the connection's strand.
+// the room's stop. What a frame means is the server's frame handler's business. All of its
+// work runs on the connection's strand.
 class RoomSocketSession : public RoomConnections::Member,
                           public RevocableConnection,
                           public std::enable_shared_from_this<RoomSocketSession> {
  public:
   // The upgraded request is answered by accept(); the stream's executor must be a strand.
-  RoomSocketSession(boost::beast::tcp_stream stream, RoomServerState state, SocketUpgrade link,
+  RoomSocketSession(boost::beast::tcp_stream stream, std::shared_ptr<RoomFrameHandler> handler,
+                    RoomFeed feed, SocketUpgrade link,
                     std::shared_ptr<RoomConnections> connections);
   ~RoomSocketSession() override;
 
@@ -48,7 +49,8 @@ class RoomSocketSession : public RoomConnections::Member,
   void end();
 
   Socket socket_;
-  RoomServerState state_;
+  std::shared_ptr<RoomFrameHandler> handler_;
+  RoomFeed feed_;
   RoomConnection connection_;
   std::shared_ptr<RoomConnections> connections_;
   std::shared_ptr<RoomBroadcast::Receiver> receiver_;
@@ -61,4 +63,4 @@ class RoomSocketSession : public RoomConnections::Member,
   bool ended_ = false;
 };
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

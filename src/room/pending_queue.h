@@ -4,9 +4,9 @@
 #include <deque>
 #include <string_view>
 
-#include "collaboration/room_broadcast.h"
+#include "room/room_broadcast.h"
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 inline constexpr std::size_t kPendingQueueLimit = 50;
 
@@ -19,4 +19,4 @@ bool request_id_differs(std::string_view queued_text, std::string_view request_i
 void apply_to_pending_queue(std::deque<RoomText>& queue, std::string_view type,
                             const boost::json::object& payload, const RoomText& text);
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 // Deep enough for every message of the protocol; deeper input is refused, so a hostile frame
 // cannot make the reader recurse without bound.
@@ -14,4 +14,4 @@ inline constexpr std::size_t kRoomFrameMaxDepth = 64;
 // duplicate keys the last one counts, as in browsers. Nothing when the text is not JSON.
 std::optional<boost::json::value> parse_room_frame(std::string_view text);
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "collaboration/room_broadcast.h"
 #include "common/poisonable_mutex.h"
+#include "room/room_broadcast.h"
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 // What revocation asks of a live socket connection: deliver the notice already broadcast to
 // it, then close. Safe to call from any thread.
@@ -49,4 +49,4 @@ class DeviceBindings {
   PoisonableMutex<std::unordered_map<std::string, Binding>> bindings_;
 };
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -1,6 +1,6 @@
-#include "collaboration/room_http_text.h"
+#include "room/room_http_text.h"
 
-namespace koravent::collaboration {
+namespace koravent::room {
 namespace {
 
 int hex_value(char c) {
@@ -61,4 +61,4 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
   }
 }
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -1,8 +1,8 @@
-#include "collaboration/room_frame_json.h"
+#include "room/room_frame_json.h"
 
 #include <boost/json/parse.hpp>
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 std::optional<boost::json::value> parse_room_frame(std::string_view text) {
   boost::json::parse_options options;
@@ -13,4 +13,4 @@ std::optional<boost::json::value> parse_room_frame(std::string_view text) {
   return value;
 }
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 using RoomText = std::shared_ptr<const std::string>;
 
@@ -69,4 +69,4 @@ class RoomBroadcast::Receiver {
   State state_;  // guarded by the channel's mutex
 };
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -1,12 +1,12 @@
-#include "collaboration/room_socket_session.h"
+#include "room/room_socket_session.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
-#include "app/native_panic.h"
+#include "room/failure_hook.h"
 
-namespace koravent::collaboration {
+namespace koravent::room {
 namespace {
 
 namespace beast = boost::beast;
@@ -21,11 +21,13 @@ constexpr std::size_t kReadPiece = kRoomFrameLimit + 1;
 
 }  // namespace
 
-RoomSocketSession::RoomSocketSession(beast::tcp_stream stream, RoomServerState state,
+RoomSocketSession::RoomSocketSession(beast::tcp_stream stream,
+                                     std::shared_ptr<RoomFrameHandler> handler, RoomFeed feed,
                                      SocketUpgrade link,
                                      std::shared_ptr<RoomConnections> connections)
     : socket_(std::move(stream)),
-      state_(std::move(state)),
+      handler_(std::move(handler)),
+      feed_(std::move(feed)),
       connections_(std::move(connections)),
       revocation_deadline_(socket_.get_executor()) {
   connection_.role_token = std::move(link.token);
@@ -57,7 +59,7 @@ void RoomSocketSession::accept(const RoomRequest& request) {
 
   subscribe();
   socket_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
-    app::run_guarded([&] {
+    run_guarded([&] {
       if (error) {
         self->end();
       } else {
@@ -70,7 +72,7 @@ void RoomSocketSession::accept(const RoomRequest& request) {
 void RoomSocketSession::subscribe() {
   auto wake = [weak = weak_from_this(), executor = socket_.get_executor()] {
     net::post(executor, [weak] {
-      app::run_guarded([&] {
+      run_guarded([&] {
         if (auto self = weak.lock()) self->pump();
       });
     });
@@ -79,11 +81,11 @@ void RoomSocketSession::subscribe() {
   // broadcast meanwhile reaches this device exactly once, by replay or by broadcast. Done
   // before the handshake is answered, so nothing sent after the device sees its socket open
   // can pass it by.
-  if (auto queue = state_.pending_queue->lock()) {
+  if (auto queue = feed_.pending_queue->lock()) {
     replay_.assign(queue->begin(), queue->end());
-    receiver_ = state_.room_broadcast->subscribe(std::move(wake));
+    receiver_ = feed_.room_broadcast->subscribe(std::move(wake));
   } else {
-    receiver_ = state_.room_broadcast->subscribe(std::move(wake));
+    receiver_ = feed_.room_broadcast->subscribe(std::move(wake));
   }
 }
 
@@ -99,7 +101,7 @@ void RoomSocketSession::read_more() {
   const std::size_t room = message_.size() < kReadPiece ? kReadPiece - message_.size() : 1;
   socket_.async_read_some(message_, room,
                           [self = shared_from_this()](beast::error_code error, std::size_t) {
-                            app::run_guarded([&] { self->on_read(error); });
+                            run_guarded([&] { self->on_read(error); });
                           });
 }
 
@@ -125,7 +127,7 @@ void RoomSocketSession::on_read(beast::error_code error) {
   auto text = std::make_shared<const std::string>(beast::buffers_to_string(message_.data()));
   message_.consume(message_.size());
   if (message_.capacity() > 4096) message_.shrink_to_fit();
-  if (handle_room_text_frame(state_, connection_, text) == FrameOutcome::EndConnection) {
+  if (handler_->handle_text_frame(connection_, text) == FrameOutcome::EndConnection) {
     end();
     return;
   }
@@ -158,7 +160,7 @@ void RoomSocketSession::pump() {
   sending_ = std::move(next);
   socket_.async_write(net::buffer(*sending_),
                       [self = shared_from_this()](beast::error_code error, std::size_t) {
-                        app::run_guarded([&] { self->on_written(error); });
+                        run_guarded([&] { self->on_written(error); });
                       });
 }
 
@@ -175,12 +177,12 @@ void RoomSocketSession::on_written(beast::error_code error) {
 
 void RoomSocketSession::shut_down() {
   net::post(socket_.get_executor(),
-            [self = shared_from_this()] { app::run_guarded([&] { self->end(); }); });
+            [self = shared_from_this()] { run_guarded([&] { self->end(); }); });
 }
 
 void RoomSocketSession::end_after_notice(RoomText notice) {
   net::post(socket_.get_executor(), [self = shared_from_this(), notice = std::move(notice)] {
-    app::run_guarded([&] {
+    run_guarded([&] {
       if (self->ended_) return;
       const bool still_to_send =
           self->sending_ == notice || (self->receiver_ && self->receiver_->holds(notice));
@@ -191,7 +193,7 @@ void RoomSocketSession::end_after_notice(RoomText notice) {
       self->close_after_ = notice;
       self->revocation_deadline_.expires_after(kRevocationGrace);
       self->revocation_deadline_.async_wait([self](beast::error_code error) {
-        app::run_guarded([&] {
+        run_guarded([&] {
           if (!error) self->end();
         });
       });
@@ -203,7 +205,7 @@ void RoomSocketSession::end() {
   if (ended_) return;
   ended_ = true;
   if (receiver_) receiver_->close();
-  end_room_connection(state_, connection_);
+  handler_->end_connection(connection_);
   connections_->remove(this);
   revocation_deadline_.cancel();
   replay_.clear();
@@ -211,4 +213,4 @@ void RoomSocketSession::end() {
   beast::get_lowest_layer(socket_).close();
 }
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -1,8 +1,8 @@
-#include "collaboration/unicode_text.h"
+#include "room/unicode_text.h"
 
 #include <cstdint>
 
-namespace koravent::collaboration {
+namespace koravent::room {
 namespace {
 
 bool is_white_space(char32_t c) {
@@ -68,4 +68,4 @@ std::string_view trim_unicode_white_space(std::string_view utf8) {
   return utf8.substr(begin, end - begin);
 }
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -1,11 +1,11 @@
-#include "collaboration/room_ids.h"
+#include "room/room_ids.h"
 
 #include <boost/uuid/random_generator.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 
-namespace koravent::collaboration {
+namespace koravent::room {
 namespace {
 
 bool is_hex_digit(char c) {
@@ -79,4 +79,4 @@ Result<RoomCredentials> make_room_credentials() {
   }
 }
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

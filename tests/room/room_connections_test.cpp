@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "collaboration/room_connections.h"
+#include "room/room_connections.h"
 
-namespace koravent::collaboration {
+namespace koravent::room {
 namespace {
 
 // Addresses are only numbers here: nothing is sent anywhere.
@@ -127,4 +127,4 @@ TEST(RoomConnections, AStoppingRoomShutsEveryConnectionDownAndTakesNoMore) {
 }
 
 }  // namespace
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

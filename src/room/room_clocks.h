@@ -5,7 +5,7 @@
 
 #include "common/clock.h"
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 using MonotonicInstant = std::chrono::steady_clock::time_point;
 using MonotonicClock = std::function<MonotonicInstant()>;
@@ -18,4 +18,4 @@ struct RoomClocks {
   SystemClock wall = real_system_clock();
 };
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

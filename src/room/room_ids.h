@@ -6,7 +6,7 @@
 
 #include "common/result.h"
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 // A UUID written as 32 lower-case hexadecimal digits without hyphens: the form of a room's
 // session id and of its link tokens.
@@ -33,4 +33,4 @@ struct RoomCredentials {
 // Fails when the system's random source cannot deliver.
 Result<RoomCredentials> make_room_credentials();
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

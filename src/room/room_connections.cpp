@@ -1,9 +1,9 @@
-#include "collaboration/room_connections.h"
+#include "room/room_connections.h"
 
 #include <boost/asio/ip/address_v4.hpp>
 #include <vector>
 
-namespace koravent::collaboration {
+namespace koravent::room {
 namespace {
 
 bool from_this_computer(std::uint32_t source) {
@@ -78,4 +78,4 @@ void RoomConnections::shut_down_all() {
   for (auto& member : live) member->shut_down();
 }
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -1,8 +1,8 @@
-#include "collaboration/room_broadcast.h"
+#include "room/room_broadcast.h"
 
 #include <algorithm>
 
-namespace koravent::collaboration {
+namespace koravent::room {
 
 struct RoomBroadcast::Shared {
   explicit Shared(std::size_t capacity) : capacity(capacity) {}
@@ -93,4 +93,4 @@ void RoomBroadcast::Receiver::close() {
   receivers.erase(std::remove(receivers.begin(), receivers.end(), this), receivers.end());
 }
 
-}  // namespace koravent::collaboration
+}  // namespace koravent::room

@@ -1,8 +1,8 @@
-#include "collaboration/room_broadcast.h"
+#include "room/room_broadcast.h"
 
 #include <gtest/gtest.h>
 
-namespace koravent::collaboration {
+namespace koravent::room {
 namespace {
 
 RoomText text(int n) {
@@ -39,4 +39,4 @@ TEST(RoomBroadcast, AReceiverMayLag128TextsAndIsDroppedAtThe129th) {
 }
 
 }  // namespace
-}  // namespace koravent::collaboration
+}  // namespace koravent::room
