@@ -1,9 +1,9 @@
-# The two set-up commands of the README: `make run` and `make test`. Each target runs
+# The set-up commands of the README: `make run`, `make test` and `make services`. Each target runs
 # scripts/setup first, so a fresh machine needs nothing else.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: setup build run test bench fuzz
+.PHONY: setup build run test bench fuzz services
 
 setup:
 	@scripts/setup
@@ -18,10 +18,14 @@ run: build
 test: build
 	@scripts/run-tests $(BUILD_DIR)
 
+# The local service stack: PostgreSQL, the account service and the relay on loopback.
+services: setup
+	@scripts/services --build-dir $(BUILD_DIR)
+
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)
 
-# The room server's libFuzzer targets, built with clang; FUZZ_SECONDS per target.
+# The libFuzzer targets (room server, account service), built with clang; FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 60
 fuzz: setup
 	@fuzz/run-fuzzers $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)

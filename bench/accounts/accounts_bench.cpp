@@ -1,0 +1,163 @@
+// Account service figures, printed, never asserted: password hashing at the service's default
+// cost and sign-ins per second over HTTP; and a workspace of 1,000 programmes of 20 items:
+// bulk upsert, full read, single upserts (p50/p99). Runs against a throw-away cluster that
+// scripts/run-benchmarks starts (KORAVENT_TEST_CLUSTER_FILE), on 127.0.0.1 only, every loop
+// bounded in count.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/json/serialize.hpp>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "services/accounts/accounts_server.h"
+#include "services/cluster_database.h"
+#include "services/loopback_client.h"
+
+using namespace koravent::accounts;
+using namespace koravent::accounts::testing;
+using boost::beast::http::verb;
+using Clock = std::chrono::steady_clock;
+namespace json = boost::json;
+
+namespace {
+
+constexpr const char* kKey = "bench_publishable_key_of_some_length";
+
+double millis(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+long peak_rss_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+void hashing() {
+  const long before = peak_rss_kib();
+  Passwords passwords(PasswordCost::interactive);
+  constexpr int kHashes = 10;
+  const auto start = Clock::now();
+  for (int i = 0; i < kHashes; ++i) passwords.hash("correct horse battery staple");
+  const double each = millis(Clock::now() - start) / kHashes;
+  std::printf("password hash (Argon2id, interactive): %.1f ms each, peak memory +%ld MiB\n", each,
+              (peak_rss_kib() - before) / 1024);
+}
+
+std::map<std::string, std::string> headers(const std::string& token = "") {
+  std::map<std::string, std::string> h{{"apikey", kKey}};
+  if (!token.empty()) h["authorization"] = "Bearer " + token;
+  return h;
+}
+
+json::object programme(const std::string& workspace, int n) {
+  json::array items;
+  for (int i = 0; i < 20; ++i) {
+    items.push_back(json::object{{"id", "itm-" + std::to_string(i)},
+                                 {"title", "Item " + std::to_string(i)},
+                                 {"durationSeconds", 300},
+                                 {"pacePolicy", "flexible"},
+                                 {"notes", "Notes for the item, a sentence or two long."}});
+  }
+  return {{"organisation_id", workspace},
+          {"client_id", "prg-" + std::to_string(n)},
+          {"name", "Service " + std::to_string(n)},
+          {"event_date", "2030-03-17"},
+          {"start_time", "10:30"},
+          {"status", "ready"},
+          {"items", items},
+          {"auto_start", false},
+          {"auto_stop", false},
+          {"client_created_at", 1000 + n},
+          {"client_updated_at", 1000 + n}};
+}
+
+}  // namespace
+
+int main() {
+  hashing();
+
+  TestDatabase database;
+  AccountsStartup startup;
+  startup.settings.public_key = kKey;
+  startup.settings.secret = std::string(48, 'b');
+  startup.database_url = database.service_url();
+  startup.migration_url = database.owner_url();
+  startup.port = 0;
+  auto server = AccountsServer::start(startup);
+  if (!server.ok()) {
+    std::printf("could not start: %s\n", server.error().c_str());
+    return 1;
+  }
+  const auto port = server.value()->port();
+  const std::string credentials = R"({"email":"bench@example.org","password":"correct horse"})";
+  auto signed_up = send(
+      port, verb::post, "/auth/v1/signup",
+      R"({"email":"bench@example.org","password":"correct horse","data":{"terms_version":"v","privacy_version":"v","consented_at":"now"}})",
+      headers());
+  const std::string token = std::string(signed_up.json().at("access_token").as_string());
+
+  // Sign-ins from four clients at once, 80 in all.
+  std::atomic<int> done{0};
+  const auto sign_in_start = Clock::now();
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 4; ++c) {
+    clients.emplace_back([&] {
+      for (int i = 0; i < 20; ++i) {
+        if (send(port, verb::post, "/auth/v1/token?grant_type=password", credentials, headers())
+                .status == 200) {
+          ++done;
+        }
+      }
+    });
+  }
+  for (auto& client : clients) client.join();
+  const double seconds = millis(Clock::now() - sign_in_start) / 1000;
+  std::printf("sign-ins (4 clients, 4 workers, interactive cost): %.1f per second (%d ok)\n",
+              done / seconds, done.load());
+
+  auto ensured =
+      send(port, verb::post, "/rest/v1/rpc/ensure_my_organisation", "{}", headers(token));
+  const std::string workspace =
+      std::string(ensured.json().as_array().at(0).at("organisation_id").as_string());
+  json::array rows;
+  for (int n = 0; n < 1000; ++n) rows.push_back(programme(workspace, n));
+  const std::string bulk = json::serialize(rows);
+  auto upsert_headers = headers(token);
+  upsert_headers["prefer"] = "resolution=merge-duplicates,return=minimal";
+  const std::string upsert_target = "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id";
+
+  auto start = Clock::now();
+  auto bulk_answer = send(port, verb::post, upsert_target, bulk, upsert_headers);
+  std::printf("bulk upsert of 1,000 programmes x 20 items (%.1f MB): %.0f ms (status %u)\n",
+              bulk.size() / 1e6, millis(Clock::now() - start), bulk_answer.status);
+
+  start = Clock::now();
+  auto read = send(port, verb::get, "/rest/v1/programmes?organisation_id=eq." + workspace, "",
+                   headers(token));
+  std::printf("full read of the workspace (%.1f MB): %.0f ms (status %u)\n", read.body.size() / 1e6,
+              millis(Clock::now() - start), read.status);
+
+  std::vector<double> singles;
+  for (int n = 0; n < 300; ++n) {
+    auto row = programme(workspace, n % 1000);
+    row["client_updated_at"] = 5000 + n;
+    const std::string body = json::serialize(json::array{row});
+    start = Clock::now();
+    send(port, verb::post, upsert_target, body, upsert_headers);
+    singles.push_back(millis(Clock::now() - start));
+  }
+  std::printf("single upserts (300): p50 %.2f ms, p99 %.2f ms\n", percentile(singles, 0.5),
+              percentile(singles, 0.99));
+  server.value()->stop();
+  return 0;
+}

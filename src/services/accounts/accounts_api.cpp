@@ -1,0 +1,40 @@
+#include "services/accounts/accounts_api.h"
+
+#include "services/accounts/auth_routes.h"
+#include "services/accounts/rest_request.h"
+#include "services/accounts/rest_routes.h"
+#include "services/common/cors.h"
+
+namespace koravent::accounts {
+
+namespace http = boost::beast::http;
+using services::HttpRequest;
+using services::HttpResponse;
+
+AccountsApi::AccountsApi(AccountsSettings settings, std::shared_ptr<PgPool> pool)
+    : context_{std::move(settings), std::move(pool), nullptr} {
+  context_.passwords = std::make_shared<const Passwords>(context_.settings.password_cost);
+}
+
+HttpResponse AccountsApi::handle(const HttpRequest& request,
+                                 const std::string& remote_address) const {
+  if (services::is_preflight(request)) return services::preflight_response(request);
+  const std::string_view target = request.target();
+  const bool is_auth = target.substr(0, kAuthPrefix.size()) == kAuthPrefix;
+  const bool is_rest = target.substr(0, kRestPrefix.size()) == kRestPrefix;
+  HttpResponse response;
+  if (request["apikey"] != context_.settings.public_key) {
+    response =
+        is_rest ? rest_refusal(401, "Invalid API key") : auth_refusal(401, "Invalid API key");
+  } else if (is_auth) {
+    response = handle_auth(context_, request, remote_address);
+  } else if (is_rest) {
+    response = handle_rest(context_, request);
+  } else {
+    response = rest_refusal(404, "Not found");
+  }
+  services::add_cors_headers(request, response);
+  return response;
+}
+
+}  // namespace koravent::accounts

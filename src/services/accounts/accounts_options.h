@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/environment.h"
+#include "common/result.h"
+#include "services/accounts/accounts_server.h"
+
+namespace koravent::accounts {
+
+struct AccountsCommand {
+  AccountsStartup startup;
+  bool migrate_only = false;
+};
+
+// The service's flags, each also readable from KORAVENT_ACCOUNTS_<FLAG>; the signing secret only
+// from KORAVENT_ACCOUNTS_JWT_SECRET or the file named by --secret-file.
+Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& arguments,
+                                              const EnvLookup& environment);
+
+}  // namespace koravent::accounts

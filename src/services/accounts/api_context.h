@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/json/object.hpp>
+
+#include "services/accounts/accounts_settings.h"
+#include "services/accounts/passwords.h"
+#include "services/accounts/pg_pool.h"
+#include "services/common/http_server.h"
+
+namespace koravent::accounts {
+
+// What the auth and REST routes share: settings, the database and the password hasher.
+struct ApiContext {
+  AccountsSettings settings;
+  std::shared_ptr<PgPool> pool;
+  std::shared_ptr<const Passwords> passwords;
+};
+
+// The verified claims of the request's bearer token; none when missing or refused.
+std::optional<boost::json::object> bearer_claims(const ApiContext& context,
+                                                 const services::HttpRequest& request);
+
+// A refusal in the auth form ({code, msg}) or the REST form ({code, message}).
+services::HttpResponse auth_refusal(unsigned status, const std::string& sentence);
+services::HttpResponse rest_refusal(unsigned status, const std::string& sentence);
+
+}  // namespace koravent::accounts

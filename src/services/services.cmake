@@ -1,0 +1,64 @@
+# The two services outside the desktop program. They never link GTK, WebKit or koravent_core,
+# and the desktop's targets never link libpq: src/services/ and tests/services/ are kept out of
+# the desktop globs in CMakeLists.txt.
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+
+file(GLOB SERVICE_COMMON_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/services/common/*.cpp)
+add_library(koravent_service_common STATIC ${SERVICE_COMMON_SOURCES}
+                                           ${CMAKE_SOURCE_DIR}/src/common/read_file.cpp)
+target_include_directories(koravent_service_common PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(koravent_service_common PRIVATE -Wall -Wextra)
+target_compile_definitions(koravent_service_common PUBLIC BOOST_ASIO_NO_DEPRECATED)
+target_link_libraries(koravent_service_common PUBLIC
+  PkgConfig::SODIUM Boost::json Boost::url Threads::Threads)
+
+# The numbered migrations, compiled in; a changed .sql file regenerates the list.
+set(ACCOUNTS_DIR ${CMAKE_SOURCE_DIR}/src/services/accounts)
+file(GLOB ACCOUNTS_SQL CONFIGURE_DEPENDS ${ACCOUNTS_DIR}/sql/*.sql)
+set(ACCOUNTS_MIGRATIONS_CPP ${GENERATED_DIR}/services/accounts_migrations.cpp)
+add_custom_command(
+  OUTPUT ${ACCOUNTS_MIGRATIONS_CPP}
+  COMMAND ${CMAKE_COMMAND} -DSQL_DIR=${ACCOUNTS_DIR}/sql -DOUTPUT=${ACCOUNTS_MIGRATIONS_CPP}
+          -P ${ACCOUNTS_DIR}/embed_migrations.cmake
+  DEPENDS ${ACCOUNTS_SQL} ${ACCOUNTS_DIR}/embed_migrations.cmake
+  COMMENT "Compiling in the account service's migrations"
+  VERBATIM)
+
+file(GLOB ACCOUNTS_SOURCES CONFIGURE_DEPENDS ${ACCOUNTS_DIR}/*.cpp)
+list(REMOVE_ITEM ACCOUNTS_SOURCES ${ACCOUNTS_DIR}/main.cpp)
+add_library(koravent_accounts_core STATIC ${ACCOUNTS_SOURCES} ${ACCOUNTS_MIGRATIONS_CPP})
+target_compile_options(koravent_accounts_core PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+target_link_libraries(koravent_accounts_core PUBLIC koravent_service_common PkgConfig::LIBPQ)
+
+add_executable(koravent-accounts ${ACCOUNTS_DIR}/main.cpp)
+target_link_libraries(koravent-accounts PRIVATE koravent_accounts_core)
+install(TARGETS koravent-accounts RUNTIME DESTINATION bin)
+
+if(KORAVENT_TESTS)
+  # One throw-away PostgreSQL cluster for the whole test executable: a CTest fixture starts it
+  # (migrations applied to a template database) and removes it after the last test; each test
+  # process copies the template into a database of its own.
+  file(GLOB ACCOUNTS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/services/*.cpp)
+  add_executable(koravent_accounts_tests ${ACCOUNTS_TEST_SOURCES})
+  target_include_directories(koravent_accounts_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(koravent_accounts_tests PRIVATE koravent_accounts_core GTest::gtest
+                                                        GTest::gtest_main)
+  set(ACCOUNTS_CLUSTER_FILE ${CMAKE_BINARY_DIR}/accounts-test-cluster.path)
+  add_test(NAME accounts_cluster_start
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/services/test-cluster start ${ACCOUNTS_CLUSTER_FILE}
+                   $<TARGET_FILE:koravent-accounts>)
+  add_test(NAME accounts_cluster_stop
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/services/test-cluster stop ${ACCOUNTS_CLUSTER_FILE})
+  set_tests_properties(accounts_cluster_start PROPERTIES FIXTURES_SETUP accounts_cluster)
+  set_tests_properties(accounts_cluster_stop PROPERTIES FIXTURES_CLEANUP accounts_cluster)
+  gtest_discover_tests(koravent_accounts_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES FIXTURES_REQUIRED accounts_cluster
+               ENVIRONMENT "KORAVENT_TEST_CLUSTER_FILE=${ACCOUNTS_CLUSTER_FILE}")
+endif()
+
+if(KORAVENT_BENCH)
+  # Run by scripts/run-benchmarks against a throw-away cluster of its own.
+  add_executable(koravent_accounts_bench ${CMAKE_SOURCE_DIR}/bench/accounts/accounts_bench.cpp)
+  target_include_directories(koravent_accounts_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(koravent_accounts_bench PRIVATE koravent_accounts_core)
+endif()

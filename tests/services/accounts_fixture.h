@@ -1,0 +1,111 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <boost/json/serialize.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "services/accounts/accounts_server.h"
+#include "services/accounts/pg_connection.h"
+#include "services/cluster_database.h"
+#include "services/loopback_client.h"
+
+namespace koravent::accounts::testing {
+
+inline constexpr const char* kPublicKey = "kv_publishable_Qm7tXw2RzPa5LcHd8JyNvK_3fGsT6bE";
+inline constexpr const char* kSecret = "test-signing-secret-of-at-least-32-bytes!";
+
+// The test's own clock: starts at a fixed instant and moves only when told.
+class ManualClock {
+ public:
+  std::chrono::system_clock::time_point now() const {
+    std::lock_guard lock(mutex_);
+    return now_;
+  }
+  void advance(std::chrono::seconds by) {
+    std::lock_guard lock(mutex_);
+    now_ += by;
+  }
+  SystemClock clock() {
+    return [this] { return now(); };
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::chrono::system_clock::time_point now_ =
+      std::chrono::system_clock::time_point(std::chrono::seconds(1'900'000'000));
+};
+
+// One value from the owner's view, as text.
+inline std::string owner_value(const TestDatabase& database, const std::string& sql,
+                               const SqlParams& params = {}) {
+  auto rows = database.owner()->run(sql, params);
+  if (!rows.ok()) throw std::runtime_error(sql + ": " + rows.error().message);
+  return rows.value().count() == 0 ? std::string() : rows.value().text(0, 0);
+}
+
+// Settings for tests: lowest password cost, the test's clock, the service's default limits.
+inline AccountsSettings test_settings(ManualClock& clock) {
+  AccountsSettings settings;
+  settings.public_key = kPublicKey;
+  settings.secret = kSecret;
+  settings.password_cost = PasswordCost::lowest;
+  settings.clock = clock.clock();
+  return settings;
+}
+
+// A running service on a free loopback port over this test's own database.
+class AccountsServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start(test_settings(clock_)); }
+
+  void start(AccountsSettings settings) {
+    server_.reset();
+    AccountsStartup startup;
+    startup.settings = std::move(settings);
+    startup.database_url = database_.service_url();
+    startup.migration_url = database_.owner_url();
+    startup.port = 0;
+    auto started = AccountsServer::start(std::move(startup));
+    ASSERT_TRUE(started.ok()) << started.error();
+    server_ = std::move(started.value());
+  }
+
+  Answer call(boost::beast::http::verb method, const std::string& target,
+              const std::string& body = "", const std::string& access_token = "",
+              std::map<std::string, std::string> extra = {}) {
+    std::map<std::string, std::string> headers{{"apikey", kPublicKey}};
+    if (!access_token.empty()) headers["authorization"] = "Bearer " + access_token;
+    for (auto& [name, value] : extra) headers[name] = value;
+    return send(server_->port(), method, target, body, headers);
+  }
+
+  // Signs up (consent given) and gives the token answer.
+  boost::json::object sign_up(const std::string& email,
+                              const std::string& password = "correct horse") {
+    auto answer = call(
+        boost::beast::http::verb::post, "/auth/v1/signup",
+        R"({"email":")" + email + R"(","password":")" + password +
+            R"(","data":{"organisation_name":"Grace Church","terms_version":"pilot-2026-09-22","privacy_version":"pilot-2026-09-22","consented_at":"2030-03-17T17:46:40Z"}})");
+    EXPECT_EQ(answer.status, 200u) << answer.body;
+    return answer.status == 200 ? answer.json().as_object() : boost::json::object();
+  }
+
+  ManualClock clock_;
+  TestDatabase database_;
+  std::unique_ptr<AccountsServer> server_;
+};
+
+inline std::string text_of(const boost::json::value& value, const char* key) {
+  return std::string(value.as_object().at(key).as_string());
+}
+
+}  // namespace koravent::accounts::testing
