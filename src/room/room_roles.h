@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -22,6 +23,18 @@ struct MessagePermission {
 
 // Each server has its own matrix (the relay knows one message more than the LAN room).
 using PermissionMatrix = std::span<const MessagePermission>;
+
+// The room protocol's messages and who may send them, as the LAN room takes them.
+inline constexpr std::array<MessagePermission, 8> kProtocolPermissions{{
+    {"snapshot", true, false, false, false},
+    {"heartbeat", true, true, true, true},
+    {"request-snapshot", true, true, true, true},
+    {"timing-request", true, true, true, false},
+    {"timing-decision", true, false, false, false},
+    {"operational-message", true, true, true, false},
+    {"programme-reorder-request", false, true, true, false},
+    {"programme-reorder-decision", true, false, false, false},
+}};
 
 // Whether a connection of `role` may send a message of `type`. Any role or type not in the
 // matrix is refused.
