@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "collaboration/pending_queue.h"
 #include "collaboration/room_frame_handler.h"
+#include "collaboration/shared_room.h"
 #include "fuzz_room.h"
 
 using namespace koravent::collaboration;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "common/run_catching.h"
+
 namespace koravent::app {
 
 inline constexpr std::string_view kNativePanicSummary =
@@ -25,7 +27,7 @@ void report_current_exception() noexcept;
 
 // Turns reporting on and makes std::terminate write the report for the failure that ended the
 // process (or "Native application panic") and exit with code 101. Install once the data folder
-// is known.
+// is known; the room code reports through it as well.
 void install_panic_hook();
 bool panic_hook_installed() noexcept;
 
@@ -33,13 +35,7 @@ bool panic_hook_installed() noexcept;
 // reports the failure and answers false, and the process goes on.
 template <class F>
 bool run_guarded(F&& body) noexcept {
-  try {
-    std::forward<F>(body)();
-    return true;
-  } catch (...) {
-    report_current_exception();
-    return false;
-  }
+  return run_catching(std::forward<F>(body), report_current_exception);
 }
 
 }  // namespace koravent::app

@@ -6,11 +6,10 @@
 #include <functional>
 #include <optional>
 
-#include "collaboration/room_clocks.h"
-#include "collaboration/room_connections.h"
 #include "collaboration/room_descriptor.h"
 #include "collaboration/room_server.h"
 #include "collaboration/room_server_state.h"
+#include "collaboration/shared_room.h"
 #include "common/environment.h"
 #include "common/poisonable_mutex.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "collaboration/room_clocks.h"
+#include "collaboration/shared_room.h"
 #include "common/poisonable_mutex.h"
 
 namespace koravent::collaboration {

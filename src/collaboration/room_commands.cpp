@@ -4,7 +4,7 @@
 #include <string>
 
 #include "collaboration/room_command_errors.h"
-#include "collaboration/room_ids.h"
+#include "collaboration/shared_room.h"
 
 namespace koravent::collaboration {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "collaboration/room_ids.h"
+#include "collaboration/shared_room.h"
 
 namespace koravent::collaboration {
 

@@ -5,7 +5,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "collaboration/room_command_errors.h"
-#include "collaboration/room_ids.h"
+#include "collaboration/shared_room.h"
 
 namespace koravent::collaboration {
 

@@ -2,10 +2,8 @@
 
 #include <boost/json/object.hpp>
 
-#include "collaboration/pending_queue.h"
-#include "collaboration/room_frame_json.h"
-#include "collaboration/room_rate_limit.h"
 #include "collaboration/room_validation.h"
+#include "collaboration/shared_room.h"
 
 namespace koravent::collaboration {
 namespace {
@@ -48,8 +46,8 @@ void record_device(const RoomServerState& state, RoomConnection& connection,
 FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection& connection,
                                     const RoomText& text) {
   if (text->size() > kRoomFrameLimit) return FrameOutcome::EndConnection;
-  if (!check_rate_limit(*state.rate_limit_windows, connection.role_token,
-                        state.clocks->monotonic())) {
+  if (!check_rate_limit(*state.rate_limit_windows, connection.role_token, state.clocks->monotonic(),
+                        kLanRateBudget)) {
     return FrameOutcome::EndConnection;
   }
   const auto message = parse_room_frame(*text);
@@ -97,6 +95,33 @@ void end_room_connection(const RoomServerState& state, RoomConnection& connectio
   }
   connection.listed = false;
   connection.bound_device_id.reset();
+}
+
+namespace {
+
+class LanFrameHandler final : public room::RoomFrameHandler {
+ public:
+  explicit LanFrameHandler(RoomServerState state) : state_(std::move(state)) {}
+
+  FrameOutcome handle_text_frame(RoomConnection& connection, const RoomText& text) override {
+    return handle_room_text_frame(state_, connection, text);
+  }
+  void end_connection(RoomConnection& connection) override {
+    end_room_connection(state_, connection);
+  }
+
+ private:
+  RoomServerState state_;
+};
+
+}  // namespace
+
+std::shared_ptr<room::RoomFrameHandler> make_lan_frame_handler(RoomServerState state) {
+  return std::make_shared<LanFrameHandler>(std::move(state));
+}
+
+room::RoomFeed lan_room_feed(const RoomServerState& state) {
+  return {state.pending_queue, state.room_broadcast};
 }
 
 }  // namespace koravent::collaboration

@@ -6,7 +6,8 @@
 #include <boost/beast/http/write.hpp>
 
 #include "app/native_panic.h"
-#include "collaboration/room_socket_session.h"
+#include "collaboration/room_frame_handler.h"
+#include "room/room_socket_session.h"
 
 namespace koravent::collaboration {
 namespace {
@@ -95,8 +96,9 @@ void RoomHttpConnection::on_request(beast::error_code error) {
       close();
       return;
     }
-    auto session = std::make_shared<RoomSocketSession>(std::move(stream_), state_,
-                                                       std::move(*upgrade), connections_);
+    auto session = std::make_shared<room::RoomSocketSession>(
+        std::move(stream_), make_lan_frame_handler(state_), lan_room_feed(state_),
+        std::move(*upgrade), connections_);
     closed_ = true;
     if (connections_->upgrade(this, session)) {
       session->accept(request);

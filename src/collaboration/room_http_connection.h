@@ -7,14 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "collaboration/room_connections.h"
 #include "collaboration/room_routes.h"
 #include "collaboration/room_server_state.h"
+#include "collaboration/shared_room.h"
 
 namespace koravent::collaboration {
-
-inline constexpr std::size_t kRequestHeaderLimit = 8 * 1024;
-inline constexpr std::chrono::seconds kRequestHeaderDeadline{15};
 
 // One HTTP/1.1 connection to a room's server: reads requests (headers only, at most 8 KiB,
 // the first byte within the first-byte deadline and the whole header within 15 s; a request

@@ -4,7 +4,7 @@
 #include <boost/beast/http/rfc7230.hpp>
 
 #include "collaboration/join_page_template.h"
-#include "collaboration/room_http_text.h"
+#include "collaboration/shared_room.h"
 
 namespace koravent::collaboration {
 namespace {

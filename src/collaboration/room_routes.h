@@ -14,9 +14,6 @@
 
 namespace koravent::collaboration {
 
-using RoomRequest = boost::beast::http::request<boost::beast::http::empty_body>;
-using RoomResponse = boost::beast::http::response<boost::beast::http::string_body>;
-
 // The join page's content security policy, sent as a header with the page.
 inline constexpr std::string_view kJoinPageSecurityPolicy =
     "default-src 'none'; connect-src 'self'; img-src data:; style-src 'unsafe-inline'; "
@@ -32,13 +29,6 @@ struct RoomJoinQuery {
 // Reads `pin` from a form-encoded query ("+" and percent-escapes decoded); other names are
 // ignored. Fails with "missing field `pin`" or "duplicate field `pin`".
 Result<RoomJoinQuery> room_join_query_from_url(std::string_view query);
-
-// The socket route accepted the PIN and the token: the connection becomes a socket session
-// of this link.
-struct SocketUpgrade {
-  std::string token;
-  std::string role;
-};
 
 using RoomRouteAnswer = std::variant<RoomResponse, SocketUpgrade>;
 

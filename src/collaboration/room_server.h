@@ -4,9 +4,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <memory>
 
-#include "collaboration/room_accept_loop.h"
-#include "collaboration/room_connections.h"
 #include "collaboration/room_server_state.h"
+#include "collaboration/shared_room.h"
 
 namespace koravent::collaboration {
 

@@ -15,7 +15,7 @@ RoomServerState make_room_server_state(const RoomCredentials& credentials, RoomC
   state.session_id = credentials.session_id;
   state.role_tokens = std::move(tokens);
   state.room_broadcast = std::make_shared<RoomBroadcast>(kRoomBroadcastCapacity);
-  state.seen_message_ids = std::make_shared<PoisonableMutex<std::unordered_set<std::string>>>();
+  state.seen_message_ids = std::make_shared<ReplayGuard>();
   state.rate_limit_windows = std::make_shared<PoisonableMutex<RateLimitWindows>>();
   state.expires_at = clocks.monotonic() + kRoomJoinWindow;
   state.room_pin = credentials.pin;

@@ -7,12 +7,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "collaboration/device_bindings.h"
 #include "collaboration/device_table.h"
 #include "collaboration/pin_attempt_limiter.h"
-#include "collaboration/room_broadcast.h"
-#include "collaboration/room_clocks.h"
-#include "collaboration/room_ids.h"
+#include "collaboration/shared_room.h"
 #include "common/poisonable_mutex.h"
 
 namespace koravent::collaboration {
@@ -22,7 +19,6 @@ inline constexpr std::chrono::seconds kRoomJoinWindow{43'200};
 
 // Role token to role text; exactly four entries, read-only once built.
 using RoleTokens = std::map<std::string, std::string, std::less<>>;
-using RateLimitWindows = std::unordered_map<std::string, std::deque<MonotonicInstant>>;
 
 // The state of one local room. Copies share everything that changes, so every route handler
 // and socket session works on the same sets, maps, queue and channel as the stored room.
@@ -30,7 +26,7 @@ struct RoomServerState {
   std::string session_id;
   std::shared_ptr<const RoleTokens> role_tokens;
   std::shared_ptr<RoomBroadcast> room_broadcast;
-  std::shared_ptr<PoisonableMutex<std::unordered_set<std::string>>> seen_message_ids;
+  std::shared_ptr<ReplayGuard> seen_message_ids;
   std::shared_ptr<PoisonableMutex<RateLimitWindows>> rate_limit_windows;
   MonotonicInstant expires_at;
   std::string room_pin;

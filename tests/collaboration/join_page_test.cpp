@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "collaboration/join_page_template.h"
-#include "collaboration/room_http_text.h"
 #include "collaboration/room_routes.h"
+#include "collaboration/shared_room.h"
 #include "room_fixture.h"
 
 namespace koravent::collaboration {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "collaboration/room_clocks.h"
+#include "collaboration/shared_room.h"
 
 namespace koravent::collaboration::testing {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "collaboration/room_accept_loop.h"
+#include "collaboration/shared_room.h"
 #include "room_fixture.h"
 
 namespace koravent::collaboration {

@@ -7,7 +7,7 @@
 
 #include "collaboration/lan_probe.h"
 #include "collaboration/room_devices.h"
-#include "collaboration/room_ids.h"
+#include "collaboration/shared_room.h"
 #include "room_fixture.h"
 
 namespace koravent::collaboration {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "collaboration/open_file_limit.h"
-#include "collaboration/room_connections.h"
+#include "collaboration/shared_room.h"
 #include "room_fixture.h"
 
 namespace koravent::collaboration {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "collaboration/room_frame_json.h"
+#include "collaboration/shared_room.h"
 #include "manual_clocks.h"
 #include "room_envelopes.h"
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "room/device_bindings.h"
+#include "room/room_broadcast.h"
+
+namespace koravent::room {
+
+inline constexpr std::size_t kRoomFrameLimit = 32'768;
+
+// One socket connection as frame handling sees it.
+struct RoomConnection {
+  std::string role_token;
+  std::string role;
+  // The device id this connection speaks for, fixed by its first valid frame with an id that
+  // its link may use.
+  std::optional<std::string> bound_device_id;
+  // Whether this connection counts as one of its device's in the device table.
+  bool listed = false;
+  std::weak_ptr<RevocableConnection> control;
+};
+
+enum class FrameOutcome {
+  Ignored,        // not JSON, invalid, a repeat or another link's device id: dropped, the
+                  // connection stays
+  Accepted,       // recorded, queued as its type says and broadcast unchanged
+  EndConnection,  // too large, over the budget, from a revoked device, or a second device id
+                  // on one connection
+};
+
+// What one server does with the frames of its room's sockets: the LAN room and the relay each
+// have their own, around the same socket sessions.
+class RoomFrameHandler {
+ public:
+  virtual ~RoomFrameHandler() = default;
+  // Everything one text frame does to the room.
+  virtual FrameOutcome handle_text_frame(RoomConnection& connection, const RoomText& text) = 0;
+  // What the end of a connection undoes.
+  virtual void end_connection(RoomConnection& connection) = 0;
+};
+
+// Where a room's texts come from for a new socket: the pending queue it replays first and the
+// broadcast it then follows. Subscribing happens under the queue's lock.
+struct RoomFeed {
+  std::shared_ptr<PoisonableMutex<std::deque<RoomText>>> pending_queue;
+  std::shared_ptr<RoomBroadcast> room_broadcast;
+};
+
+// A socket route accepted the request: the connection becomes a socket session of this link.
+struct SocketUpgrade {
+  std::string token;
+  std::string role;
+};
+
+}  // namespace koravent::room

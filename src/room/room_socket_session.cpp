@@ -1,0 +1,216 @@
+#include "room/room_socket_session.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "room/failure_hook.h"
+
+namespace koravent::room {
+namespace {
+
+namespace beast = boost::beast;
+namespace net = boost::asio;
+namespace websocket = beast::websocket;
+
+// A device gets this long to take the revocation notice before its connection closes anyway.
+constexpr std::chrono::seconds kRevocationGrace{2};
+
+// Binary messages are not part of the protocol; they are read and dropped piece by piece.
+constexpr std::size_t kReadPiece = kRoomFrameLimit + 1;
+
+}  // namespace
+
+RoomSocketSession::RoomSocketSession(beast::tcp_stream stream,
+                                     std::shared_ptr<RoomFrameHandler> handler, RoomFeed feed,
+                                     SocketUpgrade link,
+                                     std::shared_ptr<RoomConnections> connections)
+    : socket_(std::move(stream)),
+      handler_(std::move(handler)),
+      feed_(std::move(feed)),
+      connections_(std::move(connections)),
+      revocation_deadline_(socket_.get_executor()) {
+  connection_.role_token = std::move(link.token);
+  connection_.role = std::move(link.role);
+}
+
+// Also when a handler threw and the session ended without end().
+RoomSocketSession::~RoomSocketSession() {
+  connections_->remove(this);
+}
+
+void RoomSocketSession::accept(const RoomRequest& request) {
+  connection_.control = std::weak_ptr<RevocableConnection>(shared_from_this());
+
+  beast::get_lowest_layer(socket_).expires_never();
+  // Keep-alive pings go out after 30 s of silence; a device silent for 60 s is gone.
+  websocket::stream_base::timeout timeouts;
+  timeouts.handshake_timeout = std::chrono::seconds(15);
+  timeouts.idle_timeout = std::chrono::seconds(60);
+  timeouts.keep_alive_pings = true;
+  socket_.set_option(timeouts);
+  // No library limit: the session counts each message's bytes itself and ends an oversized
+  // one silently, where the library would send a close frame first.
+  socket_.read_message_max(0);
+  socket_.auto_fragment(false);
+  socket_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+    response.set(beast::http::field::server, "Koravent");
+  }));
+
+  subscribe();
+  socket_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+    run_guarded([&] {
+      if (error) {
+        self->end();
+      } else {
+        self->start();
+      }
+    });
+  });
+}
+
+void RoomSocketSession::subscribe() {
+  auto wake = [weak = weak_from_this(), executor = socket_.get_executor()] {
+    net::post(executor, [weak] {
+      run_guarded([&] {
+        if (auto self = weak.lock()) self->pump();
+      });
+    });
+  };
+  // Copying the queue and subscribing under the queue's lock: a frame being queued and
+  // broadcast meanwhile reaches this device exactly once, by replay or by broadcast. Done
+  // before the handshake is answered, so nothing sent after the device sees its socket open
+  // can pass it by.
+  if (auto queue = feed_.pending_queue->lock()) {
+    replay_.assign(queue->begin(), queue->end());
+    receiver_ = feed_.room_broadcast->subscribe(std::move(wake));
+  } else {
+    receiver_ = feed_.room_broadcast->subscribe(std::move(wake));
+  }
+}
+
+void RoomSocketSession::start() {
+  if (ended_) return;
+  open_ = true;
+  socket_.text(true);
+  pump();
+  read_more();
+}
+
+void RoomSocketSession::read_more() {
+  const std::size_t room = message_.size() < kReadPiece ? kReadPiece - message_.size() : 1;
+  socket_.async_read_some(message_, room,
+                          [self = shared_from_this()](beast::error_code error, std::size_t) {
+                            run_guarded([&] { self->on_read(error); });
+                          });
+}
+
+void RoomSocketSession::on_read(beast::error_code error) {
+  if (ended_) return;
+  if (error) {
+    end();
+    return;
+  }
+  if (!socket_.got_text()) {
+    message_.consume(message_.size());
+    read_more();
+    return;
+  }
+  if (message_.size() > kRoomFrameLimit) {
+    end();
+    return;
+  }
+  if (!socket_.is_message_done()) {
+    read_more();
+    return;
+  }
+  auto text = std::make_shared<const std::string>(beast::buffers_to_string(message_.data()));
+  message_.consume(message_.size());
+  if (message_.capacity() > 4096) message_.shrink_to_fit();
+  if (handler_->handle_text_frame(connection_, text) == FrameOutcome::EndConnection) {
+    end();
+    return;
+  }
+  read_more();
+}
+
+void RoomSocketSession::pump() {
+  if (ended_ || !open_ || !receiver_) return;
+  if (sending_) {
+    // Woken during a send: only falling behind matters, and it ends the connection now
+    // rather than when a send to a stalled device would complete.
+    if (receiver_->fell_behind()) end();
+    return;
+  }
+  RoomText next;
+  if (!replay_.empty()) {
+    next = std::move(replay_.front());
+    replay_.pop_front();
+  } else {
+    auto taken = receiver_->take();
+    if (taken.next == RoomBroadcast::Next::Empty) return;
+    if (taken.next != RoomBroadcast::Next::Text) {
+      // Fell behind or closed: without the missed texts the device would show a frozen
+      // room, and the join page does not reconnect by itself, so the connection ends.
+      end();
+      return;
+    }
+    next = std::move(taken.text);
+  }
+  sending_ = std::move(next);
+  socket_.async_write(net::buffer(*sending_),
+                      [self = shared_from_this()](beast::error_code error, std::size_t) {
+                        run_guarded([&] { self->on_written(error); });
+                      });
+}
+
+void RoomSocketSession::on_written(beast::error_code error) {
+  const RoomText written = std::move(sending_);
+  sending_.reset();
+  if (ended_) return;
+  if (error || (close_after_ && written == close_after_)) {
+    end();
+    return;
+  }
+  pump();
+}
+
+void RoomSocketSession::shut_down() {
+  net::post(socket_.get_executor(),
+            [self = shared_from_this()] { run_guarded([&] { self->end(); }); });
+}
+
+void RoomSocketSession::end_after_notice(RoomText notice) {
+  net::post(socket_.get_executor(), [self = shared_from_this(), notice = std::move(notice)] {
+    run_guarded([&] {
+      if (self->ended_) return;
+      const bool still_to_send =
+          self->sending_ == notice || (self->receiver_ && self->receiver_->holds(notice));
+      if (!still_to_send) {
+        self->end();
+        return;
+      }
+      self->close_after_ = notice;
+      self->revocation_deadline_.expires_after(kRevocationGrace);
+      self->revocation_deadline_.async_wait([self](beast::error_code error) {
+        run_guarded([&] {
+          if (!error) self->end();
+        });
+      });
+    });
+  });
+}
+
+void RoomSocketSession::end() {
+  if (ended_) return;
+  ended_ = true;
+  if (receiver_) receiver_->close();
+  handler_->end_connection(connection_);
+  connections_->remove(this);
+  revocation_deadline_.cancel();
+  replay_.clear();
+  // Closing the socket without a close frame: the room never tells a device why.
+  beast::get_lowest_layer(socket_).close();
+}
+
+}  // namespace koravent::room

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <deque>
+#include <memory>
+
+#include "room/room_connections.h"
+#include "room/room_frame_handler.h"
+#include "room/room_http.h"
+
+namespace koravent::room {
+
+// One device's WebSocket connection to the room. It replays the pending queue, forwards every
+// room broadcast to the device, and reads the device's frames one by one. It ends, closing the
+// connection without a word, on a read error or the end of the stream, a frame over the size
+// limit, the link's rate limit, a frame from a revoked device or with a second device id, a
+// failed send, the device falling more than 128 texts behind, a revocation of its device, or
+// the room's stop. What a frame means is the server's frame handler's business. All of its
+// work runs on the connection's strand.
+class RoomSocketSession : public RoomConnections::Member,
+                          public RevocableConnection,
+                          public std::enable_shared_from_this<RoomSocketSession> {
+ public:
+  // The upgraded request is answered by accept(); the stream's executor must be a strand.
+  RoomSocketSession(boost::beast::tcp_stream stream, std::shared_ptr<RoomFrameHandler> handler,
+                    RoomFeed feed, SocketUpgrade link,
+                    std::shared_ptr<RoomConnections> connections);
+  ~RoomSocketSession() override;
+
+  // Completes the opening handshake, then starts the session. Call on the stream's strand,
+  // once the session has taken the upgraded connection's place among the room's connections.
+  void accept(const RoomRequest& request);
+
+  void shut_down() override;
+  void end_after_notice(RoomText notice) override;
+
+ private:
+  using Socket = boost::beast::websocket::stream<boost::beast::tcp_stream, false>;
+
+  void subscribe();
+  void start();
+  void read_more();
+  void on_read(boost::beast::error_code error);
+  void pump();
+  void on_written(boost::beast::error_code error);
+  void end();
+
+  Socket socket_;
+  std::shared_ptr<RoomFrameHandler> handler_;
+  RoomFeed feed_;
+  RoomConnection connection_;
+  std::shared_ptr<RoomConnections> connections_;
+  std::shared_ptr<RoomBroadcast::Receiver> receiver_;
+  std::deque<RoomText> replay_;
+  boost::beast::flat_buffer message_;
+  RoomText sending_;      // the text being written, if any
+  RoomText close_after_;  // revocation: end once this text has been written
+  boost::asio::steady_timer revocation_deadline_;
+  bool open_ = false;  // the handshake is done: texts may go out
+  bool ended_ = false;
+};
+
+}  // namespace koravent::room

@@ -1,0 +1,17 @@
+# The cloud relay: rooms on the room library the LAN room shares, tokens checked with the
+# services' shared verifier. No GTK, no WebKit, no koravent_core.
+set(RELAY_DIR ${CMAKE_SOURCE_DIR}/src/services/relay)
+file(GLOB RELAY_SOURCES CONFIGURE_DEPENDS ${RELAY_DIR}/*.cpp)
+list(REMOVE_ITEM RELAY_SOURCES ${RELAY_DIR}/main.cpp)
+add_library(koravent_relay_core STATIC ${RELAY_SOURCES})
+target_compile_options(koravent_relay_core PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+target_link_libraries(koravent_relay_core PUBLIC koravent_room koravent_service_common)
+
+if(KORAVENT_TESTS)
+  file(GLOB RELAY_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/services/relay/*.cpp)
+  add_executable(koravent_relay_tests ${RELAY_TEST_SOURCES})
+  target_include_directories(koravent_relay_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(koravent_relay_tests PRIVATE koravent_relay_core GTest::gtest
+                                                     GTest::gtest_main)
+  gtest_discover_tests(koravent_relay_tests DISCOVERY_TIMEOUT 60)
+endif()

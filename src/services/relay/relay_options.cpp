@@ -1,0 +1,102 @@
+#include "services/relay/relay_options.h"
+
+#include <boost/url/parse.hpp>
+
+#include "services/common/secret.h"
+#include "services/common/service_options.h"
+
+namespace koravent::relay {
+namespace {
+
+const std::vector<std::string> kFlags{"address",
+                                      "port",
+                                      "public-url",
+                                      "accounts-url",
+                                      "accounts-public-key",
+                                      "issuer",
+                                      "audience",
+                                      "secret-file",
+                                      "tls-certificate",
+                                      "tls-key",
+                                      "max-sockets",
+                                      "max-sockets-per-address",
+                                      "max-rooms-per-account"};
+
+// An http(s) address without query or fragment; the path's trailing slash dropped.
+Result<std::string> base_url(const std::string& flag, const std::string& text) {
+  const auto parsed = boost::urls::parse_absolute_uri(text);
+  const auto refuse = [&] {
+    return fail("--" + flag + " takes an http or https address without query or fragment");
+  };
+  if (!parsed) return refuse();
+  const auto scheme = parsed->scheme();
+  if ((scheme != "http" && scheme != "https") || parsed->has_query() || parsed->has_fragment() ||
+      parsed->encoded_host().empty()) {
+    return refuse();
+  }
+  std::string url(parsed->buffer());
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+Result<std::size_t> count(const services::ServiceOptions& options, const std::string& name,
+                          long long fallback) {
+  auto value = options.number(name, fallback, 1, 1'000'000);
+  if (!value.ok()) return fail(value.error());
+  return static_cast<std::size_t>(value.value());
+}
+
+}  // namespace
+
+Result<RelayOptions> read_relay_options(const std::vector<std::string>& arguments,
+                                        const EnvLookup& environment) {
+  auto read = services::ServiceOptions::read(arguments, kFlags, "KORAVENT_RELAY_", environment);
+  if (!read.ok()) return fail(read.error());
+  const auto& options = read.value();
+  RelayOptions relay;
+  relay.address = options.text("address").value_or(relay.address);
+  auto port = options.number("port", relay.port, 0, 65535);
+  if (!port.ok()) return fail(port.error());
+  relay.port = static_cast<unsigned short>(port.value());
+
+  auto public_url = base_url("public-url", options.text("public-url").value_or(relay.public_url));
+  if (!public_url.ok()) return fail(public_url.error());
+  relay.public_url = std::move(public_url.value());
+  const auto link_base = boost::urls::parse_absolute_uri(relay.public_url);
+  if (link_base->scheme() == "http" && link_base->encoded_host() != "127.0.0.1") {
+    return fail("--public-url over plain http must name 127.0.0.1");
+  }
+  auto accounts_url =
+      base_url("accounts-url", options.text("accounts-url").value_or(relay.accounts_url));
+  if (!accounts_url.ok()) return fail(accounts_url.error());
+  relay.accounts_url = std::move(accounts_url.value());
+  relay.accounts_public_key = options.text("accounts-public-key").value_or("");
+  if (relay.accounts_public_key.empty()) return fail("--accounts-public-key is required");
+  relay.issuer = options.text("issuer").value_or(relay.issuer);
+  relay.audience = options.text("audience").value_or(relay.audience);
+
+  const auto certificate = options.text("tls-certificate");
+  const auto key = options.text("tls-key");
+  if (certificate.has_value() != key.has_value()) {
+    return fail("--tls-certificate and --tls-key go together");
+  }
+  if (certificate) relay.tls = TlsFiles{*certificate, *key};
+
+  auto sockets = count(options, "max-sockets", 20'000);
+  auto per_address = count(options, "max-sockets-per-address", 1'000);
+  auto rooms = count(options, "max-rooms-per-account", 32);
+  for (const auto* value : {&sockets, &per_address, &rooms}) {
+    if (!value->ok()) return fail(value->error());
+  }
+  relay.sockets = sockets.value();
+  relay.sockets_per_address = per_address.value();
+  relay.rooms_per_account = rooms.value();
+
+  auto secret =
+      services::load_secret(environment("KORAVENT_RELAY_JWT_SECRET"), options.text("secret-file"));
+  if (!secret.ok()) return fail(secret.error());
+  relay.secret = std::move(secret.value());
+  return relay;
+}
+
+}  // namespace koravent::relay

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/environment.h"
+#include "common/result.h"
+
+namespace koravent::relay {
+
+// A certificate chain and its key, both PEM files: given, the port serves only HTTPS and WSS.
+struct TlsFiles {
+  std::string certificate;
+  std::string key;
+};
+
+// What the relay listens on, where its links point, whom it asks about accounts, and its
+// limits.
+struct RelayOptions {
+  std::string address = "127.0.0.1";
+  unsigned short port = 47322;
+  // The start of every link it hands out, without a trailing slash.
+  std::string public_url = "http://127.0.0.1:47322";
+  std::string accounts_url = "http://127.0.0.1:47321";
+  std::string accounts_public_key;
+  std::string issuer = "koravent-accounts";
+  std::string audience = "authenticated";
+  std::string secret;
+  std::optional<TlsFiles> tls;
+  std::size_t sockets_per_address = 1'000;
+  std::size_t sockets = 20'000;
+  std::size_t rooms_per_account = 32;
+};
+
+// The relay's flags, each also readable from KORAVENT_RELAY_<FLAG>; the signing secret only
+// from KORAVENT_RELAY_JWT_SECRET or the file named by --secret-file (a command line is visible
+// to every user of the machine). A plain-http public address must name 127.0.0.1: browsers
+// take `ws:` links only from there.
+Result<RelayOptions> read_relay_options(const std::vector<std::string>& arguments,
+                                        const EnvLookup& environment);
+
+}  // namespace koravent::relay

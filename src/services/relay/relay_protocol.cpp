@@ -1,0 +1,24 @@
+#include "services/relay/relay_protocol.h"
+
+#include <algorithm>
+#include <array>
+
+namespace koravent::relay {
+namespace {
+
+constexpr auto kMatrix = [] {
+  std::array<room::MessagePermission, room::kProtocolPermissions.size() + 1> matrix{};
+  std::copy(room::kProtocolPermissions.begin(), room::kProtocolPermissions.end(), matrix.begin());
+  matrix.back() = {"session-ended", true, false, false, false};
+  return matrix;
+}();
+
+}  // namespace
+
+const room::PermissionMatrix kRelayPermissions{kMatrix};
+
+room::RateBudget relay_rate_budget(std::string_view role) {
+  return {role == room::kMediaRole ? 120u : 30u, std::chrono::seconds(10)};
+}
+
+}  // namespace koravent::relay

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <boost/json/object.hpp>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "room/room_http.h"
+
+namespace koravent::relay {
+
+inline constexpr std::string_view kCollaborationFeature = "collaboration";
+inline constexpr std::string_view kInternetDisplayFeature = "internet-display";
+inline constexpr std::size_t kRoomHeaderLimit = 64;
+
+// A creation request that passed every check of its headers.
+struct RoomCreation {
+  std::string token;    // verified; only it goes on to the account service
+  std::string account;  // the token's `sub`
+  std::string feature;
+  std::optional<std::string> organisation;  // lower-case, hyphenated (8-4-4-4-12)
+};
+
+// Why a creation request is refused before any room exists.
+struct CreationRefusal {
+  unsigned status;  // 400 or 401
+};
+
+// What the token must be: signed with this secret for this issuer and audience, live at `now`.
+struct TokenCheck {
+  std::string secret;
+  std::string issuer;
+  std::string audience;
+  std::chrono::system_clock::time_point now;
+};
+
+// Every Authorization problem (missing, twice, not "Bearer <token>", over 4 KiB, a token the
+// shared verifier refuses or one without a `sub`) is 401. Then "x-koravent-feature" (absent is
+// "collaboration") and "x-koravent-organisation" (absent or empty is none, else a hyphenated UUID):
+// twice, over 64 bytes or malformed is 400.
+std::variant<RoomCreation, CreationRefusal> read_room_creation(const room::RoomRequest& request,
+                                                               const TokenCheck& check);
+
+}  // namespace koravent::relay

@@ -1,0 +1,102 @@
+// The relay's start-up settings: defaults, flags and their environment names, refusals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "services/relay/relay_options.h"
+
+namespace koravent::relay {
+namespace {
+
+const std::string kSecret(32, 's');
+
+EnvLookup environment(std::map<std::string, std::string> values) {
+  return [values = std::move(values)](const std::string& name) -> std::optional<std::string> {
+    if (auto found = values.find(name); found != values.end()) return found->second;
+    return std::nullopt;
+  };
+}
+
+Result<RelayOptions> read(std::vector<std::string> flags,
+                          std::map<std::string, std::string> variables = {
+                              {"KORAVENT_RELAY_JWT_SECRET", kSecret}}) {
+  flags.insert(flags.begin(), {"--accounts-public-key", "anon-key"});
+  return read_relay_options(flags, environment(std::move(variables)));
+}
+
+TEST(RelayOptions, DefaultsServeLoopback) {
+  const auto options = read({});
+  ASSERT_TRUE(options.ok()) << options.error();
+  const auto& relay = options.value();
+  EXPECT_EQ(relay.address, "127.0.0.1");
+  EXPECT_EQ(relay.port, 47322);
+  EXPECT_EQ(relay.public_url, "http://127.0.0.1:47322");
+  EXPECT_EQ(relay.accounts_url, "http://127.0.0.1:47321");
+  EXPECT_EQ(relay.accounts_public_key, "anon-key");
+  EXPECT_EQ(relay.secret, kSecret);
+  EXPECT_FALSE(relay.tls);
+  EXPECT_EQ(relay.sockets, 20'000u);
+  EXPECT_EQ(relay.sockets_per_address, 1'000u);
+  EXPECT_EQ(relay.rooms_per_account, 32u);
+}
+
+TEST(RelayOptions, FlagsAndTheirEnvironmentNames) {
+  const auto options =
+      read({"--port", "0", "--public-url", "https://relay.example.org/", "--tls-certificate",
+            "cert.pem", "--tls-key=key.pem", "--max-sockets-per-address", "5"},
+           {{"KORAVENT_RELAY_JWT_SECRET", kSecret},
+            {"KORAVENT_RELAY_ACCOUNTS_URL", "http://127.0.0.1:9"},
+            {"KORAVENT_RELAY_MAX_SOCKETS", "7"}});
+  ASSERT_TRUE(options.ok()) << options.error();
+  const auto& relay = options.value();
+  EXPECT_EQ(relay.port, 0);
+  EXPECT_EQ(relay.public_url, "https://relay.example.org");
+  EXPECT_EQ(relay.accounts_url, "http://127.0.0.1:9");
+  ASSERT_TRUE(relay.tls);
+  EXPECT_EQ(relay.tls->certificate, "cert.pem");
+  EXPECT_EQ(relay.tls->key, "key.pem");
+  EXPECT_EQ(relay.sockets, 7u);
+  EXPECT_EQ(relay.sockets_per_address, 5u);
+}
+
+TEST(RelayOptions, TheSecretComesFromTheEnvironmentOrAFileOnly) {
+  const auto folder = std::filesystem::path(::testing::TempDir()) / "relay-secret";
+  std::filesystem::create_directories(folder);
+  const auto file = folder / "secret";
+  std::ofstream(file) << std::string(40, 'f') << "\n";
+
+  const auto from_file = read({"--secret-file", file.string()}, {});
+  ASSERT_TRUE(from_file.ok()) << from_file.error();
+  EXPECT_EQ(from_file.value().secret, std::string(40, 'f'));
+  EXPECT_FALSE(read({}, {}).ok());
+  EXPECT_FALSE(read({}, {{"KORAVENT_RELAY_JWT_SECRET", std::string(31, 's')}}).ok());
+  EXPECT_FALSE(read({"--jwt-secret", kSecret}, {}).ok());
+  std::filesystem::remove_all(folder);
+}
+
+TEST(RelayOptions, RefusedSettings) {
+  const struct {
+    const char* name;
+    std::vector<std::string> flags;
+  } cases[] = {
+      {"plain http elsewhere than 127.0.0.1", {"--public-url", "http://localhost:47322"}},
+      {"plain http on a LAN address", {"--public-url", "http://192.168.1.2:47322"}},
+      {"a link base with a query", {"--public-url", "https://relay.example.org/?a=1"}},
+      {"a websocket scheme", {"--public-url", "ws://127.0.0.1:47322"}},
+      {"no address at all", {"--accounts-url", "relay"}},
+      {"a certificate without its key", {"--tls-certificate", "cert.pem"}},
+      {"a key without its certificate", {"--tls-key", "key.pem"}},
+      {"a port out of range", {"--port", "65536"}},
+      {"no sockets", {"--max-sockets", "0"}},
+      {"an unknown flag", {"--region", "eu"}},
+      {"a flag twice", {"--port", "1", "--port", "2"}},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(read(c.flags).ok()) << c.name;
+  EXPECT_FALSE(read_relay_options({}, environment({{"KORAVENT_RELAY_JWT_SECRET", kSecret}})).ok())
+      << "the account service's key is required";
+}
+
+}  // namespace
+}  // namespace koravent::relay
