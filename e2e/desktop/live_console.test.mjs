@@ -9,6 +9,7 @@ import { fileURLToPath } from "node:url";
 
 import { readyProgramme } from "../lib/readyProgramme.mjs";
 import { useRunningProgram, waitFor } from "./harness.mjs";
+import { CLICK, MAIN_TEXT, SHELL_READY } from "./pageScripts.mjs";
 
 const SCREENSHOT = fileURLToPath(new URL("../../docs/live-console.png", import.meta.url));
 const PROGRAMME_ID = "prg-e2e-desktop";
@@ -19,17 +20,7 @@ const programme = readyProgramme(PROGRAMME_ID, [
   ["Sermon", 1800],
 ]);
 
-const MAIN_TEXT = `return document.querySelector("main")?.textContent ?? "";`;
 const PATHNAME = `return location.pathname;`;
-// Clicks the enabled button with exactly this text, inside the given part of the page.
-const CLICK = `
-  const [text, scope] = arguments;
-  const root = document.querySelector(scope);
-  const found = root && [...root.querySelectorAll("button")]
-    .find((button) => button.textContent.trim() === text && !button.disabled);
-  if (!found) return false;
-  found.click();
-  return true;`;
 
 describe("the live console in the desktop program", () => {
   const program = useRunningProgram();
@@ -45,13 +36,9 @@ describe("the live console in the desktop program", () => {
     waitFor(async () => test(await program.app.execute(PATHNAME)), { what: "the next page" });
 
   before(async () => {
-    await waitFor(
-      () =>
-        program.app.execute(`return document.querySelector('nav[aria-label="Main"]') !== null;`),
-      {
-        what: "the shell",
-      },
-    );
+    await waitFor(() => program.app.execute(SHELL_READY), {
+      what: "the shell",
+    });
   });
 
   test("launches, starts and ends a stored programme", async () => {

@@ -5,6 +5,7 @@ import { describe, test } from "node:test";
 
 import { readyProgramme } from "../lib/readyProgramme.mjs";
 import { launch, useRunningProgram, waitFor } from "./harness.mjs";
+import { CLICK } from "./pageScripts.mjs";
 
 const RUN_KEY = "koravent.desktop.app-run.v1";
 const SESSION_KEY = "koravent.livesession.v1";
@@ -22,15 +23,6 @@ const programme = {
 };
 
 const DIALOG_TEXT = `return document.querySelector('[role="dialog"]')?.textContent ?? "";`;
-// Clicks the enabled button with exactly this text, inside the given part of the page.
-const CLICK = `
-  const [text, scope] = arguments;
-  const root = document.querySelector(scope);
-  const found = root && [...root.querySelectorAll("button")]
-    .find((button) => button.textContent.trim() === text && !button.disabled);
-  if (!found) return false;
-  found.click();
-  return true;`;
 
 const stored = async (app, key) =>
   JSON.parse(await app.execute(`return localStorage.getItem(arguments[0]);`, [key]));

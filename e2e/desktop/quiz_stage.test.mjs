@@ -7,6 +7,7 @@ import path from "node:path";
 import { before, describe, test } from "node:test";
 
 import { useRunningProgram, waitFor } from "./harness.mjs";
+import { CLICK } from "./pageScripts.mjs";
 
 const QUIZ_LABEL = "koravent-output-quiz";
 const QUIZ_KEY = "koravent.quiz.signed-out.v2";
@@ -40,15 +41,6 @@ const readyQuiz = () => ({
 });
 
 const TEXT = `return document.body?.textContent ?? "";`;
-// Clicks the enabled button whose text is exactly this, inside the given part of the page.
-const CLICK = `
-  const [text, scope] = arguments;
-  const root = document.querySelector(scope);
-  const found = root && [...root.querySelectorAll("button")]
-    .find((button) => button.textContent.trim() === text && !button.disabled);
-  if (!found) return false;
-  found.click();
-  return true;`;
 
 describe("the quiz stage display in the desktop program", () => {
   const program = useRunningProgram();
