@@ -6,6 +6,7 @@ import {
   isDesktopHost,
   listen,
 } from "./host";
+import { rejectionOf } from "../test/rejection";
 
 function installBridge(overrides: Partial<KoraventHostBridge> = {}): KoraventHostBridge {
   const bridge: KoraventHostBridge = {
@@ -16,16 +17,6 @@ function installBridge(overrides: Partial<KoraventHostBridge> = {}): KoraventHos
   };
   window.__KORAVENT_HOST__ = bridge;
   return bridge;
-}
-
-// Captures what a rejected promise rejected with, whatever its type.
-async function rejectionOf(promise: Promise<unknown>): Promise<unknown> {
-  try {
-    await promise;
-  } catch (reason) {
-    return reason;
-  }
-  throw new Error("expected the promise to reject");
 }
 
 afterEach(() => {

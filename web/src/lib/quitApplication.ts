@@ -8,7 +8,7 @@ import {
   liveSessionStore,
 } from "../stores/liveSessionStore";
 import { closeAllOutputWindows } from "../stores/outputWindows";
-import { ensureTimerStarted, getTimerSnapshot, timerStore } from "../stores/timerStore";
+import { ensureTimerStarted, startedTimerSnapshot, timerStore } from "../stores/timerStore";
 
 export const QUIT_FAILED_TEXT = "Koravent could not quit. Close the window again to retry.";
 
@@ -19,9 +19,8 @@ export type QuitOutcome = { ok: true } | { ok: false; error: string };
 export type CloseStep = "ask-discard" | "ask-end-session" | "quit";
 
 function somethingIsLive(): boolean {
-  ensureTimerStarted();
   ensureLiveSessionLoaded();
-  return getTimerSnapshot().live || getActiveLiveSession() !== null;
+  return startedTimerSnapshot().live || getActiveLiveSession() !== null;
 }
 
 export function closeStep(editsDiscarded = false): CloseStep {

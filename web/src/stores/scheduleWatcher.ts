@@ -12,7 +12,7 @@ import type { Programme } from "./programmeModel";
 import { ensureProgrammesLoaded, getVisibleProgrammes } from "./programmeStore";
 import { nextScheduleStep, type ScheduleMemory } from "./scheduleRules";
 import { createListeners } from "./storeCore";
-import { ensureTimerStarted, getTimerSnapshot } from "./timerStore";
+import { startedTimerSnapshot } from "./timerStore";
 
 const CHECK_INTERVAL_MS = 1000;
 
@@ -53,8 +53,7 @@ function stopAtPlannedFinish(programme: Programme, sessionId: string) {
 function startOnSchedule(programme: Programme) {
   // Tried once per page life, whatever happens next.
   memory.tried.add(programme.id);
-  ensureTimerStarted();
-  if (getTimerSnapshot().live) {
+  if (startedTimerSnapshot().live) {
     showNotice({
       programmeId: programme.id,
       title: "Auto Start blocked",
