@@ -14,16 +14,9 @@ import {
   seededReports,
 } from "../lib/reportSeeds.mjs";
 import { useRunningProgram, waitFor } from "./harness.mjs";
+import { CLICK, MAIN_TEXT } from "./pageScripts.mjs";
 
 const STATUS = `return document.querySelector('main [role="status"]')?.textContent ?? "";`;
-const MAIN_TEXT = `return document.querySelector("main")?.textContent ?? "";`;
-// Clicks the enabled button with exactly this text in the page's main area.
-const CLICK = `
-  const found = [...document.querySelectorAll("main button")]
-    .find((button) => button.textContent.trim() === arguments[0] && !button.disabled);
-  if (!found) return false;
-  found.click();
-  return true;`;
 
 describe("CSV exports in the desktop program", () => {
   const program = useRunningProgram();
@@ -38,7 +31,7 @@ describe("CSV exports in the desktop program", () => {
       what: `the text ${waitForText}`,
     });
   };
-  const click = (text) => waitFor(() => program.app.execute(CLICK, [text]), { what: text });
+  const click = (text) => waitFor(() => program.app.execute(CLICK, [text, "main"]), { what: text });
   const statusReads = (text) =>
     waitFor(async () => (await program.app.execute(STATUS)) === text, {
       timeoutMs: 15_000,
