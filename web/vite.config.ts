@@ -18,11 +18,13 @@ function readKoraventVersion(): string {
   return match[1];
 }
 
-// The account service's address and public key are build settings: CMake passes them in the
-// environment of the web build step (KORAVENT_ACCOUNTS_URL, KORAVENT_ACCOUNTS_PUBLIC_KEY).
+// The account service's address and public key and the default relay are build settings: CMake
+// passes them in the environment of the web build step (KORAVENT_ACCOUNTS_URL,
+// KORAVENT_ACCOUNTS_PUBLIC_KEY, KORAVENT_RELAY_URL).
 const accountsUrl = process.env.KORAVENT_ACCOUNTS_URL ?? "http://127.0.0.1:47321";
 const accountsPublicKey =
   process.env.KORAVENT_ACCOUNTS_PUBLIC_KEY ?? "koravent_publishable_Qm7tXw2RzPa5LcHd8JyNvK_3fGsT6bE";
+const relayUrl = process.env.KORAVENT_RELAY_URL ?? "http://127.0.0.1:47322";
 
 export default defineConfig({
   base: "/",
@@ -30,6 +32,7 @@ export default defineConfig({
     __KORAVENT_VERSION__: JSON.stringify(readKoraventVersion()),
     __KORAVENT_ACCOUNTS_URL__: JSON.stringify(accountsUrl),
     __KORAVENT_ACCOUNTS_PUBLIC_KEY__: JSON.stringify(accountsPublicKey),
+    __KORAVENT_RELAY_URL__: JSON.stringify(relayUrl),
   },
   plugins: [
     // The router plugin must come before the React plugin so route files are split first.
