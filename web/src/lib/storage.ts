@@ -1,26 +1,28 @@
-// Local storage that never throws. Storage can be disabled, full or missing (page code run
-// outside a window); every caller keeps its state in memory and carries on.
+// Local and session storage that never throw. Storage can be disabled, full or missing (page
+// code run outside a window); every caller keeps its state in memory and carries on.
 
-function localStore(): Storage | undefined {
+type StorageArea = "localStorage" | "sessionStorage";
+
+function storageArea(area: StorageArea): Storage | undefined {
   try {
-    return typeof window === "undefined" ? undefined : window.localStorage;
+    return typeof window === "undefined" ? undefined : window[area];
   } catch {
     // Reading the property itself throws when the profile forbids storage.
     return undefined;
   }
 }
 
-export function readLocal(key: string): string | null {
+function readFrom(area: StorageArea, key: string): string | null {
   try {
-    return localStore()?.getItem(key) ?? null;
+    return storageArea(area)?.getItem(key) ?? null;
   } catch {
     return null;
   }
 }
 
 // Returns whether the value was written.
-export function writeLocal(key: string, value: string): boolean {
-  const storage = localStore();
+function writeTo(area: StorageArea, key: string, value: string): boolean {
+  const storage = storageArea(area);
   if (storage === undefined) return false;
   try {
     storage.setItem(key, value);
@@ -29,6 +31,13 @@ export function writeLocal(key: string, value: string): boolean {
     return false;
   }
 }
+
+export const readLocal = (key: string): string | null => readFrom("localStorage", key);
+export const writeLocal = (key: string, value: string): boolean =>
+  writeTo("localStorage", key, value);
+export const readSession = (key: string): string | null => readFrom("sessionStorage", key);
+export const writeSession = (key: string, value: string): boolean =>
+  writeTo("sessionStorage", key, value);
 
 // The parsed JSON under a key, or undefined when the key is absent, empty or not JSON.
 export function parseJson(text: string | null | undefined): unknown {
@@ -42,7 +51,7 @@ export function parseJson(text: string | null | undefined): unknown {
 
 // Every key local storage holds now; none when it cannot be read.
 export function localKeys(): string[] {
-  const storage = localStore();
+  const storage = storageArea("localStorage");
   if (storage === undefined) return [];
   try {
     const keys: string[] = [];

@@ -2,6 +2,7 @@
 // what the shell would see while that feature is absent, so the shell's own rules (guest lock,
 // request badge, return banner) are already wired and only their source changes later.
 import { useActiveLiveSession } from "../../stores/liveSessionStore";
+import { inboxItemCount, useMediaInbox } from "../../stores/mediaInbox";
 
 export type AccountMode = "guest" | "authenticated";
 
@@ -25,7 +26,7 @@ export function useShellAccount(): ShellAccount {
 
 // The operator's media inbox: messages plus pending timing and reorder requests.
 export function useRequestBadgeCount(): number {
-  return 0;
+  return inboxItemCount(useMediaInbox());
 }
 
 // The programme id of the live programme session, or null when none is live.
