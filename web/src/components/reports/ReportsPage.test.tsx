@@ -272,7 +272,10 @@ describe("exports in a plain browser", () => {
 
     fireEvent.click(button("Download Morning Service PDF"));
     await waitFor(() => expect(downloads).toHaveLength(2));
-    expect(screen.getByRole("status").textContent).toBe("PDF report downloaded.");
+    // The status follows the download once the save has been reported.
+    await waitFor(() =>
+      expect(screen.getByRole("status").textContent).toBe("PDF report downloaded."),
+    );
 
     const panel = await openReview();
     fireEvent.click(within(panel).getByRole("button", { name: "Continue to Save As" }));
