@@ -3,11 +3,11 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/url/parse.hpp>
-#include <regex>
 
 #include "services/accounts/database_errors.h"
 #include "services/accounts/request_transaction.h"
 #include "services/accounts/session_tokens.h"
+#include "services/common/email_address.h"
 #include "services/common/jwt.h"
 
 namespace koravent::accounts {
@@ -36,17 +36,8 @@ std::optional<std::string> text_field(const json::object& body, const char* key)
   return std::string(value->as_string());
 }
 
-std::string normalised_email(std::string email) {
-  const auto first = email.find_first_not_of(" \t\r\n");
-  const auto last = email.find_last_not_of(" \t\r\n");
-  email = first == std::string::npos ? std::string() : email.substr(first, last - first + 1);
-  for (char& c : email) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return email;
-}
-
 bool valid_email(const std::string& email) {
-  static const std::regex form(R"(^[^\s@]+@[^\s@]+\.[^\s@]+$)");
-  return email.size() <= 320 && std::regex_match(email, form);
+  return email.size() <= 320 && services::matches_email_form(email);
 }
 
 RequestContext auth_context(const ApiContext& context) {
@@ -91,7 +82,7 @@ HttpResponse password_grant(const ApiContext& context, const HttpRequest& reques
   const auto email = text_field(body, "email");
   const auto password = text_field(body, "password");
   if (!email || !password) return auth_refusal(400, "Enter your email and password.");
-  const std::string account = normalised_email(*email);
+  const std::string account = services::normalised_email(*email);
   auto candidate = call(context,
                         "select json_build_object('id', user_id, 'hash', password_hash, "
                         "'confirmed', confirmed)::text from auth.sign_in_candidate($1, $2, $3)",
@@ -158,7 +149,7 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
   const auto email = text_field(body, "email");
   const auto password = text_field(body, "password");
   const auto* data = body.if_contains("data");
-  const std::string account = normalised_email(email.value_or(""));
+  const std::string account = services::normalised_email(email.value_or(""));
   if (!valid_email(account)) return auth_refusal(422, "Enter a valid email address.");
   if (!password || password->size() < kPasswordLeast) {
     return auth_refusal(422, "Password should be at least 8 characters.");
@@ -206,9 +197,9 @@ HttpResponse recover(const ApiContext& context, const HttpRequest& request) {
       redirect_to = (*found).value;
     }
   }
-  auto recorded = call(
-      context, "select auth.recover($1, $2, $3)",
-      {normalised_email(*email), redirect_to, std::to_string(context.settings.recovery_limit)});
+  auto recorded = call(context, "select auth.recover($1, $2, $3)",
+                       {services::normalised_email(*email), redirect_to,
+                        std::to_string(context.settings.recovery_limit)});
   if (!recorded.ok()) return refusal_from(recorded.error());
   return services::json_response(200, "{}");
 }

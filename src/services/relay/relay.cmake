@@ -5,13 +5,17 @@ file(GLOB RELAY_SOURCES CONFIGURE_DEPENDS ${RELAY_DIR}/*.cpp)
 list(REMOVE_ITEM RELAY_SOURCES ${RELAY_DIR}/main.cpp)
 add_library(koravent_relay_core STATIC ${RELAY_SOURCES})
 target_compile_options(koravent_relay_core PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
-target_link_libraries(koravent_relay_core PUBLIC koravent_room koravent_service_common)
+find_package(OpenSSL REQUIRED)
+target_link_libraries(koravent_relay_core PUBLIC koravent_room koravent_service_common OpenSSL::SSL)
 
 if(KORAVENT_TESTS)
   file(GLOB RELAY_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/services/relay/*.cpp)
   add_executable(koravent_relay_tests ${RELAY_TEST_SOURCES})
   target_include_directories(koravent_relay_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(koravent_relay_tests PRIVATE koravent_relay_core GTest::gtest
-                                                     GTest::gtest_main)
-  gtest_discover_tests(koravent_relay_tests DISCOVERY_TIMEOUT 60)
+  # Its account-service tests run the real service over the accounts' throw-away cluster.
+  target_link_libraries(koravent_relay_tests PRIVATE koravent_relay_core koravent_accounts_core
+                                                     GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(koravent_relay_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES FIXTURES_REQUIRED accounts_cluster
+               ENVIRONMENT "KORAVENT_TEST_CLUSTER_FILE=${ACCOUNTS_CLUSTER_FILE}")
 endif()

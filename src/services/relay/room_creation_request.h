@@ -1,12 +1,12 @@
 #pragma once
 
 #include <boost/json/object.hpp>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "room/room_http.h"
+#include "services/relay/bearer_token.h"
 
 namespace koravent::relay {
 
@@ -25,14 +25,6 @@ struct RoomCreation {
 // Why a creation request is refused before any room exists.
 struct CreationRefusal {
   unsigned status;  // 400 or 401
-};
-
-// What the token must be: signed with this secret for this issuer and audience, live at `now`.
-struct TokenCheck {
-  std::string secret;
-  std::string issuer;
-  std::string audience;
-  std::chrono::system_clock::time_point now;
 };
 
 // Every Authorization problem (missing, twice, not "Bearer <token>", over 4 KiB, a token the

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace koravent::services {
+
+// An address as accounts keep it: surrounding white space removed, in lower case.
+std::string normalised_email(std::string_view email);
+
+// The sign-in form's pattern: text without white space or "@", an "@", then such text with a
+// full stop inside it.
+bool matches_email_form(std::string_view email);
+
+}  // namespace koravent::services

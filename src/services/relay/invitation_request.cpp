@@ -1,0 +1,54 @@
+#include "services/relay/invitation_request.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/json/parse.hpp>
+#include <optional>
+
+#include "services/common/email_address.h"
+#include "services/relay/workspace_id.h"
+
+namespace koravent::relay {
+namespace {
+
+std::optional<std::string_view> text_field(const boost::json::object& body, const char* key) {
+  const auto* value = body.if_contains(key);
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  return std::string_view(value->get_string());
+}
+
+bool invitable_role(std::string_view role) {
+  constexpr std::array<std::string_view, 4> roles{"admin", "planner", "operator", "viewer"};
+  return std::find(roles.begin(), roles.end(), role) != roles.end();
+}
+
+}  // namespace
+
+std::variant<Invitation, InvitationRefusal> read_invitation(std::string_view body) {
+  const InvitationRefusal unreadable{"The invitation could not be read."};
+  if (body.size() > kInvitationBodyLimit) return unreadable;
+  boost::system::error_code error;
+  const auto value = boost::json::parse(body, error);
+  if (error || !value.is_object()) return unreadable;
+  const auto& fields = value.get_object();
+
+  Invitation invitation;
+  const auto organisation = text_field(fields, "organisationId");
+  auto id = organisation ? workspace_id(*organisation) : std::nullopt;
+  if (!id) return InvitationRefusal{"Choose the workspace to invite into."};
+  invitation.organisation = std::move(*id);
+
+  const auto email = text_field(fields, "email");
+  invitation.email = services::normalised_email(email.value_or(""));
+  if (invitation.email.size() > kInvitationEmailLimit ||
+      !services::matches_email_form(invitation.email)) {
+    return InvitationRefusal{"Enter a valid email address."};
+  }
+
+  const auto role = text_field(fields, "role");
+  if (!role || !invitable_role(*role)) return InvitationRefusal{"Choose a valid role."};
+  invitation.role = std::string(*role);
+  return invitation;
+}
+
+}  // namespace koravent::relay

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace koravent::relay {
+
+inline constexpr std::size_t kInvitationBodyLimit = 4 * 1024;
+inline constexpr std::size_t kInvitationEmailLimit = 254;
+
+// An invitation whose body passed every check.
+struct Invitation {
+  std::string organisation;  // lower-case, hyphenated
+  std::string email;         // trimmed, lower case
+  std::string role;          // admin, planner, operator or viewer
+};
+
+// Why the body is refused (always 400), in a sentence for the settings page.
+struct InvitationRefusal {
+  std::string message;
+};
+
+// A JSON object of at most 4 KiB with `organisationId` (a hyphenated UUID), `email` (at most 254
+// characters once trimmed and lower-cased, of the sign-in form's pattern) and `role`.
+std::variant<Invitation, InvitationRefusal> read_invitation(std::string_view body);
+
+}  // namespace koravent::relay
