@@ -3,7 +3,6 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/rfc7230.hpp>
 
-#include "collaboration/join_page_template.h"
 #include "collaboration/shared_room.h"
 
 namespace koravent::collaboration {
@@ -52,21 +51,7 @@ RoomResponse join_page(const RoomServerState& state, const RoomRequest& request,
   const std::string* role = role_of(state, token);
   if (role == nullptr) return respond(request, http::status::not_found, kUnknownLinkText, kHtml);
 
-  std::string page(join_page_template());
-  replace_all(page, "__ROOM_ID__", state.session_id);
-  replace_all(page, "__TOKEN__", token);
-  replace_all(page, "__ROLE__", *role);
-
-  RoomResponse response(http::status::ok, request.version());
-  response.set(http::field::content_type, kHtml);
-  response.set(http::field::cache_control, "no-store");
-  response.set("referrer-policy", "no-referrer");
-  response.set("content-security-policy", kJoinPageSecurityPolicy);
-  response.set("x-content-type-options", "nosniff");
-  response.body() = std::move(page);
-  response.keep_alive(request.keep_alive());
-  response.prepare_payload();
-  return response;
+  return join_page_response(request, state.session_id, token, *role, JoinMode::pin);
 }
 
 bool has_token(const RoomRequest& request, http::field field, std::string_view token) {

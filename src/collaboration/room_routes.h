@@ -14,10 +14,6 @@
 
 namespace koravent::collaboration {
 
-// The join page's content security policy, sent as a header with the page.
-inline constexpr std::string_view kJoinPageSecurityPolicy =
-    "default-src 'none'; connect-src 'self'; img-src data:; style-src 'unsafe-inline'; "
-    "script-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 inline constexpr std::string_view kRoomExpiredText = "This Koravent session has expired";
 inline constexpr std::string_view kUnknownLinkText = "Invalid or expired Koravent link";
 

@@ -2,6 +2,7 @@
 
 // The LAN room is built on the room library the relay shares; these are its names here.
 #include "room/device_bindings.h"
+#include "room/join_page.h"
 #include "room/pending_queue.h"
 #include "room/replay_guard.h"
 #include "room/room_accept_loop.h"
@@ -23,6 +24,9 @@ using room::DeviceBindings;
 using room::form_pairs;
 using room::FrameOutcome;
 using room::is_uuid_text;
+using room::join_page_response;
+using room::JoinMode;
+using room::kJoinPageSecurityPolicy;
 using room::kPendingQueueLimit;
 using room::kRequestHeaderDeadline;
 using room::kRequestHeaderLimit;
@@ -34,6 +38,7 @@ using room::MonotonicInstant;
 using room::parse_room_frame;
 using room::percent_decode;
 using room::RateLimitWindows;
+using room::render_join_page;
 using room::replace_all;
 using room::ReplayGuard;
 using room::request_id_differs;
