@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include "room/failure_hook.h"
 
@@ -21,10 +22,10 @@ constexpr std::size_t kReadPiece = kRoomFrameLimit + 1;
 
 }  // namespace
 
-RoomSocketSession::RoomSocketSession(beast::tcp_stream stream,
-                                     std::shared_ptr<RoomFrameHandler> handler, RoomFeed feed,
-                                     SocketUpgrade link,
-                                     std::shared_ptr<RoomConnections> connections)
+template <class NextLayer>
+BasicRoomSocketSession<NextLayer>::BasicRoomSocketSession(
+    NextLayer stream, std::shared_ptr<RoomFrameHandler> handler, RoomFeed feed, SocketUpgrade link,
+    std::shared_ptr<RoomConnections> connections)
     : socket_(std::move(stream)),
       handler_(std::move(handler)),
       feed_(std::move(feed)),
@@ -35,12 +36,14 @@ RoomSocketSession::RoomSocketSession(beast::tcp_stream stream,
 }
 
 // Also when a handler threw and the session ended without end().
-RoomSocketSession::~RoomSocketSession() {
+template <class NextLayer>
+BasicRoomSocketSession<NextLayer>::~BasicRoomSocketSession() {
   connections_->remove(this);
 }
 
-void RoomSocketSession::accept(const RoomRequest& request) {
-  connection_.control = std::weak_ptr<RevocableConnection>(shared_from_this());
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::accept(const RoomRequest& request) {
+  connection_.control = std::weak_ptr<RevocableConnection>(this->shared_from_this());
 
   beast::get_lowest_layer(socket_).expires_never();
   // Keep-alive pings go out after 30 s of silence; a device silent for 60 s is gone.
@@ -58,7 +61,7 @@ void RoomSocketSession::accept(const RoomRequest& request) {
   }));
 
   subscribe();
-  socket_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+  socket_.async_accept(request, [self = this->shared_from_this()](beast::error_code error) {
     run_guarded([&] {
       if (error) {
         self->end();
@@ -69,8 +72,9 @@ void RoomSocketSession::accept(const RoomRequest& request) {
   });
 }
 
-void RoomSocketSession::subscribe() {
-  auto wake = [weak = weak_from_this(), executor = socket_.get_executor()] {
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::subscribe() {
+  auto wake = [weak = this->weak_from_this(), executor = socket_.get_executor()] {
     net::post(executor, [weak] {
       run_guarded([&] {
         if (auto self = weak.lock()) self->pump();
@@ -89,7 +93,8 @@ void RoomSocketSession::subscribe() {
   }
 }
 
-void RoomSocketSession::start() {
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::start() {
   if (ended_) return;
   open_ = true;
   socket_.text(true);
@@ -97,15 +102,17 @@ void RoomSocketSession::start() {
   read_more();
 }
 
-void RoomSocketSession::read_more() {
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::read_more() {
   const std::size_t room = message_.size() < kReadPiece ? kReadPiece - message_.size() : 1;
   socket_.async_read_some(message_, room,
-                          [self = shared_from_this()](beast::error_code error, std::size_t) {
+                          [self = this->shared_from_this()](beast::error_code error, std::size_t) {
                             run_guarded([&] { self->on_read(error); });
                           });
 }
 
-void RoomSocketSession::on_read(beast::error_code error) {
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::on_read(beast::error_code error) {
   if (ended_) return;
   if (error) {
     end();
@@ -134,7 +141,8 @@ void RoomSocketSession::on_read(beast::error_code error) {
   read_more();
 }
 
-void RoomSocketSession::pump() {
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::pump() {
   if (ended_ || !open_ || !receiver_) return;
   if (sending_) {
     // Woken during a send: only falling behind matters, and it ends the connection now
@@ -159,12 +167,13 @@ void RoomSocketSession::pump() {
   }
   sending_ = std::move(next);
   socket_.async_write(net::buffer(*sending_),
-                      [self = shared_from_this()](beast::error_code error, std::size_t) {
+                      [self = this->shared_from_this()](beast::error_code error, std::size_t) {
                         run_guarded([&] { self->on_written(error); });
                       });
 }
 
-void RoomSocketSession::on_written(beast::error_code error) {
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::on_written(beast::error_code error) {
   const RoomText written = std::move(sending_);
   sending_.reset();
   if (ended_) return;
@@ -175,13 +184,15 @@ void RoomSocketSession::on_written(beast::error_code error) {
   pump();
 }
 
-void RoomSocketSession::shut_down() {
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::shut_down() {
   net::post(socket_.get_executor(),
-            [self = shared_from_this()] { run_guarded([&] { self->end(); }); });
+            [self = this->shared_from_this()] { run_guarded([&] { self->end(); }); });
 }
 
-void RoomSocketSession::end_after_notice(RoomText notice) {
-  net::post(socket_.get_executor(), [self = shared_from_this(), notice = std::move(notice)] {
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::end_after_notice(RoomText notice) {
+  net::post(socket_.get_executor(), [self = this->shared_from_this(), notice = std::move(notice)] {
     run_guarded([&] {
       if (self->ended_) return;
       const bool still_to_send =
@@ -201,7 +212,8 @@ void RoomSocketSession::end_after_notice(RoomText notice) {
   });
 }
 
-void RoomSocketSession::end() {
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::end() {
   if (ended_) return;
   ended_ = true;
   if (receiver_) receiver_->close();
@@ -212,5 +224,8 @@ void RoomSocketSession::end() {
   // Closing the socket without a close frame: the room never tells a device why.
   beast::get_lowest_layer(socket_).close();
 }
+
+template class BasicRoomSocketSession<beast::tcp_stream>;
+template class BasicRoomSocketSession<beast::ssl_stream<beast::tcp_stream>>;
 
 }  // namespace koravent::room

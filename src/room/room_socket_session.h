@@ -3,6 +3,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <deque>
 #include <memory>
@@ -19,16 +20,18 @@ namespace koravent::room {
 // limit, the link's rate limit, a frame from a revoked device or with a second device id, a
 // failed send, the device falling more than 128 texts behind, a revocation of its device, or
 // the room's stop. What a frame means is the server's frame handler's business. All of its
-// work runs on the connection's strand.
-class RoomSocketSession : public RoomConnections::Member,
-                          public RevocableConnection,
-                          public std::enable_shared_from_this<RoomSocketSession> {
+// work runs on the connection's strand. `NextLayer` is the connection under the WebSocket:
+// plain TCP, or TLS over TCP with its handshake already done.
+template <class NextLayer>
+class BasicRoomSocketSession
+    : public RoomConnections::Member,
+      public RevocableConnection,
+      public std::enable_shared_from_this<BasicRoomSocketSession<NextLayer>> {
  public:
   // The upgraded request is answered by accept(); the stream's executor must be a strand.
-  RoomSocketSession(boost::beast::tcp_stream stream, std::shared_ptr<RoomFrameHandler> handler,
-                    RoomFeed feed, SocketUpgrade link,
-                    std::shared_ptr<RoomConnections> connections);
-  ~RoomSocketSession() override;
+  BasicRoomSocketSession(NextLayer stream, std::shared_ptr<RoomFrameHandler> handler, RoomFeed feed,
+                         SocketUpgrade link, std::shared_ptr<RoomConnections> connections);
+  ~BasicRoomSocketSession() override;
 
   // Completes the opening handshake, then starts the session. Call on the stream's strand,
   // once the session has taken the upgraded connection's place among the room's connections.
@@ -38,7 +41,7 @@ class RoomSocketSession : public RoomConnections::Member,
   void end_after_notice(RoomText notice) override;
 
  private:
-  using Socket = boost::beast::websocket::stream<boost::beast::tcp_stream, false>;
+  using Socket = boost::beast::websocket::stream<NextLayer, false>;
 
   void subscribe();
   void start();
@@ -62,5 +65,13 @@ class RoomSocketSession : public RoomConnections::Member,
   bool open_ = false;  // the handshake is done: texts may go out
   bool ended_ = false;
 };
+
+// The definitions live in the .cpp, built for these two streams only.
+extern template class BasicRoomSocketSession<boost::beast::tcp_stream>;
+extern template class BasicRoomSocketSession<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
+
+using RoomSocketSession = BasicRoomSocketSession<boost::beast::tcp_stream>;
+using TlsRoomSocketSession =
+    BasicRoomSocketSession<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
 
 }  // namespace koravent::room

@@ -14,13 +14,16 @@
 #include <boost/beast/http/dynamic_body.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace koravent::collaboration::testing {
 
@@ -28,17 +31,23 @@ using namespace std::chrono_literals;
 
 // A device's WebSocket on 127.0.0.1, driven from the test thread. One read is always
 // outstanding and every received text is kept, so waiting never cancels a read; every wait
-// has a deadline.
-class TestSocket {
+// has a deadline. Over TLS (`NextLayer` an ssl_stream) it opens with a TLS handshake checked
+// by the client context it is given.
+template <class NextLayer>
+class BasicTestSocket {
+  static constexpr bool kTls = !std::is_same_v<NextLayer, boost::beast::tcp_stream>;
+
  public:
   // `receive_buffer` > 0 shrinks the socket's receive buffer (a slow phone).
-  explicit TestSocket(int receive_buffer = 0) : socket_(context_) {
+  explicit BasicTestSocket(int receive_buffer = 0) requires(!kTls) : socket_(context_) {
     if (receive_buffer > 0) {
       auto& raw = boost::beast::get_lowest_layer(socket_).socket();
       raw.open(boost::asio::ip::tcp::v4());
       raw.set_option(boost::asio::socket_base::receive_buffer_size(receive_buffer));
     }
   }
+
+  explicit BasicTestSocket(boost::asio::ssl::context& tls) requires kTls : socket_(context_, tls) {}
 
   // Opens the target; answers the handshake's HTTP status (101 when the socket is open).
   int open(std::uint16_t port, const std::string& target, bool start_reading = true) {
@@ -53,6 +62,16 @@ class TestSocket {
                       });
     run_until([&] { return done; }, 5s);
     if (!done || error) return 0;
+    if constexpr (kTls) {
+      done = false;
+      socket_.next_layer().async_handshake(boost::asio::ssl::stream_base::client,
+                                           [&](boost::system::error_code e) {
+                                             error = e;
+                                             done = true;
+                                           });
+      run_until([&] { return done; }, 5s);
+      if (!done || error) return 0;
+    }
     boost::beast::websocket::response_type response;
     done = false;
     socket_.async_handshake(response, "127.0.0.1:" + std::to_string(port), target,
@@ -129,12 +148,15 @@ class TestSocket {
   }
 
   boost::asio::io_context context_;
-  boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
+  boost::beast::websocket::stream<NextLayer> socket_;
   boost::beast::flat_buffer buffer_;
   std::deque<std::string> received_;
   bool closed_ = false;
   boost::system::error_code close_error_;
 };
+
+using TestSocket = BasicTestSocket<boost::beast::tcp_stream>;
+using TlsTestSocket = BasicTestSocket<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
 
 // The server's whole answer to one raw request, read until the server closes or, with
 // keep-alive, until one response is complete.
