@@ -46,9 +46,12 @@ void record_device(const RoomServerState& state, RoomConnection& connection,
 FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection& connection,
                                     const RoomText& text) {
   if (text->size() > kRoomFrameLimit) return FrameOutcome::EndConnection;
-  if (!check_rate_limit(*state.rate_limit_windows, connection.role_token, state.clocks->monotonic(),
-                        kLanRateBudget)) {
+  const auto now = state.clocks->monotonic();
+  if (!room::spend_rate_budget(connection.sent_frames, now, kLanConnectionBudget)) {
     return FrameOutcome::EndConnection;
+  }
+  if (!check_rate_limit(*state.rate_limit_windows, connection.role_token, now, kLanLinkCeiling)) {
+    return FrameOutcome::Ignored;
   }
   const auto message = parse_room_frame(*text);
   if (!message || !validate_room_message(state, connection.role, *message)) {

@@ -10,13 +10,18 @@
 
 namespace koravent::collaboration {
 
-// The LAN room's frame budget: 30 frames in any 10 seconds per role link.
-inline constexpr room::RateBudget kLanRateBudget{30, std::chrono::seconds(10)};
+// Each connection may send 30 frames in any 10 seconds; its 31st ends it.
+inline constexpr room::RateBudget kLanConnectionBudget{30, std::chrono::seconds(10)};
+// All connections of one role link together (the desktop's own sockets, every screen behind
+// one observer link) may send 300 frames in any 10 seconds. A frame over that is dropped
+// rather than ending its connection, so a busy link never disconnects the operator.
+inline constexpr room::RateBudget kLanLinkCeiling{300, std::chrono::seconds(10)};
 
-// Everything one text frame does to the room, in order: size limit, the link's rate limit,
-// JSON, validation, the device's link and the connection's device, revocation, spending the
-// message id, the device table, and then the pending queue and the broadcast together, so that
-// a connection joining meanwhile gets the frame exactly once, by replay or by broadcast.
+// Everything one text frame does to the room, in order: size limit, the connection's budget,
+// the link's ceiling, JSON, validation, the device's link and the connection's device,
+// revocation, spending the message id, the device table, and then the pending queue and the
+// broadcast together, so that a connection joining meanwhile gets the frame exactly once, by
+// replay or by broadcast.
 FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection& connection,
                                     const RoomText& text);
 

@@ -63,13 +63,12 @@ bool timing_request_valid(const json::object& payload, std::string_view session_
   if (request == nullptr || !request_belongs(*request, session_id, role, sender_device_id)) {
     return false;
   }
-  // Only an integer that fits a signed 64-bit value is bounded; other forms are not tested.
+  // The operator's timer applies this adjustment: only a JSON integer within the bound passes
+  // (the parser keeps only integers above the signed range unsigned).
   const auto* adjustment = request->if_contains("adjustmentMs");
-  if (adjustment != nullptr && adjustment->is_int64()) {
-    const auto ms = adjustment->get_int64();
-    return ms >= -kMaxAdjustmentMs && ms <= kMaxAdjustmentMs;
-  }
-  return true;
+  if (adjustment == nullptr || !adjustment->is_int64()) return false;
+  const auto ms = adjustment->get_int64();
+  return ms >= -kMaxAdjustmentMs && ms <= kMaxAdjustmentMs;
 }
 
 bool reorder_request_valid(const json::object& payload, std::string_view session_id,

@@ -8,6 +8,7 @@
 
 #include "room/device_bindings.h"
 #include "room/room_broadcast.h"
+#include "room/room_rate_limit.h"
 
 namespace koravent::room {
 
@@ -23,14 +24,16 @@ struct RoomConnection {
   // Whether this connection counts as one of its device's in the device table.
   bool listed = false;
   std::weak_ptr<RevocableConnection> control;
+  // The connection's own recent frames, for a server that budgets each connection.
+  RateWindow sent_frames;
 };
 
 enum class FrameOutcome {
   Ignored,        // not JSON, invalid, a repeat or another link's device id: dropped, the
                   // connection stays
   Accepted,       // recorded, queued as its type says and broadcast unchanged
-  EndConnection,  // too large, over the budget, from a revoked device, or a second device id
-                  // on one connection
+  EndConnection,  // too large, over the connection's budget, from a revoked device, or a
+                  // second device id on one connection
 };
 
 // What one server does with the frames of its room's sockets: the LAN room and the relay each

@@ -6,11 +6,14 @@ bool check_rate_limit(PoisonableMutex<RateLimitWindows>& windows, const std::str
                       MonotonicInstant now, RateBudget budget) {
   auto locked = windows.lock();
   if (!locked) return false;
-  auto& instants = (*locked)[key];
+  return spend_rate_budget((*locked)[key], now, budget);
+}
+
+bool spend_rate_budget(RateWindow& window, MonotonicInstant now, RateBudget budget) {
   // An instant exactly one window old still counts.
-  while (!instants.empty() && now - instants.front() > budget.window) instants.pop_front();
-  if (instants.size() >= budget.frames) return false;
-  instants.push_back(now);
+  while (!window.empty() && now - window.front() > budget.window) window.pop_front();
+  if (window.size() >= budget.frames) return false;
+  window.push_back(now);
   return true;
 }
 

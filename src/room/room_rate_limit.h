@@ -17,12 +17,18 @@ struct RateBudget {
   std::chrono::seconds window{10};
 };
 
+// The instants of the frames one key has sent within the last window, oldest first.
+using RateWindow = std::deque<MonotonicInstant>;
+
 // The instants of the frames counted per key (a role link on the LAN, a socket on the relay).
-using RateLimitWindows = std::unordered_map<std::string, std::deque<MonotonicInstant>>;
+using RateLimitWindows = std::unordered_map<std::string, RateWindow>;
 
 // Allows and counts the frame of `key`, or refuses it without counting when the key has spent
 // its budget. An unusable lock refuses.
 bool check_rate_limit(PoisonableMutex<RateLimitWindows>& windows, const std::string& key,
                       MonotonicInstant now, RateBudget budget);
+
+// The same for a window that only its caller touches, such as one connection's own.
+bool spend_rate_budget(RateWindow& window, MonotonicInstant now, RateBudget budget);
 
 }  // namespace koravent::room

@@ -17,7 +17,7 @@ namespace koravent::room {
 // One device's WebSocket connection to the room. It replays the pending queue, forwards every
 // room broadcast to the device, and reads the device's frames one by one. It ends, closing the
 // connection without a word, on a read error or the end of the stream, a frame over the size
-// limit, the link's rate limit, a frame from a revoked device or with a second device id, a
+// limit, the frame budget, a frame from a revoked device or with a second device id, a
 // failed send, the device falling more than 128 texts behind, a revocation of its device, or
 // the room's stop. What a frame means is the server's frame handler's business. All of its
 // work runs on the connection's strand. `NextLayer` is the connection under the WebSocket:

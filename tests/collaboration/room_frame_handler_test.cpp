@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "manual_clocks.h"
 #include "room_envelopes.h"
@@ -21,14 +22,18 @@ const std::string kDesk = "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee";
 const std::string kPhone = "11111111-2222-4333-8444-555555555555";
 const std::string kOtherPhone = "66666666-7777-4888-8999-000000000000";
 
+// A room whose link tokens are the role names with "-link".
+RoomServerState room_state(const testing::ManualClocks& clocks) {
+  return make_room_server_state(
+      {kSession, "000000", "media-link", "protocol-link", "pastor-link", "observer-link"},
+      clocks.clocks());
+}
+
 // One room's frame handling without sockets: connections are plain records, time is the
 // test's.
 class FrameHandlerTest : public ::testing::Test {
  protected:
-  FrameHandlerTest()
-      : state_(make_room_server_state(
-            {kSession, "000000", "media-link", "protocol-link", "pastor-link", "observer-link"},
-            clocks_.clocks())) {}
+  FrameHandlerTest() : state_(room_state(clocks_)) {}
 
   static RoomConnection connection(const std::string& role) {
     RoomConnection connection;
@@ -126,6 +131,117 @@ TEST_F(FrameHandlerTest, TheTableKeepsConnectedDevicesAndThe500DisconnectedOnesS
   // Once the desk's connection ends, it is the oldest of 501 disconnected devices.
   end_room_connection(state_, desk);
   EXPECT_FALSE(listed().contains(kDesk));
+}
+
+// One room whose broadcast the test follows, frame by frame.
+class BudgetedRoom {
+ public:
+  BudgetedRoom()
+      : state_(room_state(clocks_)), receiver_(state_.room_broadcast->subscribe([] {})) {}
+
+  // A frame of `type` from the device numbered `device`, and whether it was broadcast.
+  std::pair<FrameOutcome, bool> send(RoomConnection& connection, int device,
+                                     const std::string& type) {
+    const auto frame = envelope(kSession, uuid_number(device), clocks_.wall_ms(), {{"type", type}});
+    const auto outcome = handle_room_text_frame(
+        state_, connection, std::make_shared<const std::string>(text_of(frame)));
+    const bool broadcast = receiver_->take().next == RoomBroadcast::Next::Text;
+    return {outcome, broadcast};
+  }
+
+  void advance(std::chrono::nanoseconds by) { clocks_.advance(by); }
+
+ private:
+  testing::ManualClocks clocks_;
+  RoomServerState state_;
+  std::shared_ptr<RoomBroadcast::Receiver> receiver_;
+};
+
+// Each connection has its own budget; a link's connections together have a ceiling over which
+// frames are dropped while the connections stay.
+TEST(FrameBudget, EachConnectionHasItsOwnAndTheLinkACeilingThatDropsFrames) {
+  enum class From { First, Latecomer };
+  struct Then {
+    std::chrono::nanoseconds wait;  // after the step before
+    From from;
+    FrameOutcome outcome;
+  };
+  struct Case {
+    const char* name;
+    std::string role;
+    std::string type;
+    int connections;
+    int frames_each;  // sent in turns at one instant; every one is accepted and broadcast
+    std::vector<Then> then;
+  };
+  const std::vector<Case> cases = {
+      {"two connections of one link send 30 frames each, and both stay",
+       "pastor",
+       "heartbeat",
+       2,
+       30,
+       {{0ns, From::Latecomer, FrameOutcome::Accepted}}},
+      {"the 31st frame of a connection ends only that connection",
+       "pastor",
+       "heartbeat",
+       2,
+       30,
+       {{0ns, From::First, FrameOutcome::EndConnection},
+        {0ns, From::Latecomer, FrameOutcome::Accepted}}},
+      {"a connection's frame exactly 10 s old still counts",
+       "protocol",
+       "heartbeat",
+       1,
+       30,
+       {{10s, From::First, FrameOutcome::EndConnection}}},
+      {"a connection is free again 10 s plus 1 ns later",
+       "protocol",
+       "heartbeat",
+       1,
+       30,
+       {{10s + 1ns, From::First, FrameOutcome::Accepted}}},
+      {"40 observers ask for a snapshot at once", "observer", "request-snapshot", 40, 1, {}},
+      {"frame 301 of a link is ignored, and its connection stays",
+       "media",
+       "heartbeat",
+       10,
+       30,
+       {{0ns, From::Latecomer, FrameOutcome::Ignored},
+        {10s, From::Latecomer, FrameOutcome::Ignored}}},
+      {"the link is free again 10 s plus 1 ns later",
+       "media",
+       "heartbeat",
+       10,
+       30,
+       {{10s + 1ns, From::Latecomer, FrameOutcome::Accepted}}},
+  };
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BudgetedRoom room;
+    RoomConnection link;
+    link.role_token = c.role + "-link";
+    link.role = c.role;
+    std::vector<RoomConnection> connections(c.connections, link);
+    int passed = 0;
+    for (int frame = 0; frame < c.frames_each; ++frame) {
+      for (int i = 0; i < c.connections; ++i) {
+        const auto [outcome, broadcast] = room.send(connections[i], 100 + i, c.type);
+        passed += outcome == FrameOutcome::Accepted && broadcast ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(passed, c.connections * c.frames_each);
+
+    auto latecomer = link;
+    for (const auto& step : c.then) {
+      room.advance(step.wait);
+      const bool first = step.from == From::First;
+      const auto [outcome, broadcast] =
+          room.send(first ? connections.front() : latecomer, first ? 100 : 999, c.type);
+      EXPECT_EQ(outcome, step.outcome);
+      EXPECT_EQ(broadcast, step.outcome == FrameOutcome::Accepted);
+    }
+  }
 }
 
 }  // namespace

@@ -69,26 +69,30 @@ TEST_F(RoomSessionTest, AFrameOf32768BytesIsProcessedAndOneByteMoreEndsTheConnec
   sync(*listener, kOtherPhone);  // nothing of the oversized frame reached the room
 }
 
-TEST_F(RoomSessionTest, TheThirtyFirstFrameOfALinkIn10SecondsEndsTheConnectionThatSentIt) {
+TEST_F(RoomSessionTest, TheThirtyFirstFrameOfAConnectionIn10SecondsEndsThatConnectionOnly) {
   auto a = join("protocol");
   auto b = join("protocol");
-  for (int i = 0; i < 15; ++i) {
+  auto witness = join("observer");
+  for (int i = 0; i < 30; ++i) {
     ASSERT_TRUE(a->send(heartbeat(kPhone)));
     ASSERT_TRUE(b->send(heartbeat(kOtherPhone)));
   }
-  EXPECT_EQ(receive_n(*a, 30).size(), 30u) << "all thirty were broadcast";
-  // The 31st, even an invalid one, closes the connection that brought it.
-  b->send("not json");
-  EXPECT_TRUE(b->closed_within(5s));
+  EXPECT_EQ(receive_n(*witness, 60).size(), 60u) << "all sixty were broadcast";
+  // The 31st of a connection, even an invalid one, closes that connection.
+  a->send("not json");
+  EXPECT_TRUE(a->closed_within(5s));
+  EXPECT_FALSE(a->got_close_frame()) << "ended silently";
 
-  // An instant exactly 10 seconds old still counts...
-  clocks_.advance(10s);
+  // The link itself is not barred: another connection of it is heard at once...
   auto c = join("protocol");
-  c->send(heartbeat(kDesk));
-  EXPECT_TRUE(c->closed_within(5s));
-  // ...and once the oldest is older, the link may send again. Other links were never limited.
-  clocks_.advance(1ns);
-  sync(*a, kPhone);
+  const auto newcomer = heartbeat(kDesk);
+  ASSERT_TRUE(c->send(newcomer));
+  EXPECT_EQ(witness->receive(), newcomer);
+  // ...and b, still open, may send again once its frames are more than 10 seconds old.
+  clocks_.advance(10s + 1ns);
+  const auto later = heartbeat(kOtherPhone);
+  ASSERT_TRUE(b->send(later));
+  EXPECT_EQ(witness->receive(), later);
 }
 
 TEST_F(RoomSessionTest, ANewDeviceGetsTheQueuedRequestsAndMessagesOldestFirstBeforeLiveFrames) {
