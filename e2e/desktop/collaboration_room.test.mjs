@@ -1,76 +1,16 @@
 // The local collaboration room in the real program: started through the page bridge, joined by
-// a phone's WebSocket on 127.0.0.1, listed, revoked and stopped.
+// the main window and a phone's WebSocket on 127.0.0.1, listed, revoked and stopped.
 import assert from "node:assert/strict";
 import crypto from "node:crypto";
 import net from "node:net";
 import { after, before, describe, test } from "node:test";
 
 import { createProfile, launch, startDisplay, waitFor } from "./harness.mjs";
+import { windowJoinsRoom } from "./operatorRoom.mjs";
+import { openPhoneSocket } from "./phoneSocket.mjs";
 
 // Every link of the room names loopback, and the phone below only ever connects there.
 process.env.KORAVENT_LAN_PROBE_TARGET = "127.0.0.1";
-
-// A phone's WebSocket, small and strict: masked text frames out, every text frame kept.
-async function openPhoneSocket(port, target) {
-  const socket = net.connect({ host: "127.0.0.1", port });
-  const key = crypto.randomBytes(16).toString("base64");
-  socket.write(
-    `GET ${target} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nConnection: Upgrade\r\n` +
-      `Upgrade: websocket\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Key: ${key}\r\n\r\n`,
-  );
-  const texts = [];
-  let buffer = Buffer.alloc(0);
-  let status = null;
-  let closed = false;
-  socket.on("data", (chunk) => {
-    buffer = Buffer.concat([buffer, chunk]);
-    if (status === null) {
-      const end = buffer.indexOf("\r\n\r\n");
-      if (end < 0) return;
-      status = Number(buffer.subarray(0, end).toString().split(" ")[1]);
-      buffer = buffer.subarray(end + 4);
-    }
-    for (;;) {
-      if (buffer.length < 2) return;
-      const opcode = buffer[0] & 0x0f;
-      let length = buffer[1] & 0x7f;
-      let offset = 2;
-      if (length === 126) {
-        if (buffer.length < 4) return;
-        length = buffer.readUInt16BE(2);
-        offset = 4;
-      } else if (length === 127) {
-        if (buffer.length < 10) return;
-        length = Number(buffer.readBigUInt64BE(2));
-        offset = 10;
-      }
-      if (buffer.length < offset + length) return;
-      if (opcode === 1) texts.push(buffer.subarray(offset, offset + length).toString("utf8"));
-      buffer = buffer.subarray(offset + length);
-    }
-  });
-  socket.on("close", () => {
-    closed = true;
-  });
-  socket.on("error", () => {});
-  await waitFor(() => status !== null || closed, { what: "the handshake answer" });
-  return {
-    status: () => status,
-    closed: () => closed,
-    texts,
-    send(text) {
-      const payload = Buffer.from(text, "utf8");
-      const mask = crypto.randomBytes(4);
-      const header =
-        payload.length < 126
-          ? Buffer.from([0x81, 0x80 | payload.length])
-          : Buffer.from([0x81, 0x80 | 126, payload.length >> 8, payload.length & 0xff]);
-      const masked = Buffer.from(payload.map((byte, i) => byte ^ mask[i % 4]));
-      socket.write(Buffer.concat([header, mask, masked]));
-    },
-    destroy: () => socket.destroy(),
-  };
-}
 
 function portAccepts(port) {
   return new Promise((resolve) => {
@@ -134,6 +74,9 @@ describe("a local collaboration room", () => {
       '{"dravemil":"collaboration","protocolVersion":1,"status":"available"}',
     );
 
+    // The main window takes part in its own room as its media device.
+    const windowDevice = await windowJoinsRoom(app);
+
     phone = await openPhoneSocket(room.port, `/ws/${tokenOf(room.pastorUrl)}?pin=${room.pin}`);
     assert.equal(phone.status(), 101);
     const deviceId = crypto.randomUUID();
@@ -163,16 +106,19 @@ describe("a local collaboration room", () => {
     await waitFor(() => phone.texts.includes(requestText), { what: "the request's echo" });
 
     const devices = await app.call("list_collaboration_devices");
-    assert.equal(devices.length, 1);
-    assert.deepEqual(Object.keys(devices[0]), ["deviceId", "role", "lastSeenAtMs"]);
-    assert.equal(devices[0].deviceId, deviceId);
-    assert.equal(devices[0].role, "pastor");
+    assert.equal(devices.length, 2);
+    const phoneDevice = devices.find((device) => device.role === "pastor");
+    assert.deepEqual(Object.keys(phoneDevice), ["deviceId", "role", "lastSeenAtMs"]);
+    assert.equal(phoneDevice.deviceId, deviceId);
 
     assert.equal(await app.call("revoke_collaboration_device", { deviceId }), null);
     const notice = `{"deviceId":"${deviceId}","dravemil":"control","type":"access-revoked"}`;
     await waitFor(() => phone.texts.includes(notice), { what: "the revocation notice" });
     await waitFor(() => phone.closed(), { what: "the revoked phone's connection to close" });
-    assert.deepEqual(await app.call("list_collaboration_devices"), []);
+    assert.deepEqual(
+      (await app.call("list_collaboration_devices")).map((device) => device.deviceId),
+      [windowDevice.deviceId],
+    );
     assert.equal(
       (await app.invoke("revoke_collaboration_device", { deviceId: "not-a-device" })).error,
       "invalid device id",

@@ -24,3 +24,20 @@ export const CHOOSE = `
   setter.call(select, option.value);
   select.dispatchEvent(new Event("change", { bubbles: true }));
   return true;`;
+
+// One stored value of the page's local storage, parsed; null when absent.
+export const STORED = `return JSON.parse(localStorage.getItem(arguments[0]) ?? "null");`;
+
+// The room's requests and messages beside the timer, and the card over every page.
+export const REQUEST_PANEL_TEXT = `
+  return document.querySelector('section[aria-label="Operator requests and messages"]')
+    ?.textContent ?? "";`;
+export const ROOM_CARD_TEXT = `
+  return [...document.querySelectorAll('[role="alert"]')].map((card) => card.textContent).join("\\n");`;
+// The count beside the sidebar's Collaboration entry (after its label); empty when it shows none.
+export const REQUEST_BADGE = `
+  const entry = document.querySelector('nav[aria-label="Main"] a[href="/collaboration"]');
+  return [...(entry?.querySelectorAll(":scope > span") ?? [])]
+    .slice(1)
+    .map((badge) => badge.textContent)
+    .join("");`;

@@ -4,29 +4,19 @@ import assert from "node:assert/strict";
 import crypto from "node:crypto";
 import { after, before, describe, test } from "node:test";
 
-import { startRoom, waitFor } from "./join_page_room.mjs";
+import {
+  join,
+  startRoom,
+  text,
+  waitFor,
+  waitForText,
+} from "./join_page_room.mjs";
 
 const UUID_V4 =
   /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 const OVERTIME_COLOUR = "rgb(255, 104, 110)";
 const REFUSED =
   "The code was not accepted, or the controller could not be reached.";
-
-const text = (page, selector) => page.locator(selector).textContent();
-
-async function join(page, pin) {
-  await page.fill("#pin", pin);
-  await page.click("#join-button");
-  await page
-    .locator("#room-card")
-    .waitFor({ state: "visible", timeout: 10_000 });
-}
-
-async function waitForText(page, selector, expected) {
-  await waitFor(async () => (await text(page, selector)) === expected, {
-    what: `"${expected}" in ${selector} (now "${await text(page, selector)}")`,
-  });
-}
 
 function snapshotPayload(
   room,

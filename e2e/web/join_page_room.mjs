@@ -15,6 +15,7 @@ process.env.KORAVENT_BIN ??= path.join(repository, "build", "koravent");
 const { createProfile, launch, startDisplay } =
   await import("../desktop/harness.mjs");
 const { launchChromium, waitFor } = await import("./harness.mjs");
+const { SHELL_READY } = await import("../desktop/pageScripts.mjs");
 
 export { waitFor };
 
@@ -43,6 +44,23 @@ function removeRandomUuid() {
   Object.defineProperty(Crypto.prototype, "randomUUID", {
     value: undefined,
     configurable: true,
+  });
+}
+
+export const text = (page, selector) => page.locator(selector).textContent();
+
+// Enters the room code on the join page and waits for the room to show.
+export async function join(page, pin) {
+  await page.fill("#pin", pin);
+  await page.click("#join-button");
+  await page
+    .locator("#room-card")
+    .waitFor({ state: "visible", timeout: 10_000 });
+}
+
+export async function waitForText(page, selector, expected) {
+  await waitFor(async () => (await text(page, selector)) === expected, {
+    what: `"${expected}" in ${selector} (now "${await text(page, selector)}")`,
   });
 }
 
@@ -77,6 +95,12 @@ export async function startRoom() {
   let browser;
   try {
     app = await launch(display, profile);
+    // The main window looks for its room once, as its page starts: a room started after that
+    // leaves the test's own media connection the only operator in it.
+    await waitFor(() => app.execute(SHELL_READY), {
+      timeoutMs: 20_000,
+      what: "the shell",
+    });
     const room = await app.call("start_collaboration_room");
     browser = await launchChromium();
     const tokens = roleLinks(room);

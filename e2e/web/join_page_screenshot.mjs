@@ -4,7 +4,7 @@
 import crypto from "node:crypto";
 import { fileURLToPath } from "node:url";
 
-import { startRoom, waitFor } from "./join_page_room.mjs";
+import { join, startRoom, waitFor } from "./join_page_room.mjs";
 
 const output = fileURLToPath(
   new URL("../../docs/join-page.png", import.meta.url),
@@ -27,11 +27,7 @@ const room = await startRoom();
 try {
   const media = await room.openMedia();
   const { page } = await room.openPhone("pastor");
-  await page.fill("#pin", room.room.pin);
-  await page.click("#join-button");
-  await page
-    .locator("#room-card")
-    .waitFor({ state: "visible", timeout: 10_000 });
+  await join(page, room.room.pin);
   const now = Date.now();
   await media.send({
     type: "snapshot",
