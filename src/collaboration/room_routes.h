@@ -11,6 +11,7 @@
 
 #include "collaboration/room_server_state.h"
 #include "common/result.h"
+#include "room/room_link_texts.h"
 
 namespace koravent::collaboration {
 
@@ -18,8 +19,8 @@ namespace koravent::collaboration {
 inline constexpr std::string_view kJoinPageSecurityPolicy =
     "default-src 'none'; connect-src 'self'; img-src data:; style-src 'unsafe-inline'; "
     "script-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-inline constexpr std::string_view kRoomExpiredText = "This Koravent session has expired";
-inline constexpr std::string_view kUnknownLinkText = "Invalid or expired Koravent link";
+using room::kRoomExpiredText;
+using room::kUnknownLinkText;
 
 // The socket route's query: the PIN, given exactly once.
 struct RoomJoinQuery {
