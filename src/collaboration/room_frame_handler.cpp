@@ -38,13 +38,9 @@ FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection
 
   const auto& envelope = message->get_object();
   const std::string sender(envelope.at("senderDeviceId").get_string());
-  switch (room::bind_sender(*state.device_bindings, connection, sender)) {
-    case room::SenderStanding::OtherLink:
-      return FrameOutcome::Ignored;
-    case room::SenderStanding::OtherDevice:
-      return FrameOutcome::EndConnection;
-    case room::SenderStanding::Speaks:
-      break;
+  if (const auto refused =
+          room::sender_refusal(room::bind_sender(*state.device_bindings, connection, sender))) {
+    return *refused;
   }
   // Bound before the revocation test: a revocation either sees this binding and closes the
   // connection, or had already marked the id, which the test below then finds.

@@ -16,4 +16,16 @@ SenderStanding bind_sender(DeviceBindings& bindings, RoomConnection& connection,
   return SenderStanding::Speaks;
 }
 
+std::optional<FrameOutcome> sender_refusal(SenderStanding standing) {
+  switch (standing) {
+    case SenderStanding::OtherLink:
+      return FrameOutcome::Ignored;
+    case SenderStanding::OtherDevice:
+      return FrameOutcome::EndConnection;
+    case SenderStanding::Speaks:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace koravent::room

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "room/room_frame_handler.h"
@@ -18,5 +19,9 @@ enum class SenderStanding {
 // with a second id ends it.
 SenderStanding bind_sender(DeviceBindings& bindings, RoomConnection& connection,
                            const std::string& sender);
+
+// What the frame comes to when the connection may not speak for its sender; nothing when it
+// may.
+std::optional<FrameOutcome> sender_refusal(SenderStanding standing);
 
 }  // namespace koravent::room

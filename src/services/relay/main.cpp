@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   room::set_failure_hook(log_failure);
+  // Before the line that says the relay is up: a stop right after it must find the handler.
+  boost::asio::io_context signals_context;
+  boost::asio::signal_set signals(signals_context, SIGINT, SIGTERM);
+  signals.async_wait([](const boost::system::error_code&, int) {});
 
   const std::string address = options.value().address;
   relay::RelaySetup setup;
@@ -77,9 +81,6 @@ int main(int argc, char** argv) {
   std::cout << "listening on http://" << (v6 ? "[" : "") << address << (v6 ? "]" : "") << ":"
             << server.value()->port() << std::endl;
 
-  boost::asio::io_context signals_context;
-  boost::asio::signal_set signals(signals_context, SIGINT, SIGTERM);
-  signals.async_wait([](const boost::system::error_code&, int) {});
   signals_context.run();
   server.value()->stop();
   return 0;

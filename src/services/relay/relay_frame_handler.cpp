@@ -38,13 +38,9 @@ room::FrameOutcome RelaySocketHandler::handle_text_frame(room::RoomConnection& c
     return FrameOutcome::Ignored;
   }
   const std::string sender(envelope.at("senderDeviceId").get_string());
-  switch (room::bind_sender(room_->device_bindings(), connection, sender)) {
-    case room::SenderStanding::OtherLink:
-      return FrameOutcome::Ignored;
-    case room::SenderStanding::OtherDevice:
-      return FrameOutcome::EndConnection;
-    case room::SenderStanding::Speaks:
-      break;
+  if (const auto refused =
+          room::sender_refusal(room::bind_sender(room_->device_bindings(), connection, sender))) {
+    return *refused;
   }
   // Spent only now, so a frame refused above may come again once its reason is gone.
   if (!room::remember_message_id(room_->replay_guard(), envelope.at("messageId").get_string())) {

@@ -35,6 +35,8 @@ std::string_view refusal_message(unsigned status) {
       return "This account may not open rooms for this workspace.";
     case 404:
       return "Not found.";
+    case 413:
+      return "The request is too large.";
     case 429:
       return "This account has too many rooms with a connected operator.";
     default:

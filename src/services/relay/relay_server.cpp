@@ -106,15 +106,14 @@ void RelayServer::serve(tcp::socket socket) {
 void RelayServer::schedule_housekeeping() {
   housekeeping_.expires_after(kHousekeepingPeriod);
   housekeeping_.async_wait([this](boost::system::error_code error) {
-    if (error) return;
+    if (error || stopped_) return;
     room::run_guarded([&] { rooms_->tick(clocks_.monotonic()); });
     schedule_housekeeping();
   });
 }
 
 void RelayServer::stop() {
-  if (stopped_) return;
-  stopped_ = true;
+  if (stopped_.exchange(true)) return;
   if (accept_loop_) accept_loop_->close();
   connections_->shut_down_all();
   net::post(housekeeping_.get_executor(), [this] { housekeeping_.cancel(); });
@@ -122,7 +121,7 @@ void RelayServer::stop() {
   // The closing connections finish on the threads; whatever still runs after the grace (a
   // device that never reads) is cut off.
   const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
-  while (!context_.stopped() && std::chrono::steady_clock::now() < deadline) {
+  while (!threads_.empty() && !context_.stopped() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   context_.stop();

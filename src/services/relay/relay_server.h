@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -68,7 +69,7 @@ class RelayServer {
   boost::asio::steady_timer housekeeping_;
   std::vector<std::thread> threads_;
   std::uint16_t port_ = 0;
-  bool stopped_ = false;
+  std::atomic<bool> stopped_{false};
 };
 
 // The key by which connections from one client are counted: an IPv4 address as it is, an IPv6

@@ -143,12 +143,18 @@ TEST_F(RelayCreationTest, OnlyTheRoutesAnswerAndEverythingElseIs404) {
   join(observer, room.observer);
 }
 
-TEST_F(RelayCreationTest, ABodyOver4KiBEndsTheConnection) {
-  const std::string body(4'097, 'x');
-  const auto answer = raw_exchange(
-      port(),
-      "POST /v1/team/invitations HTTP/1.1\r\nHost: a\r\nContent-Length: 4097\r\n\r\n" + body);
-  EXPECT_FALSE(answer.answered);
+TEST_F(RelayCreationTest, BodiesUpTo4KiBAreReadAndALargerOneIsRefused) {
+  const struct {
+    std::size_t size;
+    unsigned status;
+  } cases[] = {{4'096, 418}, {4'097, 413}};
+  for (const auto& c : cases) {
+    const auto answer =
+        raw_exchange(port(), "POST /v1/team/invitations HTTP/1.1\r\nHost: a\r\nContent-Length: " +
+                                 std::to_string(c.size) + "\r\n\r\n" + std::string(c.size, 'x'));
+    ASSERT_TRUE(answer.answered) << c.size;
+    EXPECT_EQ(answer.response.result_int(), c.status) << c.size;
+  }
 }
 
 }  // namespace
