@@ -4,29 +4,10 @@
 
 #include "collaboration/room_validation.h"
 #include "collaboration/shared_room.h"
+#include "room/sender_binding.h"
 
 namespace koravent::collaboration {
 namespace {
-
-enum class Sender { Speaks, OtherLink, OtherDevice };
-
-// An id belongs to the link of its first accepted frame, so another link's frame with it is
-// refused and leaves the connection as it was; a connection speaks for one device, so a frame
-// with a second id ends it.
-Sender check_sender(const RoomServerState& state, RoomConnection& connection,
-                    const std::string& sender) {
-  auto& bindings = *state.device_bindings;
-  if (connection.bound_device_id) {
-    if (*connection.bound_device_id == sender) return Sender::Speaks;
-    return bindings.owned_elsewhere(sender, connection.role_token) ? Sender::OtherLink
-                                                                   : Sender::OtherDevice;
-  }
-  if (!bindings.bind(sender, connection.role_token, connection.control.lock())) {
-    return Sender::OtherLink;
-  }
-  connection.bound_device_id = sender;
-  return Sender::Speaks;
-}
 
 bool is_revoked(const RoomServerState& state, const std::string& sender) {
   auto revoked = state.revoked_device_ids->lock();
@@ -60,13 +41,9 @@ FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection
 
   const auto& envelope = message->get_object();
   const std::string sender(envelope.at("senderDeviceId").get_string());
-  switch (check_sender(state, connection, sender)) {
-    case Sender::OtherLink:
-      return FrameOutcome::Ignored;
-    case Sender::OtherDevice:
-      return FrameOutcome::EndConnection;
-    case Sender::Speaks:
-      break;
+  if (const auto refused =
+          room::sender_refusal(room::bind_sender(*state.device_bindings, connection, sender))) {
+    return *refused;
   }
   // Bound before the revocation test: a revocation either sees this binding and closes the
   // connection, or had already marked the id, which the test below then finds.

@@ -1,9 +1,9 @@
 #include "collaboration/room_routes.h"
 
 #include <boost/beast/http/field.hpp>
-#include <boost/beast/http/rfc7230.hpp>
 
 #include "collaboration/shared_room.h"
+#include "room/socket_handshake.h"
 
 namespace koravent::collaboration {
 namespace {
@@ -54,39 +54,6 @@ RoomResponse join_page(const RoomServerState& state, const RoomRequest& request,
   return join_page_response(request, state.session_id, token, *role, JoinMode::pin);
 }
 
-bool has_token(const RoomRequest& request, http::field field, std::string_view token) {
-  auto found = request.find(field);
-  return found != request.end() && http::token_list{found->value()}.exists(token);
-}
-
-// The opening handshake, checked by hand and in the WebSocket library's own order, so that
-// the library's accept never refuses a request that already passed the room's checks.
-std::optional<RoomResponse> handshake_refusal(const RoomRequest& request) {
-  const auto refuse = [&request](std::string_view why) {
-    return respond(request, http::status::bad_request, why, kPlainText);
-  };
-  if (request.version() != 11) return refuse("WebSocket upgrade needs HTTP/1.1");
-  if (request.find(http::field::host) == request.end()) return refuse("missing Host header");
-  if (!has_token(request, http::field::connection, "upgrade")) {
-    return refuse("Connection header did not include 'upgrade'");
-  }
-  if (!has_token(request, http::field::upgrade, "websocket")) {
-    return refuse("Upgrade header did not include 'websocket'");
-  }
-  auto key = request.find(http::field::sec_websocket_key);
-  if (key == request.end() || key->value().empty() || key->value().size() > 24) {
-    return refuse("Sec-WebSocket-Key header missing or malformed");
-  }
-  auto version = request.find(http::field::sec_websocket_version);
-  if (version == request.end() || version->value() != "13") {
-    auto response = respond(request, http::status::upgrade_required,
-                            "Sec-WebSocket-Version header did not include '13'", kPlainText);
-    response.set(http::field::sec_websocket_version, "13");
-    return response;
-  }
-  return std::nullopt;
-}
-
 RoomRouteAnswer socket_upgrade(const RoomServerState& state, const RoomRequest& request,
                                const std::string& token, std::string_view query,
                                std::uint32_t source) {
@@ -95,7 +62,7 @@ RoomRouteAnswer socket_upgrade(const RoomServerState& state, const RoomRequest& 
     return respond(request, http::status::bad_request,
                    "Failed to deserialize query string: " + join.error(), kPlainText);
   }
-  if (auto refusal = handshake_refusal(request)) return std::move(*refusal);
+  if (auto refusal = room::handshake_refusal(request)) return std::move(*refusal);
   if (window_over(state)) return respond(request, http::status::gone);
 
   const auto now = state.clocks->monotonic();

@@ -11,11 +11,12 @@
 
 #include "collaboration/room_server_state.h"
 #include "common/result.h"
+#include "room/room_link_texts.h"
 
 namespace koravent::collaboration {
 
-inline constexpr std::string_view kRoomExpiredText = "This Koravent session has expired";
-inline constexpr std::string_view kUnknownLinkText = "Invalid or expired Koravent link";
+using room::kRoomExpiredText;
+using room::kUnknownLinkText;
 
 // The socket route's query: the PIN, given exactly once.
 struct RoomJoinQuery {

@@ -14,7 +14,7 @@
 
 namespace koravent::collaboration {
 
-inline constexpr std::size_t kRoomBroadcastCapacity = 128;
+using room::kRoomBroadcastCapacity;
 inline constexpr std::chrono::seconds kRoomJoinWindow{43'200};
 
 // Role token to role text; exactly four entries, read-only once built.

@@ -12,6 +12,9 @@ namespace koravent::room {
 
 using RoomText = std::shared_ptr<const std::string>;
 
+// How many unread texts a room's socket may fall behind before it is closed.
+inline constexpr std::size_t kRoomBroadcastCapacity = 128;
+
 // The room's broadcast channel: every text sent reaches every subscribed receiver, in the
 // order sent. A receiver that lets more than `capacity` texts pile up unread has fallen
 // behind: it is told so once and gets nothing more. A text sent while nobody is subscribed is

@@ -18,6 +18,8 @@ bool RoomConnections::has_room_for(std::uint32_t source) const {
   if (waiting != waiting_by_source_.end() && waiting->second >= limits_.waiting_per_address) {
     return false;
   }
+  const auto open = open_by_source_.find(source);
+  if (open != open_by_source_.end() && open->second >= limits_.per_address) return false;
   if (from_this_computer(source)) return true;
   const std::size_t open_to_all =
       limits_.connections > limits_.reserve ? limits_.connections - limits_.reserve : 0;
@@ -29,6 +31,7 @@ bool RoomConnections::admit(const std::shared_ptr<Member>& member, std::uint32_t
   if (stopping_ || !has_room_for(source)) return false;
   places_.emplace(member.get(), Place{member, source, false});
   ++waiting_by_source_[source];
+  ++open_by_source_[source];
   if (!from_this_computer(source)) ++waiting_from_outside_;
   return true;
 }
@@ -40,7 +43,10 @@ bool RoomConnections::upgrade(const Member* from, const std::shared_ptr<Member>&
   const Place waiting = found->second;
   places_.erase(found);
   forget_waiting(waiting.source);
-  if (stopping_) return false;
+  if (stopping_) {
+    forget_open(waiting.source);
+    return false;
+  }
   places_.emplace(to.get(), Place{to, waiting.source, true});
   return true;
 }
@@ -50,7 +56,13 @@ void RoomConnections::remove(const Member* member) noexcept {
   const auto found = places_.find(member);
   if (found == places_.end()) return;
   if (!found->second.upgraded) forget_waiting(found->second.source);
+  forget_open(found->second.source);
   places_.erase(found);
+}
+
+void RoomConnections::forget_open(std::uint32_t source) {
+  const auto open = open_by_source_.find(source);
+  if (open != open_by_source_.end() && --open->second == 0) open_by_source_.erase(open);
 }
 
 void RoomConnections::forget_waiting(std::uint32_t source) {

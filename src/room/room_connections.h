@@ -18,6 +18,8 @@ struct RoomConnectionLimits {
   std::size_t reserve = 64;
   // Connections from one address that have not upgraded.
   std::size_t waiting_per_address = 16;
+  // Every connection from one address, upgraded or not.
+  std::size_t per_address = SIZE_MAX;
   // A connection closes when no request begins within this time: after it opened, or after
   // the last answer on a kept-alive connection.
   std::chrono::milliseconds first_byte_deadline{5'000};
@@ -60,6 +62,7 @@ class RoomConnections {
 
   bool has_room_for(std::uint32_t source) const;
   void forget_waiting(std::uint32_t source);
+  void forget_open(std::uint32_t source);
 
   const RoomConnectionLimits limits_;
   mutable std::mutex mutex_;
@@ -67,6 +70,7 @@ class RoomConnections {
   std::unordered_map<const Member*, Place> places_;
   // Connections that have not upgraded, by source address, and those not from loopback.
   std::unordered_map<std::uint32_t, std::size_t> waiting_by_source_;
+  std::unordered_map<std::uint32_t, std::size_t> open_by_source_;
   std::size_t waiting_from_outside_ = 0;
 };
 

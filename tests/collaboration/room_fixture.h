@@ -11,21 +11,13 @@
 #include "collaboration/room_commands.h"
 #include "common/runtime.h"
 #include "manual_clocks.h"
+#include "room/eventually.h"
 #include "room_envelopes.h"
 #include "test_socket.h"
 
 namespace koravent::collaboration::testing {
 
-// Waits (bounded) until the condition holds; for effects that happen on the runtime's threads.
-template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds wait = std::chrono::seconds(5)) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using room::testing::eventually;
 
 inline RoomHostSettings loopback_settings(const ManualClocks& clocks,
                                           RoomConnectionLimits limits = {}) {

@@ -8,6 +8,10 @@ target_compile_options(koravent_relay_core PRIVATE -Wall -Wextra -Wno-missing-fi
 find_package(OpenSSL REQUIRED)
 target_link_libraries(koravent_relay_core PUBLIC koravent_room koravent_service_common OpenSSL::SSL)
 
+add_executable(koravent-relay ${RELAY_DIR}/main.cpp)
+target_link_libraries(koravent-relay PRIVATE koravent_relay_core)
+install(TARGETS koravent-relay RUNTIME DESTINATION bin)
+
 if(KORAVENT_TESTS)
   file(GLOB RELAY_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/services/relay/*.cpp)
   add_executable(koravent_relay_tests ${RELAY_TEST_SOURCES})

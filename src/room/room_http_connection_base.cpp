@@ -1,0 +1,126 @@
+#include "room/room_http_connection_base.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include "room/failure_hook.h"
+
+namespace koravent::room {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+
+}  // namespace
+
+RoomHttpConnectionBase::RoomHttpConnectionBase(net::ip::tcp::socket socket,
+                                               std::shared_ptr<RoomConnections> connections,
+                                               std::chrono::milliseconds first_byte_deadline,
+                                               std::size_t body_limit)
+    : executor_(socket.get_executor()),
+      stream_(std::move(socket)),
+      connections_(std::move(connections)),
+      first_byte_deadline_(first_byte_deadline),
+      body_limit_(body_limit),
+      // Room for the limits plus a little of a pipelined next request.
+      buffer_(2 * (kRequestHeaderLimit + body_limit)) {}
+
+// Also when a handler threw and the connection ended without close().
+RoomHttpConnectionBase::~RoomHttpConnectionBase() {
+  connections_->remove(this);
+}
+
+void RoomHttpConnectionBase::start() {
+  net::dispatch(executor_,
+                [self = shared_from_this()] { run_guarded([&] { self->read_request(); }); });
+}
+
+void RoomHttpConnectionBase::read_request() {
+  if (closed_) return;
+  if (closing_) {
+    close();
+    return;
+  }
+  parser_.emplace();
+  parser_->header_limit(kRequestHeaderLimit);
+  parser_->body_limit(body_limit_);
+  if (buffer_.size() > 0) {
+    read_header();  // the next request has begun in the bytes already read
+    return;
+  }
+  // A silent connection holds a place a device may need: it gets a short while to begin.
+  stream_.expires_after(first_byte_deadline_);
+  stream_.async_read_some(buffer_.prepare(kRequestHeaderLimit),
+                          [self = shared_from_this()](beast::error_code error, std::size_t read) {
+                            run_guarded([&] {
+                              self->buffer_.commit(read);
+                              if (self->closed_) return;
+                              if (error) {
+                                self->close();
+                              } else {
+                                self->read_header();
+                              }
+                            });
+                          });
+}
+
+void RoomHttpConnectionBase::read_header() {
+  stream_.expires_after(kRequestHeaderDeadline);
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](beast::error_code error, std::size_t) {
+                     run_guarded([&] {
+                       if (self->closed_) return;
+                       if (!error) self->stream_.expires_never();
+                       self->on_request(error);
+                     });
+                   });
+}
+
+void RoomHttpConnectionBase::respond(RoomResponse response) {
+  if (closed_) return;
+  const bool keep_alive = response.keep_alive() && !closing_;
+  response.keep_alive(keep_alive);
+  response_ = std::move(response);
+  stream_.expires_after(kRequestHeaderDeadline);
+  http::async_write(stream_, *response_,
+                    [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
+                      run_guarded([&] { self->on_written(keep_alive, error); });
+                    });
+}
+
+void RoomHttpConnectionBase::on_written(bool keep_alive, beast::error_code error) {
+  response_.reset();
+  if (closed_) return;
+  if (error || !keep_alive || closing_) {
+    close();
+    return;
+  }
+  read_request();
+}
+
+beast::tcp_stream RoomHttpConnectionBase::take_stream() {
+  closed_ = true;
+  return std::move(stream_);
+}
+
+void RoomHttpConnectionBase::shut_down() {
+  net::post(executor_, [self = shared_from_this()] {
+    run_guarded([&] {
+      self->closing_ = true;
+      // Between requests: close now. Writing a response: on_written closes after it.
+      if (!self->response_) self->close();
+    });
+  });
+}
+
+void RoomHttpConnectionBase::close() {
+  if (closed_) return;
+  closed_ = true;
+  connections_->remove(this);
+  stream_.close();
+}
+
+}  // namespace koravent::room

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+#include "room/room_connections.h"
+#include "room/room_http.h"
+
+namespace koravent::room {
+
+// What every HTTP/1.1 connection of a room server does with its stream: reads requests (the
+// first byte within the first-byte deadline, the header at most 8 KiB and complete within 15 s,
+// a body up to the server's limit), writes answers, keeps the connection alive between
+// requests, and closes or hands the stream over. What a request means is the server's: it
+// answers through respond() or takes the stream for a socket. All of its work runs on the
+// connection's strand.
+class RoomHttpConnectionBase : public RoomConnections::Member,
+                               public std::enable_shared_from_this<RoomHttpConnectionBase> {
+ public:
+  using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+
+  RoomHttpConnectionBase(boost::asio::ip::tcp::socket socket,
+                         std::shared_ptr<RoomConnections> connections,
+                         std::chrono::milliseconds first_byte_deadline, std::size_t body_limit);
+  ~RoomHttpConnectionBase() override;
+
+  void start();
+  void shut_down() override;
+
+ protected:
+  // A request was read (no error; parser() holds it), or reading it failed (the parser holds
+  // what was read). Every server closes on a failure unless it answers it.
+  virtual void on_request(boost::beast::error_code error) = 0;
+
+  Parser& parser() { return *parser_; }
+  // Writes the answer, then reads the next request or, when either side does not keep the
+  // connection alive or the server is stopping, closes.
+  void respond(RoomResponse response);
+  // The stream, for a socket session: this connection is done without closing it.
+  boost::beast::tcp_stream take_stream();
+  void close();
+
+  const boost::asio::any_io_executor& executor() const { return executor_; }
+  const std::shared_ptr<RoomConnections>& connections() const { return connections_; }
+  bool closing() const { return closing_; }
+  bool closed() const { return closed_; }
+
+ private:
+  void read_request();
+  void read_header();
+  void on_written(bool keep_alive, boost::beast::error_code error);
+
+  // Kept apart from the stream, which may move to a socket session.
+  boost::asio::any_io_executor executor_;
+  boost::beast::tcp_stream stream_;
+  std::shared_ptr<RoomConnections> connections_;
+  std::chrono::milliseconds first_byte_deadline_;
+  std::size_t body_limit_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<Parser> parser_;
+  std::optional<RoomResponse> response_;
+  bool closing_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace koravent::room

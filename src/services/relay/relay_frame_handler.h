@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "room/room_clocks.h"
+#include "room/room_frame_handler.h"
+#include "services/relay/relay_room.h"
+
+namespace koravent::relay {
+
+// The frames of one relay socket. They take the LAN room's path (size, this socket's budget,
+// JSON, validation against the relay's matrix with the room id as `sessionId`, one device id
+// per socket and ids owned by their link, the replay guard); then a snapshot request goes to
+// the operator only, the operator's "session-ended" ends the room, and everything else goes to
+// the pending queue and every socket of the room, the sender's too. It holds the socket's place
+// in the room and gives it back when the socket ends, at the latest when it is destroyed.
+class RelaySocketHandler final : public room::RoomFrameHandler {
+ public:
+  RelaySocketHandler(std::shared_ptr<RelayRoom> room, std::uint64_t socket, std::string role,
+                     room::RoomClocks clocks);
+  ~RelaySocketHandler() override;
+
+  room::FrameOutcome handle_text_frame(room::RoomConnection& connection,
+                                       const room::RoomText& text) override;
+  void end_connection(room::RoomConnection& connection) override;
+
+ private:
+  void leave() noexcept;
+
+  std::shared_ptr<RelayRoom> room_;
+  std::uint64_t socket_;
+  std::string rate_key_;
+  std::string role_;
+  room::RoomClocks clocks_;
+};
+
+}  // namespace koravent::relay

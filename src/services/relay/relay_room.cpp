@@ -1,0 +1,173 @@
+#include "services/relay/relay_room.h"
+
+#include <vector>
+
+#include "room/pending_queue.h"
+#include "room/room_roles.h"
+#include "services/relay/relay_descriptor.h"
+#include "services/relay/room_creation_request.h"
+
+namespace koravent::relay {
+
+RelayRoom::RelayRoom(RelayRoomIdentity identity, room::MonotonicInstant created_at)
+    : identity_(std::move(identity)),
+      created_at_(created_at),
+      media_broadcast_(std::make_shared<room::RoomBroadcast>(room::kRoomBroadcastCapacity)),
+      viewer_broadcast_(std::make_shared<room::RoomBroadcast>(room::kRoomBroadcastCapacity)),
+      pending_queue_(std::make_shared<PoisonableMutex<std::deque<room::RoomText>>>()) {
+  presence_.media_last_present = created_at;
+}
+
+std::array<std::string_view, 4> RelayRoom::tokens() const {
+  const auto& credentials = identity_.credentials;
+  return {credentials.media_token, credentials.protocol_token, credentials.pastor_token,
+          credentials.observer_token};
+}
+
+std::optional<std::string_view> RelayRoom::role_of(std::string_view token) const {
+  const auto& credentials = identity_.credentials;
+  if (token == credentials.media_token) return room::kMediaRole;
+  if (token == credentials.protocol_token) return room::kProtocolRole;
+  if (token == credentials.pastor_token) return room::kPastorRole;
+  if (token == credentials.observer_token) return room::kObserverRole;
+  return std::nullopt;
+}
+
+std::string_view RelayRoom::permitted_role(std::string_view role) const {
+  const bool watches_only = identity_.feature == kInternetDisplayFeature &&
+                            (role == room::kPastorRole || role == room::kProtocolRole);
+  return watches_only ? room::kObserverRole : role;
+}
+
+room::RoomFeed RelayRoom::feed(std::string_view role) const {
+  return {pending_queue_, role == room::kMediaRole ? media_broadcast_ : viewer_broadcast_};
+}
+
+std::optional<std::uint64_t> RelayRoom::admit(std::string_view role, room::MonotonicInstant now) {
+  const bool media = role == room::kMediaRole;
+  std::lock_guard lock(mutex_);
+  if (presence_.ended_at || presence_.sockets.size() >= kRoomSocketLimit) return std::nullopt;
+  if (media && presence_.media_sockets >= kRoomMediaSocketLimit) return std::nullopt;
+  const std::uint64_t socket = presence_.next_socket++;
+  presence_.sockets.emplace(socket, Socket{media, {}});
+  if (media) {
+    ++presence_.media_sockets;
+    presence_.media_last_present = now;
+  }
+  return socket;
+}
+
+bool RelayRoom::attach(std::uint64_t socket, std::weak_ptr<room::RevocableConnection> session) {
+  std::lock_guard lock(mutex_);
+  const auto found = presence_.sockets.find(socket);
+  if (presence_.ended_at || found == presence_.sockets.end()) return false;
+  found->second.session = std::move(session);
+  return true;
+}
+
+void RelayRoom::leave(std::uint64_t socket, room::MonotonicInstant now) {
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = presence_.sockets.find(socket);
+    if (found == presence_.sockets.end()) return;
+    if (found->second.media) {
+      --presence_.media_sockets;
+      presence_.media_last_present = now;
+    }
+    presence_.sockets.erase(found);
+  }
+  if (auto windows = rate_windows_.lock()) windows->erase(socket_key(socket));
+}
+
+void RelayRoom::pass_on(const room::RoomText& text, std::string_view type,
+                        const boost::json::object& payload) {
+  if (auto queue = pending_queue_->lock()) {
+    room::apply_to_pending_queue(*queue, type, payload, text);
+    media_broadcast_->send(text);
+    viewer_broadcast_->send(text);
+  } else {
+    media_broadcast_->send(text);
+    viewer_broadcast_->send(text);
+  }
+}
+
+void RelayRoom::request_snapshot(const room::RoomText& text, room::MonotonicInstant now) {
+  {
+    std::lock_guard lock(mutex_);
+    if (presence_.ended_at) return;
+    const auto& last = presence_.last_snapshot_request;
+    if (last && now - *last < kSnapshotRequestGap) {
+      // Within the second: one request waits for its end, the rest ask for nothing more.
+      if (!presence_.deferred_snapshot_request) presence_.deferred_snapshot_request = text;
+      return;
+    }
+    presence_.last_snapshot_request = now;
+  }
+  media_broadcast_->send(text);
+}
+
+void RelayRoom::send_deferred_snapshot_request(room::MonotonicInstant now) {
+  room::RoomText text;
+  {
+    std::lock_guard lock(mutex_);
+    const auto& last = presence_.last_snapshot_request;
+    if (!presence_.deferred_snapshot_request || (last && now - *last < kSnapshotRequestGap)) {
+      return;
+    }
+    text = std::move(presence_.deferred_snapshot_request);
+    presence_.deferred_snapshot_request.reset();
+    presence_.last_snapshot_request = now;
+  }
+  media_broadcast_->send(text);
+}
+
+bool RelayRoom::end(const room::RoomText& notice, room::MonotonicInstant now) {
+  std::vector<std::shared_ptr<room::RevocableConnection>> sessions;
+  {
+    std::lock_guard lock(mutex_);
+    if (presence_.ended_at) return false;
+    presence_.ended_at = now;
+    presence_.deferred_snapshot_request.reset();
+    for (const auto& [number, socket] : presence_.sockets) {
+      if (auto session = socket.session.lock()) sessions.push_back(std::move(session));
+    }
+  }
+  if (notice) {
+    media_broadcast_->send(notice);
+    viewer_broadcast_->send(notice);
+  }
+  // A text never sent: each session finds nothing to deliver and closes at once.
+  const auto last_text = notice ? notice : std::make_shared<const std::string>();
+  for (const auto& session : sessions) session->end_after_notice(last_text);
+  // An ended room is only remembered for its links' answers.
+  if (auto queue = pending_queue_->lock()) queue->clear();
+  if (auto seen = replay_guard_.lock()) seen->clear();
+  return true;
+}
+
+bool RelayRoom::ended() const {
+  std::lock_guard lock(mutex_);
+  return presence_.ended_at.has_value();
+}
+
+std::optional<room::MonotonicInstant> RelayRoom::ended_at() const {
+  std::lock_guard lock(mutex_);
+  return presence_.ended_at;
+}
+
+bool RelayRoom::media_connected() const {
+  std::lock_guard lock(mutex_);
+  return presence_.media_sockets > 0;
+}
+
+bool RelayRoom::over(room::MonotonicInstant now) const {
+  if (now - created_at_ >= kRelayRoomLifetime) return true;
+  std::lock_guard lock(mutex_);
+  return presence_.media_sockets == 0 && now - presence_.media_last_present >= kMediaAbsenceLimit;
+}
+
+std::string socket_key(std::uint64_t socket) {
+  return std::to_string(socket);
+}
+
+}  // namespace koravent::relay

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <array>
+#include <boost/json/object.hpp>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/poisonable_mutex.h"
+#include "room/device_bindings.h"
+#include "room/replay_guard.h"
+#include "room/room_broadcast.h"
+#include "room/room_clocks.h"
+#include "room/room_frame_handler.h"
+#include "room/room_ids.h"
+#include "room/room_rate_limit.h"
+
+namespace koravent::relay {
+
+inline constexpr std::size_t kRoomSocketLimit = 1'000;
+inline constexpr std::size_t kRoomMediaSocketLimit = 8;
+// A room whose operator has been gone this long is over.
+inline constexpr std::chrono::minutes kMediaAbsenceLimit{60};
+// The operator is asked for a snapshot at most once in this time.
+inline constexpr std::chrono::seconds kSnapshotRequestGap{1};
+
+// Who made a room, for what, and its ids.
+struct RelayRoomIdentity {
+  std::string id;  // hyphenated UUID v4; the envelopes' `sessionId`
+  std::string account;
+  std::string feature;
+  room::RoomCredentials credentials;
+};
+
+// One relay room: its four links, its traffic state and its live sockets. The operator's
+// (media) sockets follow a broadcast of their own, so that what only the operator needs
+// (snapshot requests) reaches nobody else; everything else is sent on both. Safe to use from
+// any thread.
+class RelayRoom {
+ public:
+  RelayRoom(RelayRoomIdentity identity, room::MonotonicInstant created_at);
+
+  const std::string& id() const { return identity_.id; }
+  const std::string& account() const { return identity_.account; }
+  const room::RoomCredentials& credentials() const { return identity_.credentials; }
+  room::MonotonicInstant created_at() const { return created_at_; }
+
+  // Its four link tokens.
+  std::array<std::string_view, 4> tokens() const;
+  // The role of one of the room's four tokens (exact text), or nothing.
+  std::optional<std::string_view> role_of(std::string_view token) const;
+  // The role whose rights a link's frames are checked with: in an internet display room the
+  // pastor's and protocol's links only watch, as an observer does.
+  std::string_view permitted_role(std::string_view role) const;
+  // What a new socket of the role replays and follows.
+  room::RoomFeed feed(std::string_view role) const;
+
+  // Takes a place for a socket of the role: its number, or nothing when the room is full (1,000
+  // sockets, 8 of them media) or has ended.
+  std::optional<std::uint64_t> admit(std::string_view role, room::MonotonicInstant now);
+  // The live session of an admitted socket, so the room's end can close it. False when the room
+  // ended meanwhile: the caller closes the session.
+  bool attach(std::uint64_t socket, std::weak_ptr<room::RevocableConnection> session);
+  // Gives the place back; a second call changes nothing.
+  void leave(std::uint64_t socket, room::MonotonicInstant now);
+
+  // An accepted envelope: into the pending queue as its type says and to every socket, under
+  // the queue's lock, so a socket joining meanwhile gets it exactly once.
+  void pass_on(const room::RoomText& text, std::string_view type,
+               const boost::json::object& payload);
+  // An accepted "request-snapshot": to the media sockets only, at most once a second; one
+  // arriving inside the second waits for its end.
+  void request_snapshot(const room::RoomText& text, room::MonotonicInstant now);
+  // Sends the waiting snapshot request once its second is over.
+  void send_deferred_snapshot_request(room::MonotonicInstant now);
+
+  // Ends the room: `notice` (when given) goes to every socket, and each socket closes once it
+  // has sent it (2 s at most); without one they close at once. False when it had ended already.
+  bool end(const room::RoomText& notice, room::MonotonicInstant now);
+  bool ended() const;
+  std::optional<room::MonotonicInstant> ended_at() const;
+  bool media_connected() const;
+  // Its 12 hours are over, or no media socket has been connected for 60 minutes.
+  bool over(room::MonotonicInstant now) const;
+
+  room::ReplayGuard& replay_guard() { return replay_guard_; }
+  PoisonableMutex<room::RateLimitWindows>& rate_windows() { return rate_windows_; }
+  room::DeviceBindings& device_bindings() { return device_bindings_; }
+
+ private:
+  struct Socket {
+    bool media = false;
+    std::weak_ptr<room::RevocableConnection> session;
+  };
+  struct Presence {
+    std::unordered_map<std::uint64_t, Socket> sockets;
+    std::uint64_t next_socket = 1;
+    std::size_t media_sockets = 0;
+    room::MonotonicInstant media_last_present;
+    std::optional<room::MonotonicInstant> ended_at;
+    std::optional<room::MonotonicInstant> last_snapshot_request;
+    room::RoomText deferred_snapshot_request;
+  };
+
+  const RelayRoomIdentity identity_;
+  const room::MonotonicInstant created_at_;
+  std::shared_ptr<room::RoomBroadcast> media_broadcast_;
+  std::shared_ptr<room::RoomBroadcast> viewer_broadcast_;
+  std::shared_ptr<PoisonableMutex<std::deque<room::RoomText>>> pending_queue_;
+  room::ReplayGuard replay_guard_;
+  PoisonableMutex<room::RateLimitWindows> rate_windows_;
+  room::DeviceBindings device_bindings_;
+  mutable std::mutex mutex_;
+  Presence presence_;  // guarded by mutex_
+};
+
+// The rate window key of a socket.
+std::string socket_key(std::uint64_t socket);
+
+}  // namespace koravent::relay

@@ -1,0 +1,150 @@
+#include "services/relay/relay_routes.h"
+
+#include <boost/beast/http/field.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "room/room_http_text.h"
+#include "room/room_link_texts.h"
+#include "room/socket_handshake.h"
+#include "services/relay/relay_descriptor.h"
+#include "services/relay/room_creation_request.h"
+
+namespace koravent::relay {
+namespace {
+
+namespace http = boost::beast::http;
+
+constexpr std::string_view kHealthBody = R"({"service":"relay","status":"available"})";
+constexpr std::string_view kInvitationsPath = "/v1/team/invitations";
+
+room::RoomResponse json_answer(unsigned status, std::string body) {
+  return services::json_response(status, std::move(body));
+}
+
+room::RoomResponse refusal(unsigned status, std::string_view message) {
+  return json_answer(status, boost::json::serialize(boost::json::object{{"message", message}}));
+}
+
+std::string_view refusal_message(unsigned status) {
+  switch (status) {
+    case 400:
+      return "The room request is malformed.";
+    case 401:
+      return "Sign in again to open a room.";
+    case 403:
+      return "This account may not open rooms for this workspace.";
+    case 404:
+      return "Not found.";
+    case 413:
+      return "The request is too large.";
+    case 429:
+      return "This account has too many rooms with a connected operator.";
+    default:
+      return "Rooms cannot be opened right now.";
+  }
+}
+
+room::RoomResponse create_room(const RelayRouteContext& context, const RoomCreation& creation) {
+  auto created =
+      context.rooms->create(creation.account, creation.feature, context.clocks.monotonic());
+  if (const auto* refused = std::get_if<CreationRefusal>(&created)) {
+    return relay_refusal(refused->status);
+  }
+  const auto& room = std::get<std::shared_ptr<RelayRoom>>(created);
+  return json_answer(201, boost::json::serialize(relay_room_descriptor(
+                              room->id(), room->credentials(), context.public_url)));
+}
+
+void open_room(const std::shared_ptr<const RelayRouteContext>& context,
+               const room::RoomRequest& request, const AnswerRelayRequest& answer) {
+  auto read = read_room_creation(request, TokenCheck{context->secret, context->issuer,
+                                                     context->audience, context->clocks.wall()});
+  if (const auto* refused = std::get_if<CreationRefusal>(&read)) {
+    answer(relay_refusal(refused->status));
+    return;
+  }
+  auto creation = std::get<RoomCreation>(std::move(read));
+  if (!creation.organisation) {
+    answer(create_room(*context, creation));
+    return;
+  }
+  auto token = creation.token;
+  auto organisation = *creation.organisation;
+  context->check_organisation(
+      std::move(token), std::move(organisation),
+      [context, creation = std::move(creation), answer](OrganisationVerdict verdict) {
+        switch (verdict) {
+          case OrganisationVerdict::Allowed:
+            answer(create_room(*context, creation));
+            return;
+          case OrganisationVerdict::SignedOut:
+            answer(relay_refusal(401));
+            return;
+          case OrganisationVerdict::Forbidden:
+            answer(relay_refusal(403));
+            return;
+          case OrganisationVerdict::Unavailable:
+            break;
+        }
+        answer(relay_refusal(503));
+      });
+}
+
+RelayAnswer open_socket(const RelayRouteContext& context, const room::RoomRequest& request,
+                        const std::string& token) {
+  if (auto refused = room::handshake_refusal(request)) return std::move(*refused);
+  const auto now = context.clocks.monotonic();
+  auto found = context.rooms->find(token, now);
+  if (const auto* refused = std::get_if<LinkRefusal>(&found)) {
+    return refusal(refused->status,
+                   refused->status == 410 ? room::kRoomExpiredText : room::kUnknownLinkText);
+  }
+  auto& link = std::get<RoomLink>(found);
+  const auto socket = link.room->admit(link.role, now);
+  if (!socket) {
+    if (link.room->ended()) return refusal(410, room::kRoomExpiredText);
+    return refusal(429, "This room has all the connections it can take.");
+  }
+  auto handler =
+      std::make_shared<RelaySocketHandler>(link.room, *socket, link.role, context.clocks);
+  return RelayUpgrade{room::SocketUpgrade{token, link.role}, std::move(link.room), *socket,
+                      std::move(handler)};
+}
+
+}  // namespace
+
+room::RoomResponse relay_refusal(unsigned status) {
+  return refusal(status, refusal_message(status));
+}
+
+void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context,
+                         services::HttpRequest request, AnswerRelayRequest answer) {
+  const std::string_view target = request.target();
+  const std::string_view path = target.substr(0, target.find('?'));
+  const auto method = request.method();
+
+  if (path == kInvitationsPath && (method == http::verb::post || method == http::verb::options)) {
+    context->invitations(std::move(request), [answer](services::HttpResponse response) {
+      answer(std::move(response));
+    });
+    return;
+  }
+  const room::RoomRequest header(request.base());
+  if (path == "/v1/rooms" && method == http::verb::post) {
+    open_room(context, header, answer);
+    return;
+  }
+  if (method == http::verb::get) {
+    if (path == "/health") {
+      answer(json_answer(200, std::string(kHealthBody)));
+      return;
+    }
+    if (auto token = room::single_segment_after(path, "/ws/")) {
+      answer(open_socket(*context, header, *token));
+      return;
+    }
+  }
+  answer(relay_refusal(404));
+}
+
+}  // namespace koravent::relay

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "room/room_clocks.h"
+#include "room/room_frame_handler.h"
+#include "room/room_http.h"
+#include "services/common/http_server.h"
+#include "services/relay/account_checks.h"
+#include "services/relay/relay_frame_handler.h"
+#include "services/relay/relay_rooms.h"
+
+namespace koravent::relay {
+
+// What the relay's routes read and ask.
+struct RelayRouteContext {
+  std::shared_ptr<RelayRooms> rooms;
+  room::RoomClocks clocks;
+  // The tokens' signing secret, issuer and audience.
+  std::string secret;
+  std::string issuer;
+  std::string audience;
+  // The start of every link handed out.
+  std::string public_url;
+  OrganisationCheck check_organisation;
+  InvitationHandler invitations;
+};
+
+// A socket route accepted the request: the upgraded connection becomes a socket session of the
+// link, with the handler that holds its place in the room.
+struct RelayUpgrade {
+  room::SocketUpgrade link;
+  std::shared_ptr<RelayRoom> room;
+  std::uint64_t socket = 0;  // its number in the room
+  std::shared_ptr<RelaySocketHandler> handler;
+};
+
+using RelayAnswer = std::variant<room::RoomResponse, RelayUpgrade>;
+// Called once, at once or later from any thread.
+using AnswerRelayRequest = std::function<void(RelayAnswer)>;
+
+// The relay's JSON refusal of the status, with its `message`.
+room::RoomResponse relay_refusal(unsigned status);
+
+// Answers one request to the relay: "POST /v1/rooms" (after the account service's word when a
+// workspace is named), "POST"/"OPTIONS /v1/team/invitations" (by the invitation handler),
+// "GET /ws/{token}" and "GET /health"; anything else is 404. Refusals are JSON with a
+// `message`. The answer's version and keep-alive are the connection's business.
+void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context,
+                         services::HttpRequest request, AnswerRelayRequest answer);
+
+}  // namespace koravent::relay

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "common/result.h"
+#include "room/room_accept_loop.h"
+#include "room/room_clocks.h"
+#include "room/room_connections.h"
+#include "services/relay/account_checks.h"
+#include "services/relay/relay_options.h"
+#include "services/relay/relay_routes.h"
+
+namespace koravent::relay {
+
+// Housekeeping runs this often: rooms end, deferred snapshot requests go out.
+inline constexpr std::chrono::milliseconds kHousekeepingPeriod{250};
+
+// What a relay is started with.
+struct RelaySetup {
+  RelayOptions options;
+  room::RoomClocks clocks;
+  OrganisationCheck check_organisation;
+  InvitationHandler invitations;
+  std::size_t threads = 2;
+  // A new connection closes when no request begins within this time.
+  std::chrono::milliseconds first_byte_deadline{5'000};
+};
+
+// The relay: its listener, its I/O threads, every connection and room, and the housekeeping
+// timer. Stopped by stop() or its destruction.
+class RelayServer {
+ public:
+  // Binds the options' address and port (0 takes a free one) and starts serving.
+  static Result<std::unique_ptr<RelayServer>> start(RelaySetup setup);
+  ~RelayServer();
+  RelayServer(const RelayServer&) = delete;
+  RelayServer& operator=(const RelayServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  const std::shared_ptr<RelayRooms>& rooms() const { return rooms_; }
+  // Stops accepting, closes every connection and socket and joins the threads. More than one
+  // call is harmless.
+  void stop();
+
+  explicit RelayServer(RelaySetup setup);
+
+ private:
+  void serve(boost::asio::ip::tcp::socket socket);
+  void schedule_housekeeping();
+
+  boost::asio::io_context context_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  room::RoomClocks clocks_;
+  std::shared_ptr<RelayRooms> rooms_;
+  std::shared_ptr<const RelayRouteContext> routes_;
+  std::shared_ptr<room::RoomConnections> connections_;
+  std::chrono::milliseconds first_byte_deadline_;
+  std::shared_ptr<room::RoomAcceptLoop> accept_loop_;
+  boost::asio::steady_timer housekeeping_;
+  std::vector<std::thread> threads_;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stopped_{false};
+};
+
+// The key by which connections from one client are counted: an IPv4 address as it is, an IPv6
+// client by its /64 network folded into 32 bits, loopback as 127.0.0.1.
+std::uint32_t client_key(const boost::asio::ip::address& address);
+
+}  // namespace koravent::relay

@@ -1,0 +1,161 @@
+// Creating rooms over HTTP: the answers to every kind of request, the descriptor's links, and
+// what reaches the account service.
+#include <boost/json/parse.hpp>
+
+#include "relay_fixture.h"
+
+namespace koravent::relay {
+namespace {
+
+using namespace testing;
+
+constexpr const char* kOperatorsWorkspace = "0b5f3f8e-4c1a-4d2e-9f00-5a6b7c8d9e01";
+constexpr const char* kViewersWorkspace = "0b5f3f8e-4c1a-4d2e-9f00-5a6b7c8d9e02";
+constexpr const char* kSignedOutWorkspace = "0b5f3f8e-4c1a-4d2e-9f00-5a6b7c8d9e03";
+constexpr const char* kUnreachableWorkspace = "0b5f3f8e-4c1a-4d2e-9f00-5a6b7c8d9e04";
+
+class RelayCreationTest : public RelayTest {
+ protected:
+  RelayCreationTest() : RelayTest(/*rooms_per_account=*/2) {
+    organisations_.set(kOperatorsWorkspace, OrganisationVerdict::Allowed);
+    organisations_.set(kViewersWorkspace, OrganisationVerdict::Forbidden);
+    organisations_.set(kSignedOutWorkspace, OrganisationVerdict::SignedOut);
+    organisations_.set(kUnreachableWorkspace, OrganisationVerdict::Unavailable);
+  }
+};
+
+TEST_F(RelayCreationTest, EveryKindOfRequestGetsItsAnswer) {
+  const std::string bearer = "Bearer " + token();
+  const std::string forged = token().substr(0, token().size() - 2) + "xx";
+  const std::string unsigned_token =
+      "eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0.eyJzdWIiOiJhY2NvdW50LTEifQ.";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> headers;
+    unsigned status;
+  } cases[] = {
+      {"valid token, no workspace", {{"Authorization", bearer}}, 201},
+      {"operator's workspace",
+       {{"Authorization", bearer}, {"x-koravent-organisation", kOperatorsWorkspace}},
+       201},
+      {"internet display",
+       {{"Authorization", bearer}, {"x-koravent-feature", "internet-display"}},
+       201},
+      {"viewer's or foreign workspace",
+       {{"Authorization", bearer}, {"x-koravent-organisation", kViewersWorkspace}},
+       403},
+      {"no token", {}, 401},
+      {"expired token", {{"Authorization", "Bearer " + token("account-1", -1)}}, 401},
+      {"forged token", {{"Authorization", "Bearer " + forged}}, 401},
+      {"alg none", {{"Authorization", "Bearer " + unsigned_token}}, 401},
+      {"session revoked, with workspace",
+       {{"Authorization", bearer}, {"x-koravent-organisation", kSignedOutWorkspace}},
+       401},
+      {"account service down, with workspace",
+       {{"Authorization", bearer}, {"x-koravent-organisation", kUnreachableWorkspace}},
+       503},
+      {"workspace \"x\"", {{"Authorization", bearer}, {"x-koravent-organisation", "x"}}, 400},
+      {"workspace twice",
+       {{"Authorization", bearer},
+        {"x-koravent-organisation", kOperatorsWorkspace},
+        {"x-koravent-organisation", kOperatorsWorkspace}},
+       400},
+      {"unknown feature", {{"Authorization", bearer}, {"x-koravent-feature", "chat"}}, 400},
+  };
+  for (const auto& c : cases) {
+    const auto answer = create(c.headers);
+    ASSERT_TRUE(answer.answered) << c.name;
+    EXPECT_EQ(answer.response.result_int(), c.status) << c.name;
+    const auto body = boost::json::parse(answer.response.body()).as_object();
+    if (c.status == 201) {
+      EXPECT_EQ(body.size(), 7u) << c.name;
+    } else {
+      EXPECT_TRUE(body.at("message").is_string()) << c.name;
+    }
+  }
+  // Only the verified token and the checked workspace id went to the account service.
+  for (const auto& [given_token, workspace] : organisations_.asked()) {
+    EXPECT_EQ(given_token, token());
+    EXPECT_NE(workspace, "x");
+  }
+  EXPECT_EQ(organisations_.asked().size(), 4u);
+}
+
+TEST_F(RelayCreationTest, TheDescriptorsLinksLeadToTheRoomsPagesAndSocket) {
+  const auto room = create_room();
+  const auto& d = room.descriptor;
+  EXPECT_EQ(d.at("expiresInSeconds").as_int64(), 43'200);
+  EXPECT_EQ(room.id.size(), 36u);
+  const std::string base = "http://127.0.0.1:47322";
+  EXPECT_EQ(d.at("mediaUrl").as_string(), base + "/join/" + room.media);
+  EXPECT_EQ(d.at("protocolUrl").as_string(), base + "/join/" + room.protocol);
+  EXPECT_EQ(d.at("pastorUrl").as_string(), base + "/join/" + room.pastor);
+  EXPECT_EQ(d.at("observerUrl").as_string(), base + "/join/" + room.observer + "?room=" + room.id);
+  EXPECT_EQ(d.at("mediaSocketUrl").as_string(), "ws://127.0.0.1:47322/ws/" + room.media);
+  for (const auto* token : {&room.media, &room.protocol, &room.pastor, &room.observer}) {
+    EXPECT_EQ(token->size(), 32u);
+  }
+}
+
+TEST_F(RelayCreationTest, ThirdRoomWithOperatorsConnectedIsRefusedWhileRoomsWithoutOneDontCount) {
+  // The fixture allows two rooms per account with a connected operator.
+  const auto first = create_room();
+  const auto second = create_room();
+  const auto third = create_room();  // nobody counts yet
+  TestSocket first_media;
+  TestSocket second_media;
+  join(first_media, first.media);
+  join(second_media, second.media);
+  EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 429);
+  EXPECT_EQ(create({{"Authorization", "Bearer " + token("account-2")}}).response.result_int(), 201);
+  (void)third;
+}
+
+TEST_F(RelayCreationTest, OnlyTheRoutesAnswerAndEverythingElseIs404) {
+  const auto room = create_room();
+  const struct {
+    const char* request;
+    unsigned status;
+  } cases[] = {
+      {"GET /health HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", 200},
+      {"GET /v1/rooms HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", 404},
+      {"GET /elsewhere HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", 404},
+      {"POST /health HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 404},
+      // The viewer pages are not served by these routes.
+      {"GET /join/x HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", 404},
+      {"POST /v1/team/invitations HTTP/1.1\r\nHost: a\r\nContent-Length: 2\r\n"
+       "Connection: close\r\n\r\n{}",
+       418},
+      {"OPTIONS /v1/team/invitations HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", 418},
+  };
+  for (const auto& c : cases) {
+    const auto answer = raw_exchange(port(), c.request);
+    ASSERT_TRUE(answer.answered) << c.request;
+    EXPECT_EQ(answer.response.result_int(), c.status) << c.request;
+  }
+  // A socket link: unknown 404, a plain browser GET 400, a known one opens.
+  EXPECT_EQ(raw_exchange(port(), socket_request("/ws/0123456789abcdef0123456789abcdef", port()))
+                .response.result_int(),
+            404);
+  EXPECT_EQ(raw_exchange(port(), plain_get("/ws/" + room.observer, port())).response.result_int(),
+            400);
+  TestSocket observer;
+  join(observer, room.observer);
+}
+
+TEST_F(RelayCreationTest, BodiesUpTo4KiBAreReadAndALargerOneIsRefused) {
+  const struct {
+    std::size_t size;
+    unsigned status;
+  } cases[] = {{4'096, 418}, {4'097, 413}};
+  for (const auto& c : cases) {
+    const auto answer =
+        raw_exchange(port(), "POST /v1/team/invitations HTTP/1.1\r\nHost: a\r\nContent-Length: " +
+                                 std::to_string(c.size) + "\r\n\r\n" + std::string(c.size, 'x'));
+    ASSERT_TRUE(answer.answered) << c.size;
+    EXPECT_EQ(answer.response.result_int(), c.status) << c.size;
+  }
+}
+
+}  // namespace
+}  // namespace koravent::relay

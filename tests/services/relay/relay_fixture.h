@@ -1,0 +1,175 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "collaboration/manual_clocks.h"
+#include "collaboration/room_envelopes.h"
+#include "collaboration/test_socket.h"
+#include "room/eventually.h"
+#include "services/common/jwt.h"
+#include "services/relay/relay_server.h"
+
+namespace koravent::relay::testing {
+
+using namespace collaboration::testing;
+using room::testing::eventually;
+
+inline constexpr const char* kSecret = "a-signing-secret-of-at-least-32-bytes";
+
+// The account service's word on workspaces, as the test sets it. A workspace it has no word on
+// never gets an answer: a service that is silent. Records what it was asked.
+class FakeOrganisations {
+ public:
+  void set(const std::string& organisation, OrganisationVerdict verdict) {
+    std::lock_guard lock(mutex_);
+    verdicts_[organisation] = verdict;
+  }
+
+  OrganisationCheck check() {
+    return [this](std::string token, std::string organisation,
+                  std::function<void(OrganisationVerdict)> done) {
+      std::optional<OrganisationVerdict> verdict;
+      {
+        std::lock_guard lock(mutex_);
+        asked_.emplace_back(token, organisation);
+        if (auto found = verdicts_.find(organisation); found != verdicts_.end()) {
+          verdict = found->second;
+        } else {
+          unanswered_.push_back(std::move(done));
+        }
+      }
+      if (verdict) done(*verdict);
+    };
+  }
+
+  std::vector<std::pair<std::string, std::string>> asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+  std::size_t unanswered() {
+    std::lock_guard lock(mutex_);
+    return unanswered_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, OrganisationVerdict> verdicts_;
+  std::vector<std::pair<std::string, std::string>> asked_;
+  std::vector<std::function<void(OrganisationVerdict)>> unanswered_;
+};
+
+// A room as the test knows it from its descriptor.
+struct CreatedRoom {
+  std::string id;
+  std::string media;
+  std::string protocol;
+  std::string pastor;
+  std::string observer;
+  boost::json::object descriptor;
+};
+
+// The token at the end of a link ("/join/<token>" or "/ws/<token>", before any query).
+inline std::string token_of(std::string_view link) {
+  const auto question = link.find('?');
+  const auto path = link.substr(0, question);
+  return std::string(path.substr(path.rfind('/') + 1));
+}
+
+// A relay on 127.0.0.1 with clocks under the test's hand, a fake account service and an
+// invitation handler that answers 418 (so the test sees the request reached it).
+class RelayTest : public ::testing::Test {
+ protected:
+  explicit RelayTest(std::size_t rooms_per_account = 32, std::size_t sockets_per_address = 1'000,
+                     std::size_t threads = 2) {
+    RelaySetup setup;
+    setup.options.port = 0;
+    setup.options.secret = kSecret;
+    setup.options.rooms_per_account = rooms_per_account;
+    setup.options.sockets_per_address = sockets_per_address;
+    setup.clocks = clocks_.clocks();
+    setup.check_organisation = organisations_.check();
+    setup.invitations = [](services::HttpRequest request, services::Reply reply) {
+      reply(services::json_response(418, R"({"message":"invitation handler"})"));
+      (void)request;
+    };
+    setup.threads = threads;
+    auto started = RelayServer::start(std::move(setup));
+    EXPECT_TRUE(started.ok()) << (started.ok() ? "" : started.error());
+    if (started.ok()) server_ = std::move(started.value());
+  }
+
+  std::uint16_t port() const { return server_ ? server_->port() : 0; }
+
+  // A session token of the account, live for an hour of the test's wall clock.
+  std::string token(const std::string& account = "account-1", std::int64_t lives_for_s = 3600) {
+    const std::int64_t now_s = clocks_.wall_ms() / 1000;
+    return services::sign_token({{"iss", "koravent-accounts"},
+                                 {"aud", "authenticated"},
+                                 {"sub", account},
+                                 {"exp", now_s + lives_for_s}},
+                                kSecret);
+  }
+
+  static std::string creation_request(
+      std::uint16_t port, const std::vector<std::pair<std::string, std::string>>& headers) {
+    std::string request = "POST /v1/rooms HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                          "\r\nContent-Length: 0\r\n";
+    for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
+    return request + "Connection: close\r\n\r\n";
+  }
+
+  RawAnswer create(const std::vector<std::pair<std::string, std::string>>& headers) {
+    return raw_exchange(port(), creation_request(port(), headers));
+  }
+
+  // A room of the account; fails the test unless it is created.
+  CreatedRoom create_room(const std::string& account = "account-1",
+                          const std::string& feature = "collaboration") {
+    const auto answer =
+        create({{"Authorization", "Bearer " + token(account)}, {"x-koravent-feature", feature}});
+    EXPECT_EQ(answer.response.result_int(), 201) << answer.response.body();
+    CreatedRoom room;
+    if (answer.response.result_int() != 201) return room;
+    room.descriptor = boost::json::parse(answer.response.body()).as_object();
+    room.id = std::string(room.descriptor.at("roomId").as_string());
+    room.media = token_of(room.descriptor.at("mediaSocketUrl").as_string());
+    room.protocol = token_of(room.descriptor.at("protocolUrl").as_string());
+    room.pastor = token_of(room.descriptor.at("pastorUrl").as_string());
+    room.observer = token_of(room.descriptor.at("observerUrl").as_string());
+    return room;
+  }
+
+  // Opens a socket of the link; fails the test unless it opens.
+  void join(TestSocket& socket, const std::string& token) {
+    ASSERT_EQ(socket.open(port(), "/ws/" + token), 101);
+  }
+
+  // An envelope of the room from the device, sent now by the test's wall clock.
+  std::string frame(const CreatedRoom& room, const std::string& device,
+                    boost::json::object payload) {
+    return text_of(envelope(room.id, device, clocks_.wall_ms(), std::move(payload)));
+  }
+
+  ManualClocks clocks_;
+  FakeOrganisations organisations_;
+  std::unique_ptr<RelayServer> server_;
+};
+
+// The payload's type of a received text, or "" when it is none.
+inline std::string type_of(const std::optional<std::string>& text) {
+  if (!text) return "";
+  const auto value = boost::json::parse(*text);
+  return std::string(value.at("payload").at("type").as_string());
+}
+
+}  // namespace koravent::relay::testing

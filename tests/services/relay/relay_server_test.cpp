@@ -1,0 +1,74 @@
+// The relay as a server: an account service that never answers holds only its own requests,
+// the limits on connections per address, and a stop that closes everything.
+#include "relay_fixture.h"
+
+namespace koravent::relay {
+namespace {
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+constexpr const char* kSilentWorkspace = "0b5f3f8e-4c1a-4d2e-9f00-5a6b7c8d9e09";
+
+class SilentAccountServiceTest : public RelayTest {
+ protected:
+  SilentAccountServiceTest() : RelayTest(32, 1'000, /*threads=*/2) {}
+};
+
+TEST_F(SilentAccountServiceTest, RoomTrafficStillFlowsOnATwoThreadRelay) {
+  // More waiting creations than the relay has threads.
+  boost::asio::io_context context;
+  std::vector<std::unique_ptr<IdleConnection>> waiting;
+  for (int i = 0; i < 4; ++i) {
+    waiting.push_back(std::make_unique<IdleConnection>(context, port(), "127.0.0.1"));
+    ASSERT_TRUE(waiting.back()->connected());
+    ASSERT_TRUE(waiting.back()->send(creation_request(
+        port(),
+        {{"Authorization", "Bearer " + token()}, {"x-koravent-organisation", kSilentWorkspace}})));
+  }
+  ASSERT_TRUE(eventually([&] { return organisations_.unanswered() == 4; }));
+
+  const auto room = create_room();
+  TestSocket media, observer;
+  join(media, room.media);
+  join(observer, room.observer);
+  const auto snapshot = frame(room, uuid_number(1), {{"type", "snapshot"}});
+  ASSERT_TRUE(media.send(snapshot));
+  EXPECT_EQ(observer.receive(), snapshot);
+  EXPECT_EQ(media.receive(), snapshot);
+  EXPECT_FALSE(waiting.front()->closed_within(0ms));
+}
+
+class ConnectionLimitTest : public RelayTest {
+ protected:
+  ConnectionLimitTest() : RelayTest(32, /*sockets_per_address=*/3) {}
+};
+
+TEST_F(ConnectionLimitTest, OneAddressHoldsAtMostItsShareOfSockets) {
+  const auto room = create_room();
+  boost::asio::io_context context;
+  std::vector<std::unique_ptr<IdleConnection>> from_two;
+  for (int i = 0; i < 3; ++i) {
+    from_two.push_back(std::make_unique<IdleConnection>(context, port(), "127.0.0.2"));
+    ASSERT_TRUE(from_two.back()->connected());
+    const auto answer = from_two.back()->exchange(socket_request("/ws/" + room.observer, port()));
+    ASSERT_EQ(answer.response.result_int(), 101) << i;
+  }
+  EXPECT_NE(upgrade_from("127.0.0.2", port(), "/ws/" + room.observer), 101);
+  EXPECT_EQ(upgrade_from("127.0.0.3", port(), "/ws/" + room.observer), 101);
+}
+
+TEST_F(ConnectionLimitTest, StoppingTheRelayClosesEverySocketAndReleasesThePort) {
+  const auto room = create_room();
+  TestSocket media, observer;
+  join(media, room.media);
+  join(observer, room.observer);
+  const auto stopped_port = port();
+  server_->stop();
+  EXPECT_TRUE(media.closed_within(5s));
+  EXPECT_TRUE(observer.closed_within(5s));
+  EXPECT_FALSE(port_accepts(stopped_port));
+}
+
+}  // namespace
+}  // namespace koravent::relay

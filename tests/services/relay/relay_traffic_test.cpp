@@ -1,0 +1,280 @@
+// Room traffic through the relay: who receives what, the refusals that leave a socket open and
+// those that end it, the operator's snapshot requests, and the ways a room ends.
+#include <boost/json/parse.hpp>
+
+#include "relay_fixture.h"
+
+namespace koravent::relay {
+namespace {
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+const std::string kMediaDevice = uuid_number(1);
+const std::string kPastorDevice = uuid_number(2);
+const std::string kObserverDevice = uuid_number(3);
+const std::string kProtocolDevice = uuid_number(4);
+
+boost::json::object snapshot_payload() {
+  return {{"type", "snapshot"}, {"state", {{"roomName", "Main hall"}}}};
+}
+
+boost::json::object payload_of_type(const char* type) {
+  return {{"type", type}};
+}
+
+// A room with the operator, a pastor and an observer connected.
+class RelayTrafficTest : public RelayTest {
+ protected:
+  RelayTrafficTest() : RelayTest(/*rooms_per_account=*/1) {}
+
+  void SetUp() override {
+    room_ = create_room();
+    join(media_, room_.media);
+    join(pastor_, room_.pastor);
+    join(observer_, room_.observer);
+  }
+
+  // The next text the socket receives is this one (nothing came before it).
+  static void next_is(TestSocket& socket, const std::string& text, const char* who) {
+    const auto received = socket.receive();
+    ASSERT_TRUE(received) << who;
+    EXPECT_EQ(*received, text) << who;
+  }
+
+  // Whether the text arrives among the socket's next hundred.
+  static bool received_before_long(TestSocket& socket, const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+      const auto received = socket.receive();
+      if (!received) return false;
+      if (*received == text) return true;
+    }
+    return false;
+  }
+
+  room::MonotonicInstant now() const { return clocks_.clocks().monotonic(); }
+
+  CreatedRoom room_;
+  TestSocket media_;
+  TestSocket pastor_;
+  TestSocket observer_;
+};
+
+TEST_F(RelayTrafficTest, EveryAcceptedEnvelopeReachesEverySocketTheSendersToo) {
+  const auto snapshot = frame(room_, kMediaDevice, snapshot_payload());
+  ASSERT_TRUE(media_.send(snapshot));
+  for (auto* socket : {&media_, &pastor_, &observer_}) next_is(*socket, snapshot, "snapshot");
+
+  const auto request = frame(room_, kPastorDevice,
+                             timing_request_payload(room_.id, kPastorDevice, "pastor",
+                                                    uuid_number(50), clocks_.wall_ms()));
+  ASSERT_TRUE(pastor_.send(request));
+  for (auto* socket : {&media_, &pastor_, &observer_}) next_is(*socket, request, "request");
+}
+
+TEST_F(RelayTrafficTest, SnapshotRequestsReachOnlyTheOperatorAtMostOnceASecond) {
+  TestSocket observers[3];
+  for (auto& observer : observers) join(observer, room_.observer);
+  // Three viewers join within 100 ms and each asks for a snapshot; each one's heartbeat after
+  // its request tells when the relay has taken the request.
+  for (int i = 0; i < 3; ++i) {
+    const auto device = uuid_number(100 + i);
+    ASSERT_TRUE(observers[i].send(frame(room_, device, payload_of_type("request-snapshot"))));
+    ASSERT_TRUE(observers[i].send(frame(room_, device, heartbeat_payload())));
+    clocks_.advance(30ms);
+  }
+  int requests = 0;
+  for (int heartbeats = 0; heartbeats < 3;) {
+    const auto type = type_of(media_.receive());
+    ASSERT_FALSE(type.empty());
+    heartbeats += type == "heartbeat";
+    requests += type == "request-snapshot";
+  }
+  EXPECT_EQ(requests, 1);
+
+  // The second is over: the one request that waited goes out, the third asked for nothing more.
+  clocks_.advance(1s);
+  server_->rooms()->tick(now());
+  EXPECT_EQ(type_of(media_.receive()), "request-snapshot");
+
+  const auto marker = frame(room_, kMediaDevice, snapshot_payload());
+  ASSERT_TRUE(media_.send(marker));
+  next_is(media_, marker, "media");
+  // The viewers saw the heartbeats and then the marker: no snapshot request.
+  for (auto* socket : {&pastor_, &observer_, &observers[0], &observers[1], &observers[2]}) {
+    std::optional<std::string> received;
+    for (int i = 0; i < 4 && received != marker; ++i) {
+      received = socket->receive();
+      ASSERT_TRUE(received);
+      EXPECT_NE(type_of(received), "request-snapshot");
+    }
+    EXPECT_EQ(received, marker);
+  }
+}
+
+TEST_F(RelayTrafficTest, RefusedEnvelopesReachNobodyAndLeaveTheSocketOpen) {
+  const auto repeated = frame(room_, kPastorDevice, heartbeat_payload());
+  ASSERT_TRUE(pastor_.send(repeated));
+  for (auto* socket : {&media_, &pastor_, &observer_}) next_is(*socket, repeated, "first copy");
+
+  const struct {
+    const char* name;
+    TestSocket* sender;
+    std::string device;
+    std::string text;
+  } cases[] = {
+      {"another room's session", &pastor_, kPastorDevice,
+       text_of(envelope(uuid_number(77), kPastorDevice, clocks_.wall_ms(), heartbeat_payload()))},
+      {"observer's timing request", &observer_, kObserverDevice,
+       frame(room_, kObserverDevice,
+             timing_request_payload(room_.id, kObserverDevice, "observer", uuid_number(51),
+                                    clocks_.wall_ms()))},
+      {"pastor's session-ended", &pastor_, kPastorDevice,
+       frame(room_, kPastorDevice, payload_of_type("session-ended"))},
+      {"repeated message id", &pastor_, kPastorDevice, repeated},
+      {"not JSON", &pastor_, kPastorDevice, "{not json"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.sender->send(c.text)) << c.name;
+    // The sender's next valid frame is the next thing anyone sees.
+    const auto marker = frame(room_, c.device, heartbeat_payload());
+    ASSERT_TRUE(c.sender->send(marker)) << c.name;
+    for (auto* socket : {&media_, &pastor_, &observer_}) next_is(*socket, marker, c.name);
+  }
+}
+
+TEST_F(RelayTrafficTest, AnInternetDisplaysPastorAndProtocolLinksOnlyWatch) {
+  // Ending the fixture's room frees the account's one slot.
+  const auto ended = frame(room_, kMediaDevice, payload_of_type("session-ended"));
+  ASSERT_TRUE(media_.send(ended));
+  next_is(media_, ended, "operator");
+  const auto display = create_room("account-1", "internet-display");
+  TestSocket media, pastor, protocol;
+  join(media, display.media);
+  join(pastor, display.pastor);
+  join(protocol, display.protocol);
+  const struct {
+    TestSocket* sender;
+    std::string device;
+    const char* role;
+  } links[] = {{&pastor, kPastorDevice, "pastor"}, {&protocol, kProtocolDevice, "protocol"}};
+  for (const auto& link : links) {
+    ASSERT_TRUE(link.sender->send(
+        frame(display, link.device,
+              team_message_payload(display.id, link.device, link.role, uuid_number(60), "Hello",
+                                   clocks_.wall_ms()))));
+    // What an observer may send still goes through.
+    const auto request = frame(display, link.device, payload_of_type("request-snapshot"));
+    ASSERT_TRUE(link.sender->send(request));
+    next_is(media, request, link.role);
+    clocks_.advance(1s);  // past the snapshot request's gate
+  }
+}
+
+TEST_F(RelayTrafficTest, AnOversizedFrameOrTheBudgetsEndEndsThatSocketOnly) {
+  const struct {
+    const char* name;
+    bool oversized;
+  } cases[] = {{"32,769-byte frame", true}, {"31st frame in 10 s", false}};
+  for (std::size_t index = 0; index < std::size(cases); ++index) {
+    const auto& c = cases[index];
+    TestSocket offender, other;
+    join(offender, room_.pastor);
+    join(other, room_.pastor);
+    const std::string offender_device = uuid_number(200 + index);
+    const std::string other_device = uuid_number(300 + index);
+    if (c.oversized) {
+      ASSERT_TRUE(offender.send(std::string(32'769, 'x'))) << c.name;
+    } else {
+      for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(offender.send(frame(room_, offender_device, heartbeat_payload())))
+            << c.name << i;
+        clocks_.advance(300ms);  // 30 frames within 9 s
+      }
+      ASSERT_TRUE(offender.send(frame(room_, offender_device, heartbeat_payload()))) << c.name;
+    }
+    EXPECT_TRUE(offender.closed_within(5s)) << c.name;
+
+    // The other socket of the same link has its own budget, in its own window: its 30 frames
+    // are all taken (echoed) before the clock moves past them.
+    std::string last;
+    for (int i = 0; i < 30; ++i) {
+      last = frame(room_, other_device, heartbeat_payload());
+      ASSERT_TRUE(other.send(last)) << c.name << i;
+    }
+    ASSERT_TRUE(received_before_long(other, last)) << c.name;
+    clocks_.advance(10'001ms);
+    const auto after_window = frame(room_, other_device, heartbeat_payload());
+    ASSERT_TRUE(other.send(after_window)) << c.name;
+    EXPECT_TRUE(received_before_long(other, after_window)) << c.name;
+    EXPECT_FALSE(other.closed_within(0ms)) << c.name;
+  }
+}
+
+TEST_F(RelayTrafficTest, AReconnectingOperatorGetsThePendingRequest) {
+  const auto request = frame(room_, kPastorDevice,
+                             timing_request_payload(room_.id, kPastorDevice, "pastor",
+                                                    uuid_number(52), clocks_.wall_ms()));
+  ASSERT_TRUE(pastor_.send(request));
+  next_is(media_, request, "operator");
+  TestSocket reconnected;
+  join(reconnected, room_.media);
+  next_is(reconnected, request, "reconnected operator");
+}
+
+TEST_F(RelayTrafficTest, TheOperatorsSessionEndedClosesEverySocketAndEndsTheRoom) {
+  // The account's one room with a connected operator: no other can be made.
+  EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 429);
+
+  const auto ended = frame(room_, kMediaDevice, payload_of_type("session-ended"));
+  ASSERT_TRUE(media_.send(ended));
+  for (auto* socket : {&media_, &pastor_, &observer_}) {
+    next_is(*socket, ended, "session-ended");
+    EXPECT_TRUE(socket->closed_within(5s));
+  }
+  for (const auto* token : {&room_.media, &room_.observer}) {
+    EXPECT_EQ(raw_exchange(port(), socket_request("/ws/" + *token, port())).response.result_int(),
+              410);
+  }
+  EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 201);
+}
+
+TEST_F(RelayTrafficTest, RoomsEndAfterTwelveHoursAndAfterAnHourWithoutTheOperator) {
+  // This room's operator leaves; the fixture's room keeps its operator until its 12 hours.
+  const auto left = create_room("account-2");
+  TestSocket left_observer;
+  join(left_observer, left.observer);
+  {
+    TestSocket left_media;
+    join(left_media, left.media);
+  }
+  // The hour counts from when the relay saw the operator's socket close.
+  ASSERT_TRUE(eventually([&] {
+    const auto found = server_->rooms()->find(left.media, now());
+    const auto* link = std::get_if<RoomLink>(&found);
+    return link != nullptr && !link->room->media_connected();
+  }));
+
+  const struct {
+    const char* name;
+    std::chrono::seconds advance;
+    TestSocket* watcher;
+    std::string token;
+  } cases[] = {
+      {"an hour without the operator", 3'600s, &left_observer, left.observer},
+      {"twelve hours", 43'200s - 3'600s, &observer_, room_.observer},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.watcher->closed_within(0ms)) << c.name;
+    clocks_.advance(c.advance);
+    // The relay's housekeeping ends the room on its own.
+    EXPECT_TRUE(c.watcher->closed_within(5s)) << c.name;
+    EXPECT_EQ(raw_exchange(port(), socket_request("/ws/" + c.token, port())).response.result_int(),
+              410)
+        << c.name;
+  }
+  EXPECT_TRUE(media_.closed_within(5s));
+}
+
+}  // namespace
+}  // namespace koravent::relay
