@@ -106,7 +106,10 @@ describe("the quiz stage display in the desktop program", () => {
       );
       assert.deepEqual(size.slice(0, 4), [0, 0, 1920, 1080]);
       assert.match(await app.url(), /^koravent:\/\/localhost\/quiz-display$/);
-      assert.equal(await app.title(), "Quiz Display — Koravent");
+      // The page names its window once it has rendered, a moment after the load.
+      await waitFor(async () => (await app.title()) === "Quiz Display — Koravent", {
+        what: "the quiz window's title",
+      });
     });
     await stageShows("Desk Quiz · Playing: Ann");
   });

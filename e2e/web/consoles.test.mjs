@@ -19,6 +19,8 @@ const web = usePreviewBrowser({ width: 1600, height: 1000 });
 const button = (page, name) => page.getByRole("button", { name, exact: true });
 const dialog = (page) => page.getByRole("dialog");
 const countdown = (page) => page.getByTestId("big-countdown");
+// The console's own header; the request panel beside it has one too.
+const consoleHeader = (page) => page.locator("main header").first();
 const waitForPath = (page, pathname) =>
   waitFor(() => new URL(page.url()).pathname === pathname, { what: `the page ${pathname}` });
 const waitForText = (locator, text) =>
@@ -51,9 +53,9 @@ describe("the quick timer", () => {
       await waitForPath(page, "/live");
       await waitForText(page.getByRole("heading", { level: 1 }), "Quick Timer · 01:00 set");
       await button(page, "Pause").click();
-      await waitForText(page.locator("main header"), "Paused");
+      await waitForText(consoleHeader(page), "Paused");
       await button(page, "Resume").click();
-      await waitForText(page.locator("main header"), "Live");
+      await waitForText(consoleHeader(page), "Live");
 
       await button(page, "−1 min").click();
       await waitForText(countdown(page), "-00:10");
@@ -103,24 +105,24 @@ describe("a programme run from its pre-live check", () => {
       await waitForText(dialog(page), "End Quick Timer and launch programme?");
       await button(page, "End Timer & Launch Programme").click();
       await waitForPath(page, `/programmes/${PROGRAMME_ID}/live`);
-      await waitForText(page.locator("main header"), "Item 0 of 4");
+      await waitForText(consoleHeader(page), "Item 0 of 4");
       await waitForText(countdown(page), "07:00");
 
       await button(page, "Start first item").click();
-      await waitForText(page.locator("main header"), "Item 1 of 4");
+      await waitForText(consoleHeader(page), "Item 1 of 4");
       await button(page, "+5").click();
       await waitForText(page.locator("main"), "Planned 07:00 · Allocated 12:00");
       await waitForText(page.locator("main"), "On deck: Notices");
       await button(page, "Next item").click();
-      await waitForText(page.locator("main header"), "Item 2 of 4");
+      await waitForText(consoleHeader(page), "Item 2 of 4");
 
       await page.getByRole("button", { name: /Closing/ }).click();
       await waitForText(dialog(page), "Move live timer to Closing?");
       await button(page, "Move").click();
-      await waitForText(page.locator("main header"), "Item 4 of 4");
+      await waitForText(consoleHeader(page), "Item 4 of 4");
       await waitForText(page.locator("main"), "End of programme");
 
-      await page.locator("main header").getByRole("button", { name: "End programme" }).click();
+      await consoleHeader(page).getByRole("button", { name: "End programme" }).click();
       await waitForText(
         dialog(page),
         "The live timer stops, the stage display clears and the programme is marked completed.",
@@ -172,7 +174,7 @@ describe("a live programme after a reload onto the programme list", () => {
       await button(page, "Launch Programme").click();
       await waitForPath(page, `/programmes/${TALK_ID}/live`);
       await button(page, "Start first item").click();
-      await waitForText(page.locator("main header"), "Item 1 of 2");
+      await waitForText(consoleHeader(page), "Item 1 of 2");
       // 500 of the talk's 600 seconds have gone; its allocation stays 600.
       await timerAction(page, "adjust", -500);
       await waitFor(async () => clockSeconds((await countdown(page).textContent()) ?? "") <= 100, {
