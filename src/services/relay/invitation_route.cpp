@@ -54,10 +54,10 @@ services::HttpResponse invitation_answer(const services::HttpRequest& request,
 
 }  // namespace
 
-InvitationHandler make_invitation_handler(std::shared_ptr<const AccountServiceClient> client,
-                                          const RelayOptions& options, SystemClock clock) {
-  return [client = std::move(client), secret = options.secret, issuer = options.issuer,
-          audience = options.audience,
+InvitationHandler make_invitation_handler(CallProcedure call_procedure, const RelayOptions& options,
+                                          SystemClock clock) {
+  return [call_procedure = std::move(call_procedure), secret = options.secret,
+          issuer = options.issuer, audience = options.audience,
           clock = std::move(clock)](services::HttpRequest request, services::Reply reply) {
     if (services::is_preflight(request)) return reply(services::preflight_response(request));
     if (request.method() != http::verb::post) {
@@ -75,12 +75,11 @@ InvitationHandler make_invitation_handler(std::shared_ptr<const AccountServiceCl
     json::object arguments{{"target_organisation", invitation.organisation},
                            {"invitee_email", invitation.email},
                            {"invitee_role", invitation.role}};
-    client->call_procedure("create_organisation_invitation", bearer->token,
-                           json::serialize(arguments),
-                           [request = std::move(request), invitation = std::move(invitation),
-                            reply = std::move(reply)](Result<AccountServiceAnswer> outcome) {
-                             reply(invitation_answer(request, invitation, outcome));
-                           });
+    call_procedure("create_organisation_invitation", bearer->token, json::serialize(arguments),
+                   [request = std::move(request), invitation = std::move(invitation),
+                    reply = std::move(reply)](Result<AccountServiceAnswer> outcome) {
+                     reply(invitation_answer(request, invitation, outcome));
+                   });
   };
 }
 
