@@ -1,6 +1,6 @@
-// Load on the LAN room server, against a plain Node ws broadcast server in the same run:
-// phones spread over the four links, a 4 KB snapshot fanned out from the media link, a join
-// storm, a phone that stops reading, and a crowd of idle connections from one address.
+// Load on the LAN room server and on the relay, against a plain Node ws broadcast server in the
+// same run: phones on the links, a 4 KB snapshot fanned out from the media link, a join storm,
+// a phone that stops reading, and a crowd of idle connections from one address.
 // Loopback only; every wait has a deadline.
 #include <sys/socket.h>
 
@@ -17,6 +17,7 @@
 
 #include "collaboration/open_file_limit.h"
 #include "room_load/load_phones.h"
+#include "room_load/relay_process.h"
 #include "room_load/server_process.h"
 
 namespace koravent::bench {
@@ -26,6 +27,16 @@ namespace json = boost::json;
 using namespace std::chrono_literals;
 
 constexpr const char* kRoles[] = {"media", "protocol", "pastor", "observer"};
+
+// Which link the n-th phone joins: on the LAN the four in turn; a relay room has at most eight
+// media sockets, so its viewers join the other three links.
+using LinkOfPhone = const char* (*)(std::size_t);
+const char* any_link(std::size_t phone) {
+  return kRoles[phone % 4];
+}
+const char* viewer_link(std::size_t phone) {
+  return kRoles[1 + phone % 3];
+}
 constexpr std::size_t kSnapshots = 25;  // under the media link's 30 frames in 10 s
 constexpr auto kSnapshotSpacing = 100ms;
 
@@ -115,16 +126,17 @@ struct FanOutFigures {
   std::size_t out_of_order = 0;
   double kb_per_idle_connection = 0;
   double cpu_us_per_delivery = 0;
+  double cpu_ms = 0;  // the server's, while the snapshots went out
 };
 
-FanOutFigures fan_out(ServerProcess server, std::size_t phone_count) {
+FanOutFigures fan_out(ServerProcess server, std::size_t phone_count, LinkOfPhone link_of) {
   FanOutFigures figures;
   PhonePool pool(2);
   const long resident_before = resident_kb(server.pid);
 
   std::vector<std::shared_ptr<Phone>> phones;
   for (std::size_t i = 0; i < phone_count; ++i) {
-    phones.push_back(std::make_shared<Phone>(pool.context(), kRoles[i % 4], kSnapshots));
+    phones.push_back(std::make_shared<Phone>(pool.context(), link_of(i), kSnapshots));
   }
   const auto started = Clock::now();
   const auto times = open_all(
@@ -183,6 +195,7 @@ FanOutFigures fan_out(ServerProcess server, std::size_t phone_count) {
   figures.p50_us = percentile(latencies, 0.5);
   figures.p99_us = percentile(latencies, 0.99);
   figures.max_us = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+  figures.cpu_ms = cpu_used / 1e6;
   figures.cpu_us_per_delivery =
       latencies.empty() ? 0 : static_cast<double>(cpu_used) / 1e3 / latencies.size();
 
@@ -205,102 +218,193 @@ void report(benchmark::State& state, const std::string& prefix, const FanOutFigu
   state.counters[prefix + "cpu_us_per_msg"] = f.cpu_us_per_delivery;
 }
 
+std::string describe(const FanOutFigures& f) {
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "p50 %.0f us, p99 %.0f us, max %.0f us, lost %zu, reordered %zu, %.1f KB per idle "
+                "connection, CPU %.0f ms (%.1f us per delivery); connect %.0f ms (p99 %.1f ms)",
+                f.p50_us, f.p99_us, f.max_us, f.lost + f.failed_connects, f.out_of_order,
+                f.kb_per_idle_connection, f.cpu_ms, f.cpu_us_per_delivery, f.connect_total_ms,
+                f.connect_p99_ms);
+  return text;
+}
+
+double ratio(double ours, double reference) {
+  return reference > 0 ? ours / reference : 0;
+}
+
+// The server's figures, the reference's, and the server's over the reference's.
+void compare(benchmark::State& state, const char* server, std::size_t phones,
+             const FanOutFigures& ours, const FanOutFigures& reference) {
+  report(state, "", ours);
+  report(state, "ws_", reference);
+  state.counters["p50_vs_ws"] = ratio(ours.p50_us, reference.p50_us);
+  state.counters["p99_vs_ws"] = ratio(ours.p99_us, reference.p99_us);
+  state.counters["max_vs_ws"] = ratio(ours.max_us, reference.max_us);
+  state.counters["cpu_vs_ws"] = ratio(ours.cpu_us_per_delivery, reference.cpu_us_per_delivery);
+  state.counters["kb_vs_ws"] = ratio(ours.kb_per_idle_connection, reference.kb_per_idle_connection);
+  std::fprintf(stderr,
+               "%s fan-out, %zu phones: %s\n  ws: %s\n  %s / ws: p50 %.2f, p99 %.2f, max %.2f, "
+               "CPU %.2f, memory %.2f\n",
+               server, phones, describe(ours).c_str(), describe(reference).c_str(), server,
+               state.counters["p50_vs_ws"].value, state.counters["p99_vs_ws"].value,
+               state.counters["max_vs_ws"].value, state.counters["cpu_vs_ws"].value,
+               state.counters["kb_vs_ws"].value);
+}
+
 // Fan-out of 25 snapshots of 4 KB to N phones, on the room server and on the reference.
 void BM_RoomFanOut(benchmark::State& state) {
   collaboration::raise_open_file_limit();
   const auto phones = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    const auto room = fan_out(start_room_server(), phones);
-    const auto reference = fan_out(start_reference_server(), phones);
-    report(state, "", room);
-    report(state, "ws_", reference);
-    state.counters["p99_vs_ws"] = reference.p99_us > 0 ? room.p99_us / reference.p99_us : 0;
-    std::fprintf(stderr,
-                 "room fan-out, %zu phones: p50 %.0f us, p99 %.0f us, max %.0f us, lost %zu, "
-                 "reordered %zu, %.1f KB per idle connection, %.1f us CPU per delivery; "
-                 "connect %.0f ms (p99 %.1f ms) | ws: p50 %.0f us, p99 %.0f us, max %.0f us, "
-                 "%.1f KB, %.1f us | p99 ratio %.2f\n",
-                 phones, room.p50_us, room.p99_us, room.max_us, room.lost + room.failed_connects,
-                 room.out_of_order, room.kb_per_idle_connection, room.cpu_us_per_delivery,
-                 room.connect_total_ms, room.connect_p99_ms, reference.p50_us, reference.p99_us,
-                 reference.max_us, reference.kb_per_idle_connection, reference.cpu_us_per_delivery,
-                 state.counters["p99_vs_ws"].value);
+    const auto room = fan_out(start_room_server(), phones, any_link);
+    const auto reference = fan_out(start_reference_server(), phones, any_link);
+    compare(state, "room", phones, room, reference);
   }
 }
 BENCHMARK(BM_RoomFanOut)->Arg(50)->Arg(200)->Arg(500)->Iterations(1)->Unit(benchmark::kSecond);
 
-// 30 phones join within 10 s; each asks for a snapshot on connecting and the desk answers every
-// request, as the operator's client does.
-void BM_RoomJoinStorm(benchmark::State& state) {
+// The same on one relay room: the operator's snapshots to N viewers.
+void BM_RelayFanOut(benchmark::State& state) {
   collaboration::raise_open_file_limit();
+  const auto viewers = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    auto server = start_room_server();
-    PhonePool pool(2);
-    auto desk = std::make_shared<Phone>(pool.context(), "media", 0);
-    std::atomic<std::size_t> replies{0};
-    desk->on_text([&server, &replies](Phone& self, const std::string& text) {
-      if (text.find("\"request-snapshot\"") == std::string::npos) return;
-      self.send_from_handler(snapshot(server, device_id(999'999), 0));
-      ++replies;
-    });
-    std::promise<std::int64_t> desk_open;
-    desk->open(server.port, server.target("media"), true,
-               [&desk_open](std::int64_t took) { desk_open.set_value(took); });
-    desk_open.get_future().wait_for(5s);
-
-    constexpr std::size_t kJoiners = 30;
-    std::vector<std::shared_ptr<Phone>> phones;
-    std::vector<std::atomic<std::int64_t>> asked(kJoiners);
-    std::vector<std::atomic<std::int64_t>> answered(kJoiners);
-    for (auto& a : asked) a = -1;
-    for (auto& a : answered) a = -1;
-    for (std::size_t i = 0; i < kJoiners; ++i) {
-      const char* role = kRoles[1 + i % 3];
-      auto phone = std::make_shared<Phone>(pool.context(), role, 0);
-      phone->on_text([&answered, &asked, i](Phone&, const std::string& text) {
-        if (answered[i] < 0 && asked[i] >= 0 && text.find("\"snapshot\":") != std::string::npos) {
-          answered[i] = now_ns();
-        }
-      });
-      std::promise<std::int64_t> opened;
-      phone->open(server.port, server.target(role), true,
-                  [&opened](std::int64_t took) { opened.set_value(took); });
-      if (opened.get_future().get() >= 0) {
-        asked[i] = now_ns();
-        phone->send(envelope(server, device_id(i), {{"type", "request-snapshot"}}));
-      }
-      phones.push_back(phone);
-      std::this_thread::sleep_for(333ms);
-    }
-    wait_until(
-        [&] {
-          return std::all_of(answered.begin(), answered.end(),
-                             [](const auto& a) { return a >= 0; });
-        },
-        5s);
-    std::vector<double> waits;
-    std::size_t dropped = 0;
-    for (std::size_t i = 0; i < kJoiners; ++i) {
-      if (answered[i] >= 0) waits.push_back((answered[i] - asked[i]) / 1e6);
-      if (phones[i]->closed()) ++dropped;
-    }
-    state.counters["phones_served"] = static_cast<double>(waits.size());
-    state.counters["reply_p50_ms"] = percentile(waits, 0.5);
-    state.counters["reply_max_ms"] =
-        waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
-    state.counters["dropped"] = static_cast<double>(dropped + (desk->closed() ? 1 : 0));
-    std::fprintf(stderr,
-                 "join storm: %zu of %zu phones got a snapshot, median wait %.1f ms, max %.1f "
-                 "ms, %zu connections dropped\n",
-                 waits.size(), kJoiners, state.counters["reply_p50_ms"].value,
-                 state.counters["reply_max_ms"].value, dropped);
-    for (auto& phone : phones) phone->close();
-    desk->close();
-    std::this_thread::sleep_for(100ms);
-    stop_server(server);
+    const auto relay = fan_out(start_relay_server(), viewers, viewer_link);
+    const auto reference = fan_out(start_reference_server(), viewers, viewer_link);
+    compare(state, "relay", viewers, relay, reference);
   }
 }
+BENCHMARK(BM_RelayFanOut)->Arg(200)->Arg(500)->Iterations(1)->Unit(benchmark::kSecond);
+
+struct JoinStormFigures {
+  std::size_t joined = 0;  // viewers whose socket opened
+  std::size_t served = 0;  // viewers that had a snapshot after asking for one
+  double wait_p50_ms = 0;  // from a viewer's request to its first snapshot
+  double wait_max_ms = 0;
+  double all_served_ms = -1;  // from the first join until every viewer had one; -1: some never
+  std::size_t requests_at_desk = 0;
+  bool desk_survived = false;
+  std::size_t dropped = 0;  // viewers whose socket the server closed
+};
+
+// `joiners` viewers join within `spread`, spaced evenly; each asks for a snapshot once its socket
+// is open, as the join page does, and the desk answers every request it receives, as the
+// operator's client does.
+JoinStormFigures join_storm(ServerProcess server, std::size_t joiners,
+                            std::chrono::milliseconds spread) {
+  struct Joiner {
+    std::atomic<std::int64_t> asked{-1};
+    std::atomic<std::int64_t> answered{-1};
+  };
+  // Before the pool: its threads may run a handler until the pool is gone.
+  std::vector<Joiner> state(joiners);
+  std::atomic<std::size_t> requests{0};
+  PhonePool pool(2);
+  auto desk = std::make_shared<Phone>(pool.context(), "media", 0);
+  desk->on_text([&server, &requests](Phone& self, const std::string& text) {
+    if (text.find("\"request-snapshot\"") == std::string::npos) return;
+    self.send_from_handler(snapshot(server, device_id(999'999), 0));
+    ++requests;
+  });
+  std::promise<std::int64_t> desk_open;
+  desk->open(server.port, server.target("media"), true,
+             [&desk_open](std::int64_t took) { desk_open.set_value(took); });
+  desk_open.get_future().wait_for(5s);
+
+  std::vector<std::shared_ptr<Phone>> phones;
+  const auto started = Clock::now();
+  const auto started_ns = now_ns();
+  for (std::size_t i = 0; i < joiners; ++i) {
+    std::this_thread::sleep_until(started +
+                                  spread * static_cast<long>(i) / static_cast<long>(joiners));
+    const char* role = viewer_link(i);
+    auto phone = std::make_shared<Phone>(pool.context(), role, 0);
+    auto& mine = state[i];
+    phone->on_text([&mine](Phone&, const std::string& text) {
+      if (mine.answered < 0 && mine.asked >= 0 && text.find("\"snapshot\":") != std::string::npos) {
+        mine.answered = now_ns();
+      }
+    });
+    // The request goes out from inside the phone's handshake handler, on its own strand.
+    phone->open(
+        server.port, server.target(role), true,
+        [&mine, &server, i, asking = phone.get()](std::int64_t took) {
+          if (took < 0) return;
+          mine.asked = now_ns();
+          asking->send_from_handler(envelope(server, device_id(i), {{"type", "request-snapshot"}}));
+        });
+    phones.push_back(phone);
+  }
+  wait_until(
+      [&] {
+        for (std::size_t i = 0; i < joiners; ++i) {
+          if (state[i].answered < 0 && !phones[i]->closed()) return false;
+        }
+        return true;
+      },
+      15s);
+
+  JoinStormFigures figures;
+  std::vector<double> waits;
+  std::int64_t last_served = 0;
+  for (std::size_t i = 0; i < joiners; ++i) {
+    if (state[i].asked >= 0) ++figures.joined;
+    if (state[i].answered >= 0) {
+      waits.push_back((state[i].answered - state[i].asked) / 1e6);
+      last_served = std::max<std::int64_t>(last_served, state[i].answered);
+    }
+    if (phones[i]->closed()) ++figures.dropped;
+  }
+  figures.served = waits.size();
+  figures.wait_p50_ms = percentile(waits, 0.5);
+  figures.wait_max_ms = waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
+  if (figures.served == joiners) figures.all_served_ms = (last_served - started_ns) / 1e6;
+  figures.requests_at_desk = requests;
+  figures.desk_survived = !desk->closed();
+
+  for (auto& phone : phones) phone->close();
+  desk->close();
+  std::this_thread::sleep_for(100ms);
+  stop_server(server);
+  return figures;
+}
+
+void report(benchmark::State& state, const char* server, const JoinStormFigures& f,
+            std::size_t joiners) {
+  state.counters["joined"] = static_cast<double>(f.joined);
+  state.counters["served"] = static_cast<double>(f.served);
+  state.counters["wait_p50_ms"] = f.wait_p50_ms;
+  state.counters["wait_max_ms"] = f.wait_max_ms;
+  state.counters["all_served_ms"] = f.all_served_ms;
+  state.counters["requests_at_media"] = static_cast<double>(f.requests_at_desk);
+  state.counters["media_survived"] = f.desk_survived ? 1 : 0;
+  state.counters["dropped"] = static_cast<double>(f.dropped);
+  std::fprintf(stderr,
+               "%s join storm: %zu of %zu viewers joined, %zu got a snapshot (wait p50 %.1f ms, "
+               "max %.1f ms), all within %.0f ms of the first join; %zu request-snapshots reached "
+               "media, whose socket %s; %zu viewers dropped\n",
+               server, f.joined, joiners, f.served, f.wait_p50_ms, f.wait_max_ms, f.all_served_ms,
+               f.requests_at_desk, f.desk_survived ? "stayed open" : "CLOSED", f.dropped);
+}
+
+// 30 phones join the LAN room within 10 s.
+void BM_RoomJoinStorm(benchmark::State& state) {
+  collaboration::raise_open_file_limit();
+  constexpr std::size_t kJoiners = 30;
+  for (auto _ : state)
+    report(state, "room", join_storm(start_room_server(), kJoiners, 10s), kJoiners);
+}
 BENCHMARK(BM_RoomJoinStorm)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 500 viewers join one relay room within 10 s.
+void BM_RelayJoinStorm(benchmark::State& state) {
+  collaboration::raise_open_file_limit();
+  constexpr std::size_t kJoiners = 500;
+  for (auto _ : state) {
+    report(state, "relay", join_storm(start_relay_server(), kJoiners, 10s), kJoiners);
+  }
+}
+BENCHMARK(BM_RelayJoinStorm)->Iterations(1)->Unit(benchmark::kSecond);
 
 std::size_t open_descriptors(pid_t pid) {
   std::size_t count = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The server under load runs in a process of its own, so its CPU time and memory can be read
-// apart from the load generator's: the room server forked from this (still single-threaded)
-// process, or the Node reference server.
+// apart from the load generator's: the room server or the relay forked from this (still
+// single-threaded) process, or the Node reference server.
 #include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -39,7 +40,8 @@ struct ServerProcess {
 
   std::string target(const std::string& role) const {
     if (tokens.empty()) return "/ws/reference";
-    return "/ws/" + tokens.at(role) + "?pin=" + pin;
+    // A relay's links carry no PIN: the token is the credential.
+    return "/ws/" + tokens.at(role) + (pin.empty() ? "" : "?pin=" + pin);
   }
 };
 
@@ -50,8 +52,32 @@ inline std::string read_line(int fd) {
   return line;
 }
 
-// A local room as the desktop runs it, on loopback, in a child process.
-inline ServerProcess start_room_server() {
+// What a forked server's body is given: a line to the parent saying it is up, and a wait that
+// returns when the parent asks it to end (closes the control pipe).
+struct ServerChild {
+  int to_parent = -1;
+  int from_parent = -1;
+
+  bool announce(const std::string& line) const {
+    const std::string text = line + "\n";
+    return ::write(to_parent, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+  void wait_for_end() const {
+    char ignored;
+    while (::read(from_parent, &ignored, 1) > 0) {
+    }
+  }
+};
+
+struct ForkedServer {
+  pid_t pid = -1;
+  int control = -1;
+  std::string line;  // what the child announced, "" when it said nothing
+};
+
+// Runs `serve` in a child process, which exits with its answer. Fork only while this process is
+// still single-threaded: the child starts its own threads.
+inline ForkedServer fork_server(const std::function<int(const ServerChild&)>& serve) {
   int to_child[2];
   int from_child[2];
   if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("pipe");
@@ -60,31 +86,34 @@ inline ServerProcess start_room_server() {
   if (pid == 0) {
     ::close(to_child[1]);
     ::close(from_child[0]);
-    int code = 0;
-    {
-      Runtime runtime(default_runtime_threads(), nullptr);
-      collaboration::RoomHostSettings settings;
-      settings.listen_address = boost::asio::ip::address_v4::loopback();
-      settings.lan_address = [] { return boost::asio::ip::address_v4::loopback(); };
-      collaboration::CollaborationHost host(runtime.executor(), settings);
-      const auto started = collaboration::start_collaboration_room(host);
-      const std::string line =
-          (started.ok() ? boost::json::serialize(started.value()) : std::string("{}")) + "\n";
-      if (::write(from_child[1], line.data(), line.size()) < 0) code = 1;
-      char ignored;
-      while (::read(to_child[0], &ignored, 1) > 0) {
-      }
-      collaboration::stop_collaboration_room(host);
-      runtime.stop();
-    }
-    ::_exit(code);
+    ::_exit(serve(ServerChild{from_child[1], to_child[0]}));
   }
   ::close(to_child[0]);
   ::close(from_child[1]);
-  const auto descriptor = boost::json::parse(read_line(from_child[0])).as_object();
+  ForkedServer forked{pid, to_child[1], read_line(from_child[0])};
   ::close(from_child[0]);
+  return forked;
+}
 
-  ServerProcess server{"koravent", pid, to_child[1]};
+// A local room as the desktop runs it, on loopback, in a child process.
+inline ServerProcess start_room_server() {
+  const auto forked = fork_server([](const ServerChild& child) {
+    Runtime runtime(default_runtime_threads(), nullptr);
+    collaboration::RoomHostSettings settings;
+    settings.listen_address = boost::asio::ip::address_v4::loopback();
+    settings.lan_address = [] { return boost::asio::ip::address_v4::loopback(); };
+    collaboration::CollaborationHost host(runtime.executor(), settings);
+    const auto started = collaboration::start_collaboration_room(host);
+    const bool told =
+        child.announce(started.ok() ? boost::json::serialize(started.value()) : std::string("{}"));
+    child.wait_for_end();
+    collaboration::stop_collaboration_room(host);
+    runtime.stop();
+    return told ? 0 : 1;
+  });
+  const auto descriptor = boost::json::parse(forked.line).as_object();
+
+  ServerProcess server{"koravent", forked.pid, forked.control};
   server.port = descriptor.at("port").to_number<std::uint16_t>();
   server.pin = std::string(descriptor.at("pin").as_string());
   server.session_id = std::string(descriptor.at("sessionId").as_string());
