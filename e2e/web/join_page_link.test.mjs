@@ -1,17 +1,23 @@
-// The join page in link mode (a relay's role links: the token is the credential, no PIN),
-// served with the room library's own answer by a stand-in room server on 127.0.0.1, and the
-// observer's view of a room timer's display link.
+// The join page in link mode, as the local relay serves a room's role links (the token is the
+// credential, no PIN): rooms made on the relay with a fresh account, the operator's side played
+// by the test on the media socket, and the observer's view of a room timer's display link.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { startLinkRoom } from "./join_page_link_room.mjs";
-import { waitFor } from "./harness.mjs";
+import { launchChromium, waitFor } from "./harness.mjs";
+import {
+  connectMedia,
+  createRoom,
+  localServices,
+  openSocket,
+  signUp,
+} from "./relay_room.mjs";
 
 const OVERTIME_COLOUR = "rgb(255, 104, 110)";
 const REFUSED =
   "This link has ended, or the Koravent relay could not be reached.";
-// The page's clock is a fake one, moved only by the test, so clocks are exact.
-const START_MS = Date.UTC(2026, 11, 20, 10, 0, 0);
+// How many operator sockets a relay room takes.
+const MEDIA_SOCKETS = 8;
 
 const text = (page, selector) => page.locator(selector).textContent();
 const style = (page, selector, property) =>
@@ -27,13 +33,6 @@ async function waitForText(page, selector, expected) {
 
 async function deviceIdOf(page) {
   return page.evaluate(() => sessionStorage.getItem("dravemilDeviceId"));
-}
-
-async function waitForFrame(room, type, deviceId) {
-  return waitFor(
-    () => room.framesOfType(type).find((f) => f.senderDeviceId === deviceId),
-    { what: `a "${type}" frame from the page` },
-  );
 }
 
 // What a room timer's display link sends once a second: the room as the timer's only item,
@@ -73,35 +72,66 @@ function roomTimerSnapshot(sessionId, room, now) {
 }
 
 describe("the join page on a relay's link", () => {
-  let room;
+  let relayUrl;
+  let accessToken;
+  let browser;
+  const media = [];
 
   before(async () => {
-    room = await startLinkRoom();
+    const services = localServices();
+    relayUrl = services.relay;
+    accessToken = await signUp(services.accounts);
+    browser = await launchChromium();
   });
 
   after(async () => {
-    await room?.stop();
+    for (const side of media) await side.close();
+    await browser?.close();
   });
 
+  // A new room on the relay with its operator connected.
+  async function openRoom(feature) {
+    const descriptor = await createRoom(relayUrl, accessToken, feature);
+    for (const key of ["mediaUrl", "protocolUrl", "pastorUrl", "observerUrl"]) {
+      assert.ok(
+        descriptor[key].startsWith(`${relayUrl}/join/`),
+        `${key}: ${descriptor[key]}`,
+      );
+    }
+    const operator = await connectMedia(descriptor);
+    media.push(operator);
+    return { descriptor, operator };
+  }
+
+  // A page on one of the descriptor's links in a fresh context; `beforeLoad` gets the page
+  // first.
+  async function openLink(url, { beforeLoad } = {}) {
+    const context = await browser.newContext({
+      viewport: { width: 390, height: 844 },
+    });
+    const page = await context.newPage();
+    if (beforeLoad) await beforeLoad(page);
+    await page.goto(url);
+    return { page, context };
+  }
+
   test("a pastor link joins at once without a PIN and its requests reach media", async () => {
-    const { page, context } = await room.openLink("pastor");
+    const { descriptor, operator } = await openRoom("collaboration");
+    const { page, context } = await openLink(descriptor.pastorUrl);
     await page
       .locator("#room-card")
       .waitFor({ state: "visible", timeout: 10_000 });
     assert.equal(await page.locator("#pin").count(), 0, "no PIN field");
     assert.equal(await text(page, "#connection-pill"), "Connected");
     assert.equal(await text(page, "#role-badge"), "pastor access");
-    assert.ok(
-      room.upgrades.includes(`/ws/${room.tokens.pastor}`),
-      `the socket of the page's own link, no query: ${room.upgrades}`,
-    );
 
     const deviceId = await deviceIdOf(page);
-    const hello = await waitForFrame(room, "request-snapshot", deviceId);
-    assert.equal(hello.sessionId, room.roomId);
+    const hello = await operator.waitForFrame("request-snapshot", deviceId);
+    assert.equal(hello.sessionId, descriptor.roomId);
 
     await page.click("text=Request +5 min");
-    const frame = await waitForFrame(room, "timing-request", deviceId);
+    const frame = await operator.waitForFrame("timing-request", deviceId);
+    assert.equal(frame.sessionId, descriptor.roomId);
     assert.equal(frame.payload.request.adjustmentMs, 300_000);
     assert.deepEqual(frame.payload.request.requestedBy, {
       deviceId,
@@ -122,39 +152,124 @@ describe("the join page on a relay's link", () => {
       "no PIN is stored",
     );
 
-    room.closeSockets();
+    // The operator ends the room: the page's socket closes with it.
+    operator.send({ type: "session-ended" });
     await waitForText(page, "#connection-pill", "Disconnected");
     await context.close();
   });
 
-  test("an ended link speaks of the relay, not the Wi-Fi, and can be tried again", async () => {
-    room.endLink("protocol");
-    const { page, context } = await room.openLink("protocol");
+  // A room whose operator places are all taken: the page on the media link is served, but its
+  // socket is refused. Returns the other operator sockets.
+  async function fillOperatorPlaces(descriptor) {
+    const others = [];
+    for (let i = 1; i < MEDIA_SOCKETS; i += 1) {
+      others.push(await openSocket(descriptor.mediaSocketUrl));
+    }
+    return others;
+  }
+
+  async function waitForRefusal(page) {
     await waitForText(page, "#join-button", "Try again");
     assert.equal(await text(page, "#feedback"), REFUSED);
     assert.equal(
       await page.locator("#feedback").getAttribute("class"),
       "feedback error",
     );
-    assert.equal(await text(page, "#join-card .pill"), "Secure internet room");
     assert.equal(await page.locator("#room-card").isVisible(), false);
+  }
 
-    room.reopenLink("protocol");
-    await page.click("#join-button");
-    await page
-      .locator("#room-card")
-      .waitFor({ state: "visible", timeout: 10_000 });
-    assert.equal(await page.locator("#join-button").isVisible(), false);
-    await context.close();
+  test("a refused link speaks of the relay, not the Wi-Fi, also once its room has ended", async () => {
+    const { descriptor, operator } = await openRoom("collaboration");
+    const others = await fillOperatorPlaces(descriptor);
+    try {
+      const sockets = [];
+      const { page, context } = await openLink(descriptor.mediaUrl, {
+        beforeLoad: (p) => p.on("websocket", (ws) => sockets.push(ws.url())),
+      });
+      await waitForRefusal(page);
+      assert.equal(
+        await text(page, "#join-card .pill"),
+        "Secure internet room",
+      );
+      const socketUrl = new URL(descriptor.mediaSocketUrl);
+      assert.deepEqual(
+        sockets,
+        [socketUrl.href],
+        "its own link's socket, no query",
+      );
+
+      // The page was served before the end; its next try meets the ended room.
+      operator.send({ type: "session-ended" });
+      await operator.waitForFrame("session-ended", operator.deviceId);
+      await page.click("#join-button");
+      await waitFor(() => sockets.length === 2, { what: "a second try" });
+      await waitForRefusal(page);
+
+      // Opened anew, the ended room's link is no page any more.
+      const reloaded = await page.goto(descriptor.mediaUrl);
+      assert.equal(reloaded.status(), 410);
+      assert.equal(
+        await page.locator("body").textContent(),
+        "This Koravent session has expired",
+      );
+      await context.close();
+    } finally {
+      for (const socket of others) socket.terminate();
+    }
+  });
+
+  test("a link refused by a full room joins on Try again once a place is free", async () => {
+    const { descriptor } = await openRoom("collaboration");
+    const others = await fillOperatorPlaces(descriptor);
+    try {
+      const { page, context } = await openLink(descriptor.mediaUrl);
+      await waitForRefusal(page);
+
+      const freed = others.pop();
+      await new Promise((resolve) => {
+        freed.once("close", resolve);
+        freed.close(1000);
+      });
+      // The relay frees the place once it has seen the socket go: until then the page is
+      // refused again and offers another try.
+      await waitFor(
+        async () => {
+          // In the page, so a try that has just succeeded is not clicked again.
+          await page.evaluate(() => {
+            const button = document.querySelector("#join-button");
+            if (
+              !button.hidden &&
+              !button.disabled &&
+              button.textContent === "Try again"
+            ) {
+              button.click();
+            }
+          });
+          return page.locator("#room-card").isVisible();
+        },
+        { what: "the page joining the room", intervalMs: 200 },
+      );
+      assert.equal(await page.locator("#join-button").isVisible(), false);
+      assert.equal(await text(page, "#connection-pill"), "Connected");
+      await context.close();
+    } finally {
+      for (const socket of others) socket.terminate();
+    }
   });
 
   test("the observer link shows a room timer's name and its counting clock, no programme", async () => {
-    const { page, context } = await room.openLink("observer", {
-      beforeLoad: (p) => p.clock.install({ time: START_MS }),
+    const { descriptor, operator } = await openRoom("internet-display");
+    const observerUrl = new URL(descriptor.observerUrl);
+    assert.equal(observerUrl.searchParams.get("room"), descriptor.roomId);
+    // The page's clock is a fake one, moved only by the test, so clocks are exact. It starts
+    // at the real time: the relay refuses envelopes sent five minutes off its own clock.
+    const startMs = Math.floor(Date.now() / 1000) * 1000;
+    const { page, context } = await openLink(descriptor.observerUrl, {
+      beforeLoad: (p) => p.clock.install({ time: startMs }),
     });
     // Stops the page's clock at a known instant, well after loading; from here only runFor
     // moves it.
-    let now = START_MS + 60_000;
+    let now = startMs + 60_000;
     await page.clock.pauseAt(now);
     await page
       .locator("#room-card")
@@ -163,18 +278,20 @@ describe("the join page on a relay's link", () => {
     for (const hidden of ["#timing-controls", "#chat", "#timer-note"]) {
       assert.equal(await page.locator(hidden).isVisible(), false, hidden);
     }
-    await waitForFrame(room, "request-snapshot", await deviceIdOf(page));
+    await operator.waitForFrame("request-snapshot", await deviceIdOf(page));
 
     const breakout = {
       id: "7c9e6679-7425-40de-944b-e07fc1f90ae7",
       name: "Breakout A",
-      createdAt: START_MS - 60_000,
+      createdAt: startMs - 60_000,
       durationSeconds: 300,
       storedRemaining: 300,
       endsAt: now + 300_000,
       started: true,
     };
-    room.send(roomTimerSnapshot(room.roomId, breakout, now));
+    const show = (room) =>
+      operator.send(roomTimerSnapshot(descriptor.roomId, room, now));
+    show(breakout);
     await waitForText(page, "#clock", "5:00");
     assert.equal(await text(page, "#item-line"), "Breakout A");
     assert.equal(await style(page, "#item-line", "textTransform"), "uppercase");
@@ -199,9 +316,7 @@ describe("the join page on a relay's link", () => {
       },
     ];
     for (const c of cases) {
-      room.send(
-        roomTimerSnapshot(room.roomId, { ...breakout, ...c.room }, now),
-      );
+      show({ ...breakout, ...c.room });
       await waitForText(page, "#clock", c.shown);
       const colour = await style(page, "#clock", "color");
       assert.equal(colour === OVERTIME_COLOUR, c.overtime, c.name);
@@ -210,7 +325,11 @@ describe("the join page on a relay's link", () => {
     await waitForText(page, "#clock", "\u22120:13");
 
     // Other snapshots still show their programme item and what comes next.
-    const programmeSnapshot = roomTimerSnapshot(room.roomId, breakout, now);
+    const programmeSnapshot = roomTimerSnapshot(
+      descriptor.roomId,
+      breakout,
+      now,
+    );
     Object.assign(programmeSnapshot.snapshot.timer, {
       programmeId: "prg-1",
       programmeItemId: "itm-1",
@@ -235,7 +354,7 @@ describe("the join page on a relay's link", () => {
         },
       ],
     };
-    room.send(programmeSnapshot);
+    operator.send(programmeSnapshot);
     await waitForText(page, "#item-line", "Sermon");
     assert.equal(await text(page, "#next-line"), "Next: Closing song");
     assert.equal(await style(page, "#item-line", "textTransform"), "none");

@@ -12,7 +12,6 @@ namespace http = boost::beast::http;
 
 constexpr std::string_view kHealthBody =
     R"({"dravemil":"collaboration","protocolVersion":1,"status":"available"})";
-constexpr std::string_view kHtml = "text/html; charset=utf-8";
 constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
 
 RoomResponse respond(const RoomRequest& request, http::status status, std::string_view body = {},
@@ -47,9 +46,9 @@ bool pin_matches(std::string_view given, std::string_view pin) {
 
 RoomResponse join_page(const RoomServerState& state, const RoomRequest& request,
                        const std::string& token) {
-  if (window_over(state)) return respond(request, http::status::gone, kRoomExpiredText, kHtml);
+  if (window_over(state)) return join_link_refusal(request, true);
   const std::string* role = role_of(state, token);
-  if (role == nullptr) return respond(request, http::status::not_found, kUnknownLinkText, kHtml);
+  if (role == nullptr) return join_link_refusal(request, false);
 
   return join_page_response(request, state.session_id, token, *role, JoinMode::pin);
 }

@@ -24,6 +24,7 @@ using room::DeviceBindings;
 using room::form_pairs;
 using room::FrameOutcome;
 using room::is_uuid_text;
+using room::join_link_refusal;
 using room::join_page_response;
 using room::JoinMode;
 using room::kJoinPageSecurityPolicy;

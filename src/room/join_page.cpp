@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "room/room_link_texts.h"
+
 namespace koravent::room {
 namespace {
 
@@ -151,6 +153,15 @@ RoomResponse join_page_response(const RoomRequest& request, std::string_view roo
   response.set("content-security-policy", kJoinPageSecurityPolicy);
   response.set("x-content-type-options", "nosniff");
   response.body() = render_join_page(room_id, token, role, mode);
+  response.keep_alive(request.keep_alive());
+  response.prepare_payload();
+  return response;
+}
+
+RoomResponse join_link_refusal(const RoomRequest& request, bool expired) {
+  RoomResponse response(expired ? http::status::gone : http::status::not_found, request.version());
+  response.set(http::field::content_type, "text/html; charset=utf-8");
+  response.body() = std::string(expired ? kRoomExpiredText : kUnknownLinkText);
   response.keep_alive(request.keep_alive());
   response.prepare_payload();
   return response;

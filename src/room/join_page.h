@@ -30,4 +30,8 @@ std::string render_join_page(std::string_view room_id, std::string_view token,
 RoomResponse join_page_response(const RoomRequest& request, std::string_view room_id,
                                 std::string_view token, std::string_view role, JoinMode mode);
 
+// A role link that leads to no page: 410 "This Koravent session has expired" when `expired`,
+// else 404 "Invalid or expired Koravent link", as a browser shows it (no page headers).
+RoomResponse join_link_refusal(const RoomRequest& request, bool expired);
+
 }  // namespace koravent::room

@@ -3,6 +3,7 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "room/join_page.h"
 #include "room/room_http_text.h"
 #include "room/room_link_texts.h"
 #include "room/socket_handshake.h"
@@ -90,6 +91,18 @@ void open_room(const std::shared_ptr<const RelayRouteContext>& context,
       });
 }
 
+// A role link's page: the join page without the PIN step, since the link's token is the whole
+// credential.
+room::RoomResponse join_page(const RelayRouteContext& context, const room::RoomRequest& request,
+                             const std::string& token) {
+  auto found = context.rooms->find(token, context.clocks.monotonic());
+  if (const auto* refused = std::get_if<LinkRefusal>(&found)) {
+    return room::join_link_refusal(request, refused->status == 410);
+  }
+  const auto& link = std::get<RoomLink>(found);
+  return room::join_page_response(request, link.room->id(), token, link.role, room::JoinMode::link);
+}
+
 RelayAnswer open_socket(const RelayRouteContext& context, const room::RoomRequest& request,
                         const std::string& token) {
   if (auto refused = room::handshake_refusal(request)) return std::move(*refused);
@@ -137,6 +150,10 @@ void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context
   if (method == http::verb::get) {
     if (path == "/health") {
       answer(json_answer(200, std::string(kHealthBody)));
+      return;
+    }
+    if (auto token = room::single_segment_after(path, "/join/")) {
+      answer(join_page(*context, header, *token));
       return;
     }
     if (auto token = room::single_segment_after(path, "/ws/")) {

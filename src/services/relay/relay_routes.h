@@ -48,8 +48,9 @@ room::RoomResponse relay_refusal(unsigned status);
 
 // Answers one request to the relay: "POST /v1/rooms" (after the account service's word when a
 // workspace is named), "POST"/"OPTIONS /v1/team/invitations" (by the invitation handler),
-// "GET /ws/{token}" and "GET /health"; anything else is 404. Refusals are JSON with a
-// `message`. The answer's version and keep-alive are the connection's business.
+// "GET /join/{token}" (a role link's page), "GET /ws/{token}" and "GET /health"; anything else
+// is 404. Refusals are JSON with a `message`, but a link's page is refused with the LAN room's
+// texts, for a browser. The answer's version and keep-alive are the connection's business.
 void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context,
                          services::HttpRequest request, AnswerRelayRequest answer);
 

@@ -1,0 +1,147 @@
+// Rooms on the local relay for the browser tests: an account signed up on the local account
+// service, a room made with POST /v1/rooms as the desktop makes it, and the operator's side of
+// the room (the media socket) played by the test. The services are the stack that `make test`
+// starts (scripts/services --test-mode); its ready line is in KORAVENT_SERVICES.
+import crypto from "node:crypto";
+import path from "node:path";
+import { createRequire } from "node:module";
+
+import { waitFor, webDir } from "./harness.mjs";
+
+const WebSocket = createRequire(path.join(webDir, "package.json"))("ws");
+
+// The build setting's default, as the web build takes it.
+const ACCOUNTS_PUBLIC_KEY =
+  process.env.KORAVENT_ACCOUNTS_PUBLIC_KEY ??
+  "koravent_publishable_Qm7tXw2RzPa5LcHd8JyNvK_3fGsT6bE";
+
+// The addresses of the running account service and relay. Throws, so that every test of the
+// caller fails, when they are not up: these tests must never pass without the relay.
+export function localServices() {
+  const ready = process.env.KORAVENT_SERVICES;
+  if (!ready) {
+    throw new Error(
+      "KORAVENT_SERVICES is not set: the local services are not up. `make test` starts them; " +
+        "by hand, run scripts/services --test-mode and export its line as KORAVENT_SERVICES.",
+    );
+  }
+  const services = JSON.parse(ready);
+  if (!services.accounts || !services.relay) {
+    throw new Error(
+      `the local services run without an account service or relay: ${ready}`,
+    );
+  }
+  return services;
+}
+
+async function postJson(url, headers, body) {
+  const response = await fetch(url, {
+    method: "POST",
+    headers,
+    body,
+    signal: AbortSignal.timeout(10_000),
+  });
+  const text = await response.text();
+  if (!response.ok) {
+    throw new Error(`POST ${url} answered ${response.status}: ${text}`);
+  }
+  return JSON.parse(text);
+}
+
+// A fresh account's access token.
+export async function signUp(accountsUrl) {
+  const session = await postJson(
+    `${accountsUrl}/auth/v1/signup`,
+    { apikey: ACCOUNTS_PUBLIC_KEY, "content-type": "application/json" },
+    JSON.stringify({
+      email: `viewer-${crypto.randomUUID()}@example.org`,
+      password: "a long enough password",
+      data: {
+        terms_version: "pilot-2026-09-22",
+        privacy_version: "pilot-2026-09-22",
+        consented_at: new Date().toISOString(),
+      },
+    }),
+  );
+  return session.access_token;
+}
+
+// A new room's descriptor: the request the desktop sends (empty body, bearer token, feature),
+// for an account without a workspace.
+export function createRoom(relayUrl, accessToken, feature) {
+  return postJson(
+    `${relayUrl}/v1/rooms`,
+    {
+      authorization: `Bearer ${accessToken}`,
+      "x-koravent-feature": feature,
+    },
+    "",
+  );
+}
+
+// An envelope of the room, as the desktop builds it.
+export function envelope(roomId, deviceId, payload) {
+  return {
+    dravemil: "collaboration",
+    protocolVersion: 1,
+    messageId: crypto.randomUUID(),
+    sessionId: roomId,
+    senderDeviceId: deviceId,
+    sentAtMs: Date.now(),
+    payload,
+  };
+}
+
+// Opens a socket on a room's link (its `mediaSocketUrl` for the operator). Resolves with the
+// socket once open; rejects when the relay refuses it.
+export function openSocket(url) {
+  return new Promise((resolve, reject) => {
+    const socket = new WebSocket(url, { handshakeTimeout: 10_000 });
+    socket.once("open", () => resolve(socket));
+    socket.once("unexpected-response", (_request, response) =>
+      reject(new Error(`the relay refused the socket: ${response.statusCode}`)),
+    );
+    socket.once("error", reject);
+  });
+}
+
+// The operator's side of a room: the media socket, every envelope it receives, and what it
+// sends. close() ends the socket without ending the room.
+export async function connectMedia(descriptor) {
+  const deviceId = crypto.randomUUID();
+  const socket = await openSocket(descriptor.mediaSocketUrl);
+  const received = [];
+  socket.on("message", (data, isBinary) => {
+    if (isBinary) return;
+    try {
+      received.push(JSON.parse(data.toString()));
+    } catch {
+      // The relay sends envelopes only; the test looks at those it can read.
+    }
+  });
+  const closed = new Promise((resolve) => socket.once("close", resolve));
+  return {
+    deviceId,
+    // The first envelope of the payload type from the device (any device when not given).
+    waitForFrame(type, from) {
+      return waitFor(
+        () =>
+          received.find(
+            (f) =>
+              f.payload?.type === type &&
+              (from === undefined || f.senderDeviceId === from),
+          ),
+        { what: `a "${type}" envelope at the operator's socket` },
+      );
+    },
+    send(payload) {
+      socket.send(
+        JSON.stringify(envelope(descriptor.roomId, deviceId, payload)),
+      );
+    },
+    async close() {
+      socket.close(1000);
+      await closed;
+    },
+  };
+}
