@@ -9,7 +9,8 @@ RoomHttpConnection::RoomHttpConnection(boost::asio::ip::tcp::socket socket, std:
                                        RoomServerState state,
                                        std::shared_ptr<RoomConnections> connections,
                                        std::chrono::milliseconds first_byte_deadline)
-    : RoomHttpConnectionBase(std::move(socket), std::move(connections), first_byte_deadline, 0),
+    : room::RoomHttpConnectionBase(boost::beast::tcp_stream(std::move(socket)),
+                                   std::move(connections), first_byte_deadline, 0),
       source_(source),
       state_(std::move(state)) {}
 

@@ -2,8 +2,10 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl/stream_base.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
+#include <type_traits>
 
 #include "room/failure_hook.h"
 
@@ -14,14 +16,17 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
 
+template <class Stream>
+constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+
 }  // namespace
 
-RoomHttpConnectionBase::RoomHttpConnectionBase(net::ip::tcp::socket socket,
-                                               std::shared_ptr<RoomConnections> connections,
-                                               std::chrono::milliseconds first_byte_deadline,
-                                               std::size_t body_limit)
-    : executor_(socket.get_executor()),
-      stream_(std::move(socket)),
+template <class Stream>
+BasicRoomHttpConnection<Stream>::BasicRoomHttpConnection(
+    Stream stream, std::shared_ptr<RoomConnections> connections,
+    std::chrono::milliseconds first_byte_deadline, std::size_t body_limit)
+    : executor_(stream.get_executor()),
+      stream_(std::move(stream)),
       connections_(std::move(connections)),
       first_byte_deadline_(first_byte_deadline),
       body_limit_(body_limit),
@@ -29,16 +34,45 @@ RoomHttpConnectionBase::RoomHttpConnectionBase(net::ip::tcp::socket socket,
       buffer_(2 * (kRequestHeaderLimit + body_limit)) {}
 
 // Also when a handler threw and the connection ended without close().
-RoomHttpConnectionBase::~RoomHttpConnectionBase() {
+template <class Stream>
+BasicRoomHttpConnection<Stream>::~BasicRoomHttpConnection() {
   connections_->remove(this);
 }
 
-void RoomHttpConnectionBase::start() {
-  net::dispatch(executor_,
-                [self = shared_from_this()] { run_guarded([&] { self->read_request(); }); });
+template <class Stream>
+void BasicRoomHttpConnection<Stream>::start() {
+  net::dispatch(executor_, [self = this->shared_from_this()] {
+    run_guarded([&] {
+      if constexpr (kTls<Stream>) {
+        self->handshake();
+      } else {
+        self->read_request();
+      }
+    });
+  });
 }
 
-void RoomHttpConnectionBase::read_request() {
+// Bytes that are no TLS client's greeting (a plain HTTP request) fail it: the client is closed.
+template <class Stream>
+void BasicRoomHttpConnection<Stream>::handshake() {
+  if constexpr (kTls<Stream>) {
+    beast::get_lowest_layer(stream_).expires_after(kRequestHeaderDeadline);
+    stream_.async_handshake(net::ssl::stream_base::server,
+                            [self = this->shared_from_this()](beast::error_code error) {
+                              run_guarded([&] {
+                                if (self->closed_) return;
+                                if (error) {
+                                  self->close();
+                                } else {
+                                  self->read_request();
+                                }
+                              });
+                            });
+  }
+}
+
+template <class Stream>
+void BasicRoomHttpConnection<Stream>::read_request() {
   if (closed_) return;
   if (closing_) {
     close();
@@ -52,46 +86,51 @@ void RoomHttpConnectionBase::read_request() {
     return;
   }
   // A silent connection holds a place a device may need: it gets a short while to begin.
-  stream_.expires_after(first_byte_deadline_);
-  stream_.async_read_some(buffer_.prepare(kRequestHeaderLimit),
-                          [self = shared_from_this()](beast::error_code error, std::size_t read) {
-                            run_guarded([&] {
-                              self->buffer_.commit(read);
-                              if (self->closed_) return;
-                              if (error) {
-                                self->close();
-                              } else {
-                                self->read_header();
-                              }
-                            });
-                          });
+  beast::get_lowest_layer(stream_).expires_after(first_byte_deadline_);
+  stream_.async_read_some(
+      buffer_.prepare(kRequestHeaderLimit),
+      [self = this->shared_from_this()](beast::error_code error, std::size_t read) {
+        run_guarded([&] {
+          self->buffer_.commit(read);
+          if (self->closed_) return;
+          if (error) {
+            self->close();
+          } else {
+            self->read_header();
+          }
+        });
+      });
 }
 
-void RoomHttpConnectionBase::read_header() {
-  stream_.expires_after(kRequestHeaderDeadline);
+template <class Stream>
+void BasicRoomHttpConnection<Stream>::read_header() {
+  beast::get_lowest_layer(stream_).expires_after(kRequestHeaderDeadline);
   http::async_read(stream_, buffer_, *parser_,
-                   [self = shared_from_this()](beast::error_code error, std::size_t) {
+                   [self = this->shared_from_this()](beast::error_code error, std::size_t) {
                      run_guarded([&] {
                        if (self->closed_) return;
-                       if (!error) self->stream_.expires_never();
+                       if (!error) beast::get_lowest_layer(self->stream_).expires_never();
                        self->on_request(error);
                      });
                    });
 }
 
-void RoomHttpConnectionBase::respond(RoomResponse response) {
+template <class Stream>
+void BasicRoomHttpConnection<Stream>::respond(RoomResponse response) {
   if (closed_) return;
   const bool keep_alive = response.keep_alive() && !closing_;
   response.keep_alive(keep_alive);
   response_ = std::move(response);
-  stream_.expires_after(kRequestHeaderDeadline);
-  http::async_write(stream_, *response_,
-                    [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
-                      run_guarded([&] { self->on_written(keep_alive, error); });
-                    });
+  beast::get_lowest_layer(stream_).expires_after(kRequestHeaderDeadline);
+  http::async_write(
+      stream_, *response_,
+      [self = this->shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
+        run_guarded([&] { self->on_written(keep_alive, error); });
+      });
 }
 
-void RoomHttpConnectionBase::on_written(bool keep_alive, beast::error_code error) {
+template <class Stream>
+void BasicRoomHttpConnection<Stream>::on_written(bool keep_alive, beast::error_code error) {
   response_.reset();
   if (closed_) return;
   if (error || !keep_alive || closing_) {
@@ -101,13 +140,15 @@ void RoomHttpConnectionBase::on_written(bool keep_alive, beast::error_code error
   read_request();
 }
 
-beast::tcp_stream RoomHttpConnectionBase::take_stream() {
+template <class Stream>
+Stream BasicRoomHttpConnection<Stream>::take_stream() {
   closed_ = true;
   return std::move(stream_);
 }
 
-void RoomHttpConnectionBase::shut_down() {
-  net::post(executor_, [self = shared_from_this()] {
+template <class Stream>
+void BasicRoomHttpConnection<Stream>::shut_down() {
+  net::post(executor_, [self = this->shared_from_this()] {
     run_guarded([&] {
       self->closing_ = true;
       // Between requests: close now. Writing a response: on_written closes after it.
@@ -116,11 +157,15 @@ void RoomHttpConnectionBase::shut_down() {
   });
 }
 
-void RoomHttpConnectionBase::close() {
+template <class Stream>
+void BasicRoomHttpConnection<Stream>::close() {
   if (closed_) return;
   closed_ = true;
   connections_->remove(this);
-  stream_.close();
+  beast::get_lowest_layer(stream_).close();
 }
+
+template class BasicRoomHttpConnection<beast::tcp_stream>;
+template class BasicRoomHttpConnection<TlsStream>;
 
 }  // namespace koravent::room

@@ -6,6 +6,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -21,16 +22,19 @@ namespace koravent::room {
 // a body up to the server's limit), writes answers, keeps the connection alive between
 // requests, and closes or hands the stream over. What a request means is the server's: it
 // answers through respond() or takes the stream for a socket. All of its work runs on the
-// connection's strand.
-class RoomHttpConnectionBase : public RoomConnections::Member,
-                               public std::enable_shared_from_this<RoomHttpConnectionBase> {
+// connection's strand. `Stream` is plain TCP, or TLS over TCP: then the TLS handshake comes
+// first, within the header deadline, and a client that does not complete it is closed.
+template <class Stream>
+class BasicRoomHttpConnection
+    : public RoomConnections::Member,
+      public std::enable_shared_from_this<BasicRoomHttpConnection<Stream>> {
  public:
   using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
 
-  RoomHttpConnectionBase(boost::asio::ip::tcp::socket socket,
-                         std::shared_ptr<RoomConnections> connections,
-                         std::chrono::milliseconds first_byte_deadline, std::size_t body_limit);
-  ~RoomHttpConnectionBase() override;
+  // The stream's executor must be a strand.
+  BasicRoomHttpConnection(Stream stream, std::shared_ptr<RoomConnections> connections,
+                          std::chrono::milliseconds first_byte_deadline, std::size_t body_limit);
+  ~BasicRoomHttpConnection() override;
 
   void start();
   void shut_down() override;
@@ -45,7 +49,7 @@ class RoomHttpConnectionBase : public RoomConnections::Member,
   // connection alive or the server is stopping, closes.
   void respond(RoomResponse response);
   // The stream, for a socket session: this connection is done without closing it.
-  boost::beast::tcp_stream take_stream();
+  Stream take_stream();
   void close();
 
   const boost::asio::any_io_executor& executor() const { return executor_; }
@@ -54,13 +58,14 @@ class RoomHttpConnectionBase : public RoomConnections::Member,
   bool closed() const { return closed_; }
 
  private:
+  void handshake();
   void read_request();
   void read_header();
   void on_written(bool keep_alive, boost::beast::error_code error);
 
   // Kept apart from the stream, which may move to a socket session.
   boost::asio::any_io_executor executor_;
-  boost::beast::tcp_stream stream_;
+  Stream stream_;
   std::shared_ptr<RoomConnections> connections_;
   std::chrono::milliseconds first_byte_deadline_;
   std::size_t body_limit_;
@@ -70,5 +75,12 @@ class RoomHttpConnectionBase : public RoomConnections::Member,
   bool closing_ = false;
   bool closed_ = false;
 };
+
+// The definitions live in the .cpp, built for these two streams only.
+using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+extern template class BasicRoomHttpConnection<boost::beast::tcp_stream>;
+extern template class BasicRoomHttpConnection<TlsStream>;
+
+using RoomHttpConnectionBase = BasicRoomHttpConnection<boost::beast::tcp_stream>;
 
 }  // namespace koravent::room

@@ -150,7 +150,7 @@ class Exchange : public std::enable_shared_from_this<Exchange<Stream>> {
   Done done_;
 };
 
-std::unique_ptr<asio::ssl::context> verifying_tls_context() {
+std::unique_ptr<asio::ssl::context> verifying_tls_context(std::string_view extra_anchors) {
   auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
   if (SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION) != 1) {
     return nullptr;
@@ -158,6 +158,11 @@ std::unique_ptr<asio::ssl::context> verifying_tls_context() {
   beast::error_code error;
   context->set_default_verify_paths(error);
   if (error) return nullptr;
+  if (!extra_anchors.empty()) {
+    context->add_certificate_authority(asio::buffer(extra_anchors.data(), extra_anchors.size()),
+                                       error);
+    if (error) return nullptr;
+  }
   context->set_verify_mode(asio::ssl::verify_peer, error);
   if (error) return nullptr;
   return context;
@@ -167,7 +172,7 @@ std::unique_ptr<asio::ssl::context> verifying_tls_context() {
 
 Result<std::shared_ptr<const AccountServiceClient>> AccountServiceClient::create(
     asio::any_io_executor executor, std::string_view accounts_url, std::string apikey,
-    std::chrono::milliseconds timeout) {
+    std::chrono::milliseconds timeout, std::string_view extra_anchors) {
   const auto parsed = boost::urls::parse_uri(accounts_url);
   const Failure bad_address = fail("The account service's address must be http(s)://host[:port].");
   if (!parsed) return bad_address;
@@ -189,7 +194,7 @@ Result<std::shared_ptr<const AccountServiceClient>> AccountServiceClient::create
   service->apikey = std::move(apikey);
   service->timeout = timeout;
   if (service->tls) {
-    service->tls_context = verifying_tls_context();
+    service->tls_context = verifying_tls_context(extra_anchors);
     if (!service->tls_context) return fail("TLS for the account service could not be prepared.");
   }
   return std::shared_ptr<const AccountServiceClient>(new AccountServiceClient(std::move(service)));

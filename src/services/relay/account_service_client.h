@@ -26,9 +26,11 @@ struct AccountServiceAnswer {
 class AccountServiceClient {
  public:
   // Fails when the address is not http(s)://host[:port][/path] or TLS cannot be prepared.
+  // `extra_anchors` (PEM certificates) are trusted besides the system's.
   static Result<std::shared_ptr<const AccountServiceClient>> create(
       boost::asio::any_io_executor executor, std::string_view accounts_url, std::string apikey,
-      std::chrono::milliseconds timeout = kAccountServiceTimeout);
+      std::chrono::milliseconds timeout = kAccountServiceTimeout,
+      std::string_view extra_anchors = {});
 
   // POSTs the JSON `body` to /rest/v1/rpc/<procedure> with the caller's token and the relay's
   // apikey; `done` is called once, on the executor.

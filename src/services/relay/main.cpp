@@ -3,15 +3,18 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <boost/json/serialize.hpp>
 #include <exception>
 #include <iostream>
 #include <thread>
 
+#include "common/clock.h"
 #include "room/failure_hook.h"
-#include "services/common/cors.h"
+#include "services/relay/account_service_client.h"
+#include "services/relay/invitation_route.h"
+#include "services/relay/organisation_check.h"
 #include "services/relay/relay_server.h"
 
 namespace {
@@ -27,24 +30,6 @@ void log_failure() noexcept {
   } catch (...) {
     std::cerr << "koravent-relay: a request handler failed\n";
   }
-}
-
-// Until the account service's client is in: rooms of a workspace cannot be checked.
-void organisations_unavailable(std::string, std::string,
-                               std::function<void(relay::OrganisationVerdict)> done) {
-  done(relay::OrganisationVerdict::Unavailable);
-}
-
-void invitations_unavailable(services::HttpRequest request, services::Reply reply) {
-  if (services::is_preflight(request)) {
-    reply(services::preflight_response(request));
-    return;
-  }
-  auto response = services::json_response(
-      503, boost::json::serialize(boost::json::object{
-               {"message", "Team invitations are not available on this relay yet."}}));
-  services::add_cors_headers(request, response);
-  reply(std::move(response));
 }
 
 }  // namespace
@@ -66,22 +51,39 @@ int main(int argc, char** argv) {
   boost::asio::signal_set signals(signals_context, SIGINT, SIGTERM);
   signals.async_wait([](const boost::system::error_code&, int) {});
 
+  // The account service's calls run on their own thread: a slow service holds no room traffic.
+  boost::asio::io_context accounts_context;
+  auto accounts_work = boost::asio::make_work_guard(accounts_context);
+  auto accounts = relay::AccountServiceClient::create(accounts_context.get_executor(),
+                                                      options.value().accounts_url,
+                                                      options.value().accounts_public_key);
+  if (!accounts.ok()) {
+    std::cerr << "koravent-relay: --accounts-url: " << accounts.error() << '\n';
+    return 2;
+  }
+
   const std::string address = options.value().address;
+  const std::string scheme = options.value().tls ? "https" : "http";
   relay::RelaySetup setup;
   setup.options = std::move(options.value());
-  setup.check_organisation = organisations_unavailable;
-  setup.invitations = invitations_unavailable;
+  setup.check_organisation = relay::make_organisation_check(accounts.value());
+  setup.invitations =
+      relay::make_invitation_handler(accounts.value(), setup.options, real_system_clock());
   setup.threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 16);
   auto server = relay::RelayServer::start(std::move(setup));
   if (!server.ok()) {
     std::cerr << "koravent-relay: " << server.error() << '\n';
     return 1;
   }
+  std::thread accounts_thread([&] { accounts_context.run(); });
   const bool v6 = address.find(':') != std::string::npos;
-  std::cout << "listening on http://" << (v6 ? "[" : "") << address << (v6 ? "]" : "") << ":"
-            << server.value()->port() << std::endl;
+  std::cout << "listening on " << scheme << "://" << (v6 ? "[" : "") << address << (v6 ? "]" : "")
+            << ":" << server.value()->port() << std::endl;
 
   signals_context.run();
   server.value()->stop();
+  accounts_work.reset();
+  accounts_context.stop();
+  accounts_thread.join();
   return 0;
 }

@@ -15,40 +15,42 @@ namespace net = boost::asio;
 
 }  // namespace
 
-RelayHttpConnection::RelayHttpConnection(net::ip::tcp::socket socket,
-                                         std::shared_ptr<const RelayRouteContext> context,
-                                         std::shared_ptr<room::RoomConnections> connections,
-                                         std::chrono::milliseconds first_byte_deadline)
-    : RoomHttpConnectionBase(std::move(socket), std::move(connections), first_byte_deadline,
-                             kRelayBodyLimit),
+template <class Stream>
+BasicRelayHttpConnection<Stream>::BasicRelayHttpConnection(
+    Stream stream, std::shared_ptr<const RelayRouteContext> context,
+    std::shared_ptr<room::RoomConnections> connections,
+    std::chrono::milliseconds first_byte_deadline)
+    : Base(std::move(stream), std::move(connections), first_byte_deadline, kRelayBodyLimit),
       context_(std::move(context)),
-      answer_deadline_(executor()) {}
+      answer_deadline_(this->executor()) {}
 
-std::shared_ptr<RelayHttpConnection> RelayHttpConnection::self() {
-  return std::static_pointer_cast<RelayHttpConnection>(shared_from_this());
+template <class Stream>
+std::shared_ptr<BasicRelayHttpConnection<Stream>> BasicRelayHttpConnection<Stream>::self() {
+  return std::static_pointer_cast<BasicRelayHttpConnection>(this->shared_from_this());
 }
 
-void RelayHttpConnection::on_request(beast::error_code error) {
+template <class Stream>
+void BasicRelayHttpConnection<Stream>::on_request(beast::error_code error) {
   if (error == http::error::body_limit) {
     // Told why, then closed: the rest of the body is not read.
-    request_.emplace(parser().get().base());
+    request_.emplace(this->parser().get().base());
     request_->keep_alive(false);
     on_answer(relay_refusal(413));
     return;
   }
   if (error) {
     // Malformed, a header too large, timed out, or simply closed by the client.
-    close();
+    this->close();
     return;
   }
-  auto request = parser().release();
+  auto request = this->parser().release();
   request_.emplace(request.base());
   await_answer();
   // The answer may come from another thread (the account service's client), and may come after
   // the connection ended: it holds the connection weakly and is taken up on its strand.
   route_relay_request(
       context_, std::move(request),
-      [weak = std::weak_ptr<RelayHttpConnection>(self())](RelayAnswer answer) {
+      [weak = std::weak_ptr<BasicRelayHttpConnection>(self())](RelayAnswer answer) {
         auto connection = weak.lock();
         if (!connection) return;
         net::post(connection->executor(), [connection, answer = std::move(answer)]() mutable {
@@ -58,7 +60,8 @@ void RelayHttpConnection::on_request(beast::error_code error) {
 }
 
 // The wait holds the connection while nothing else does.
-void RelayHttpConnection::await_answer() {
+template <class Stream>
+void BasicRelayHttpConnection<Stream>::await_answer() {
   answer_deadline_.expires_after(room::kRequestHeaderDeadline);
   answer_deadline_.async_wait([connection = self()](beast::error_code error) {
     room::run_guarded([&] {
@@ -67,8 +70,9 @@ void RelayHttpConnection::await_answer() {
   });
 }
 
-void RelayHttpConnection::on_answer(RelayAnswer answer) {
-  if (closed() || !request_) return;
+template <class Stream>
+void BasicRelayHttpConnection<Stream>::on_answer(RelayAnswer answer) {
+  if (this->closed() || !request_) return;
   answer_deadline_.cancel();
   if (auto* socket = std::get_if<RelayUpgrade>(&answer)) {
     upgrade(std::move(*socket));
@@ -79,37 +83,42 @@ void RelayHttpConnection::on_answer(RelayAnswer answer) {
   response.keep_alive(request_->keep_alive());
   response.prepare_payload();
   request_.reset();
-  respond(std::move(response));
+  this->respond(std::move(response));
 }
 
-void RelayHttpConnection::shut_down() {
+template <class Stream>
+void BasicRelayHttpConnection<Stream>::shut_down() {
   // An answer no longer awaited holds the connection no longer.
-  net::post(executor(), [connection = self()] {
+  net::post(this->executor(), [connection = self()] {
     room::run_guarded([&] { connection->answer_deadline_.cancel(); });
   });
-  RoomHttpConnectionBase::shut_down();
+  Base::shut_down();
 }
 
-void RelayHttpConnection::upgrade(RelayUpgrade upgrade) {
+template <class Stream>
+void BasicRelayHttpConnection<Stream>::upgrade(RelayUpgrade upgrade) {
   const room::RoomRequest request = std::move(*request_);
   request_.reset();
-  if (closing()) {
-    close();
+  if (this->closing()) {
+    this->close();
     return;
   }
   auto room = std::move(upgrade.room);
   const auto number = upgrade.socket;
   auto feed = room->feed(upgrade.link.role);
-  auto session = std::make_shared<room::RoomSocketSession>(
-      take_stream(), std::move(upgrade.handler), std::move(feed), std::move(upgrade.link),
-      connections());
+  auto session = std::make_shared<room::BasicRoomSocketSession<Stream>>(
+      this->take_stream(), std::move(upgrade.handler), std::move(feed), std::move(upgrade.link),
+      this->connections());
   // Known to the room before it opens, so the room's end reaches it.
   const bool room_open = room->attach(number, session);
-  if (room_open && connections()->upgrade(this, session)) {
+  if (room_open && this->connections()->upgrade(this, session)) {
     session->accept(request);
   } else {
     session->shut_down();  // the room ended or the relay is stopping
   }
 }
+
+template class BasicRelayHttpConnection<beast::tcp_stream>;
+template class BasicRelayHttpConnection<room::TlsStream>;
 
 }  // namespace koravent::relay

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -14,29 +14,38 @@ namespace koravent::relay {
 // Bodies the relay reads at most (an invitation's); a larger one is answered 413.
 inline constexpr std::size_t kRelayBodyLimit = 4 * 1024;
 
-// One HTTP/1.1 connection to the relay: requests are answered through the routes and a socket
-// upgrade is handed over to a socket session. While an answer is awaited (the account
-// service's word) it reads nothing more; an answer that does not come within 15 s is a 503.
-class RelayHttpConnection : public room::RoomHttpConnectionBase {
+// One HTTP/1.1 connection to the relay, over plain TCP or TLS: requests are answered through
+// the routes and a socket upgrade is handed over to a socket session on the same stream. While
+// an answer is awaited (the account service's word) it reads nothing more; an answer that does
+// not come within 15 s is a 503.
+template <class Stream>
+class BasicRelayHttpConnection : public room::BasicRoomHttpConnection<Stream> {
  public:
-  RelayHttpConnection(boost::asio::ip::tcp::socket socket,
-                      std::shared_ptr<const RelayRouteContext> context,
-                      std::shared_ptr<room::RoomConnections> connections,
-                      std::chrono::milliseconds first_byte_deadline);
+  BasicRelayHttpConnection(Stream stream, std::shared_ptr<const RelayRouteContext> context,
+                           std::shared_ptr<room::RoomConnections> connections,
+                           std::chrono::milliseconds first_byte_deadline);
 
   void shut_down() override;
 
  private:
+  using Base = room::BasicRoomHttpConnection<Stream>;
+
   void on_request(boost::beast::error_code error) override;
   void await_answer();
   void on_answer(RelayAnswer answer);
   void upgrade(RelayUpgrade upgrade);
-  std::shared_ptr<RelayHttpConnection> self();
+  std::shared_ptr<BasicRelayHttpConnection> self();
 
   std::shared_ptr<const RelayRouteContext> context_;
   boost::asio::steady_timer answer_deadline_;
   // The request being answered, headers only.
   std::optional<room::RoomRequest> request_;
 };
+
+extern template class BasicRelayHttpConnection<boost::beast::tcp_stream>;
+extern template class BasicRelayHttpConnection<room::TlsStream>;
+
+using RelayHttpConnection = BasicRelayHttpConnection<boost::beast::tcp_stream>;
+using TlsRelayHttpConnection = BasicRelayHttpConnection<room::TlsStream>;
 
 }  // namespace koravent::relay

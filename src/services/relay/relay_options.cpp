@@ -48,6 +48,10 @@ Result<std::size_t> count(const services::ServiceOptions& options, const std::st
 
 }  // namespace
 
+std::string loopback_public_url(bool tls, unsigned short port) {
+  return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port);
+}
+
 Result<RelayOptions> read_relay_options(const std::vector<std::string>& arguments,
                                         const EnvLookup& environment) {
   auto read = services::ServiceOptions::read(arguments, kFlags, "KORAVENT_RELAY_", environment);
@@ -59,12 +63,28 @@ Result<RelayOptions> read_relay_options(const std::vector<std::string>& argument
   if (!port.ok()) return fail(port.error());
   relay.port = static_cast<unsigned short>(port.value());
 
-  auto public_url = base_url("public-url", options.text("public-url").value_or(relay.public_url));
-  if (!public_url.ok()) return fail(public_url.error());
-  relay.public_url = std::move(public_url.value());
-  const auto link_base = boost::urls::parse_absolute_uri(relay.public_url);
-  if (link_base->scheme() == "http" && link_base->encoded_host() != "127.0.0.1") {
-    return fail("--public-url over plain http must name 127.0.0.1");
+  const auto certificate = options.text("tls-certificate");
+  const auto key = options.text("tls-key");
+  if (certificate.has_value() != key.has_value()) {
+    return fail("--tls-certificate and --tls-key go together");
+  }
+  if (certificate) relay.tls = TlsFiles{*certificate, *key};
+
+  const auto given_url = options.text("public-url");
+  relay.public_url_given = given_url.has_value();
+  if (given_url) {
+    auto public_url = base_url("public-url", *given_url);
+    if (!public_url.ok()) return fail(public_url.error());
+    relay.public_url = std::move(public_url.value());
+    const auto link_base = boost::urls::parse_absolute_uri(relay.public_url);
+    if (link_base->scheme() == "http" && relay.tls) {
+      return fail("--public-url must be https when the relay serves TLS");
+    }
+    if (link_base->scheme() == "http" && link_base->encoded_host() != "127.0.0.1") {
+      return fail("--public-url over plain http must name 127.0.0.1");
+    }
+  } else {
+    relay.public_url = loopback_public_url(relay.tls.has_value(), relay.port);
   }
   auto accounts_url =
       base_url("accounts-url", options.text("accounts-url").value_or(relay.accounts_url));
@@ -74,13 +94,6 @@ Result<RelayOptions> read_relay_options(const std::vector<std::string>& argument
   if (relay.accounts_public_key.empty()) return fail("--accounts-public-key is required");
   relay.issuer = options.text("issuer").value_or(relay.issuer);
   relay.audience = options.text("audience").value_or(relay.audience);
-
-  const auto certificate = options.text("tls-certificate");
-  const auto key = options.text("tls-key");
-  if (certificate.has_value() != key.has_value()) {
-    return fail("--tls-certificate and --tls-key go together");
-  }
-  if (certificate) relay.tls = TlsFiles{*certificate, *key};
 
   auto sockets = count(options, "max-sockets", 20'000);
   auto per_address = count(options, "max-sockets-per-address", 1'000);

@@ -22,8 +22,11 @@ struct TlsFiles {
 struct RelayOptions {
   std::string address = "127.0.0.1";
   unsigned short port = 47322;
-  // The start of every link it hands out, without a trailing slash.
+  // The start of every link it hands out, without a trailing slash. Without --public-url, the
+  // relay's own port on 127.0.0.1 (loopback_public_url).
   std::string public_url = "http://127.0.0.1:47322";
+  // False when the public URL was not given: a relay on port 0 then names the port it took.
+  bool public_url_given = false;
   std::string accounts_url = "http://127.0.0.1:47321";
   std::string accounts_public_key;
   std::string issuer = "koravent-accounts";
@@ -38,7 +41,10 @@ struct RelayOptions {
 // The relay's flags, each also readable from KORAVENT_RELAY_<FLAG>; the signing secret only
 // from KORAVENT_RELAY_JWT_SECRET or the file named by --secret-file (a command line is visible
 // to every user of the machine). A plain-http public address must name 127.0.0.1: browsers
-// take `ws:` links only from there.
+// take `ws:` links only from there; a relay serving TLS hands out https links only.
+// The links' start of a relay on 127.0.0.1 at `port`: https when it serves TLS.
+std::string loopback_public_url(bool tls, unsigned short port);
+
 Result<RelayOptions> read_relay_options(const std::vector<std::string>& arguments,
                                         const EnvLookup& environment);
 

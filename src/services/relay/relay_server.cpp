@@ -5,10 +5,12 @@
 
 #include "room/failure_hook.h"
 #include "services/relay/relay_http_connection.h"
+#include "services/relay/relay_tls.h"
 
 namespace koravent::relay {
 namespace {
 
+namespace beast = boost::beast;
 namespace net = boost::asio;
 using net::ip::tcp;
 
@@ -63,9 +65,17 @@ Result<std::unique_ptr<RelayServer>> RelayServer::start(RelaySetup setup) {
   boost::system::error_code error;
   const auto address = net::ip::make_address(setup.options.address, error);
   if (error) return fail("--address is not an IP address: " + setup.options.address);
+  std::optional<net::ssl::context> tls;
+  if (setup.options.tls) {
+    auto loaded = make_relay_tls_context(*setup.options.tls);
+    if (!loaded.ok()) return fail(loaded.error());
+    tls.emplace(std::move(loaded.value()));
+  }
   const auto port = setup.options.port;
+  const bool public_url_given = setup.options.public_url_given;
   const std::size_t threads = std::max<std::size_t>(1, setup.threads);
   auto server = std::make_unique<RelayServer>(std::move(setup));
+  server->tls_ = std::move(tls);
 
   tcp::acceptor listener(net::make_strand(server->context_));
   const tcp::endpoint endpoint(address, port);
@@ -76,6 +86,9 @@ Result<std::unique_ptr<RelayServer>> RelayServer::start(RelaySetup setup) {
   if (error) return fail("cannot listen on the address and port: " + error.message());
   server->port_ = listener.local_endpoint(error).port();
   if (error) return fail("cannot read the listening port: " + error.message());
+  if (!public_url_given) {
+    server->routes_->public_url = loopback_public_url(server->tls_.has_value(), server->port_);
+  }
 
   auto* self = server.get();
   server->accept_loop_ =
@@ -97,10 +110,17 @@ void RelayServer::serve(tcp::socket socket) {
   const auto peer = socket.remote_endpoint(error);
   if (error) return;  // the socket closes as it goes
   socket.set_option(tcp::no_delay(true), error);
-  auto connection = std::make_shared<RelayHttpConnection>(std::move(socket), routes_, connections_,
-                                                          first_byte_deadline_);
   // Refused (a limit, or the relay is stopping): the connection closes unused as it goes.
-  if (connections_->admit(connection, client_key(peer.address()))) connection->start();
+  const auto admit = [&](auto connection) {
+    if (connections_->admit(connection, client_key(peer.address()))) connection->start();
+  };
+  if (tls_) {
+    admit(std::make_shared<TlsRelayHttpConnection>(room::TlsStream(std::move(socket), *tls_),
+                                                   routes_, connections_, first_byte_deadline_));
+  } else {
+    admit(std::make_shared<RelayHttpConnection>(beast::tcp_stream(std::move(socket)), routes_,
+                                                connections_, first_byte_deadline_));
+  }
 }
 
 void RelayServer::schedule_housekeeping() {

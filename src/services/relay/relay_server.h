@@ -4,11 +4,13 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -37,10 +39,12 @@ struct RelaySetup {
 };
 
 // The relay: its listener, its I/O threads, every connection and room, and the housekeeping
-// timer. Stopped by stop() or its destruction.
+// timer. With TLS files in its options its port serves only HTTPS and WSS. Stopped by stop() or
+// its destruction.
 class RelayServer {
  public:
-  // Binds the options' address and port (0 takes a free one) and starts serving.
+  // Loads the TLS files, if any, binds the options' address and port (0 takes a free one) and
+  // starts serving. Fails, with a sentence for the operator, when either cannot be done.
   static Result<std::unique_ptr<RelayServer>> start(RelaySetup setup);
   ~RelayServer();
   RelayServer(const RelayServer&) = delete;
@@ -62,7 +66,8 @@ class RelayServer {
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
   room::RoomClocks clocks_;
   std::shared_ptr<RelayRooms> rooms_;
-  std::shared_ptr<const RelayRouteContext> routes_;
+  std::shared_ptr<RelayRouteContext> routes_;
+  std::optional<boost::asio::ssl::context> tls_;
   std::shared_ptr<room::RoomConnections> connections_;
   std::chrono::milliseconds first_byte_deadline_;
   std::shared_ptr<room::RoomAcceptLoop> accept_loop_;

@@ -26,11 +26,6 @@ class OrganisationCheckTest : public RelayAccountsTest {
     EXPECT_TRUE(verdict) << "no verdict";
     return verdict.value_or(Verdict::Allowed);
   }
-
-  std::string foreign_workspace() {
-    return text_of(rpc("outsider", "list_my_organisations", {}).json().as_array().at(0),
-                   "organisation_id");
-  }
 };
 
 TEST_F(OrganisationCheckTest, MembersRolesDecide) {

@@ -30,6 +30,12 @@ class RelayAccountsTest : public accounts::testing::TeamServiceTest {
     io_.run_for(std::chrono::seconds(30));
   }
 
+  // The outsider's own workspace, foreign to the Grace Church team.
+  std::string foreign_workspace() {
+    return accounts::testing::text_of(
+        rpc("outsider", "list_my_organisations", {}).json().as_array().at(0), "organisation_id");
+  }
+
   // The account service goes away; its port then refuses connections.
   std::string stop_accounts() {
     const std::string url = accounts_url();

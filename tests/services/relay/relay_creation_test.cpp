@@ -86,12 +86,14 @@ TEST_F(RelayCreationTest, TheDescriptorsLinksLeadToTheRoomsPagesAndSocket) {
   const auto& d = room.descriptor;
   EXPECT_EQ(d.at("expiresInSeconds").as_int64(), 43'200);
   EXPECT_EQ(room.id.size(), 36u);
-  const std::string base = "http://127.0.0.1:47322";
+  // On port 0 without a public URL, the links name the port the relay took.
+  const std::string here = "127.0.0.1:" + std::to_string(port());
+  const std::string base = "http://" + here;
   EXPECT_EQ(d.at("mediaUrl").as_string(), base + "/join/" + room.media);
   EXPECT_EQ(d.at("protocolUrl").as_string(), base + "/join/" + room.protocol);
   EXPECT_EQ(d.at("pastorUrl").as_string(), base + "/join/" + room.pastor);
   EXPECT_EQ(d.at("observerUrl").as_string(), base + "/join/" + room.observer + "?room=" + room.id);
-  EXPECT_EQ(d.at("mediaSocketUrl").as_string(), "ws://127.0.0.1:47322/ws/" + room.media);
+  EXPECT_EQ(d.at("mediaSocketUrl").as_string(), "ws://" + here + "/ws/" + room.media);
   for (const auto* token : {&room.media, &room.protocol, &room.pastor, &room.observer}) {
     EXPECT_EQ(token->size(), 32u);
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,14 +86,24 @@ inline std::string token_of(std::string_view link) {
   return std::string(path.substr(path.rfind('/') + 1));
 }
 
+// A room's creation at the relay on `port`, closing the connection after the answer.
+inline std::string creation_request(
+    std::uint16_t port, const std::vector<std::pair<std::string, std::string>>& headers) {
+  std::string request = "POST /v1/rooms HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nContent-Length: 0\r\n";
+  for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
+  return request + "Connection: close\r\n\r\n";
+}
+
 // A relay on 127.0.0.1 with clocks under the test's hand, a fake account service and an
 // invitation handler that answers 418 (so the test sees the request reached it).
 class RelayTest : public ::testing::Test {
  protected:
   explicit RelayTest(std::size_t rooms_per_account = 32, std::size_t sockets_per_address = 1'000,
-                     std::size_t threads = 2) {
+                     std::size_t threads = 2, std::optional<TlsFiles> tls = std::nullopt) {
     RelaySetup setup;
     setup.options.port = 0;
+    setup.options.tls = std::move(tls);
     setup.options.secret = kSecret;
     setup.options.rooms_per_account = rooms_per_account;
     setup.options.sockets_per_address = sockets_per_address;
@@ -118,14 +129,6 @@ class RelayTest : public ::testing::Test {
                                  {"sub", account},
                                  {"exp", now_s + lives_for_s}},
                                 kSecret);
-  }
-
-  static std::string creation_request(
-      std::uint16_t port, const std::vector<std::pair<std::string, std::string>>& headers) {
-    std::string request = "POST /v1/rooms HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                          "\r\nContent-Length: 0\r\n";
-    for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
-    return request + "Connection: close\r\n\r\n";
   }
 
   RawAnswer create(const std::vector<std::pair<std::string, std::string>>& headers) {

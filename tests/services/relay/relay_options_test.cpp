@@ -61,6 +61,24 @@ TEST(RelayOptions, FlagsAndTheirEnvironmentNames) {
   EXPECT_EQ(relay.sockets_per_address, 5u);
 }
 
+TEST(RelayOptions, WithoutAPublicUrlTheLinksNameTheRelaysOwnPort) {
+  const struct {
+    std::vector<std::string> flags;
+    const char* links;
+  } cases[] = {
+      {{"--port", "5000"}, "http://127.0.0.1:5000"},
+      {{"--port", "5000", "--tls-certificate", "c.pem", "--tls-key", "k.pem"},
+       "https://127.0.0.1:5000"},
+  };
+  for (const auto& c : cases) {
+    const auto relay = read(c.flags);
+    ASSERT_TRUE(relay.ok()) << relay.error();
+    EXPECT_EQ(relay.value().public_url, c.links);
+    EXPECT_FALSE(relay.value().public_url_given);
+  }
+  EXPECT_TRUE(read({"--public-url", "https://relay.example.org"}).value().public_url_given);
+}
+
 TEST(RelayOptions, TheSecretComesFromTheEnvironmentOrAFileOnly) {
   const auto folder = std::filesystem::path(::testing::TempDir()) / "relay-secret";
   std::filesystem::create_directories(folder);
@@ -88,6 +106,9 @@ TEST(RelayOptions, RefusedSettings) {
       {"no address at all", {"--accounts-url", "relay"}},
       {"a certificate without its key", {"--tls-certificate", "cert.pem"}},
       {"a key without its certificate", {"--tls-key", "key.pem"}},
+      {"plain http links from a TLS port",
+       {"--public-url", "http://127.0.0.1:47322", "--tls-certificate", "c.pem", "--tls-key",
+        "k.pem"}},
       {"a port out of range", {"--port", "65536"}},
       {"no sockets", {"--max-sockets", "0"}},
       {"an unknown flag", {"--region", "eu"}},
