@@ -96,7 +96,12 @@ Result<std::unique_ptr<RelayServer>> RelayServer::start(RelaySetup setup) {
                                   [self](tcp::socket socket) { self->serve(std::move(socket)); });
   server->schedule_housekeeping();
   for (std::size_t i = 0; i < threads; ++i) {
-    server->threads_.emplace_back([self] { self->context_.run(); });
+    server->threads_.emplace_back([self] {
+      self->context_.run();
+      std::lock_guard lock(self->stop_mutex_);
+      ++self->threads_done_;
+      self->thread_done_.notify_all();
+    });
   }
   return server;
 }
@@ -140,9 +145,9 @@ void RelayServer::stop() {
   work_.reset();
   // The closing connections finish on the threads; whatever still runs after the grace (a
   // device that never reads) is cut off.
-  const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
-  while (!threads_.empty() && !context_.stopped() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  {
+    std::unique_lock lock(stop_mutex_);
+    thread_done_.wait_for(lock, kStopGrace, [this] { return threads_done_ == threads_.size(); });
   }
   context_.stop();
   for (auto& thread : threads_) {

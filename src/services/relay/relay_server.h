@@ -7,9 +7,11 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -73,6 +75,10 @@ class RelayServer {
   std::shared_ptr<room::RoomAcceptLoop> accept_loop_;
   boost::asio::steady_timer housekeeping_;
   std::vector<std::thread> threads_;
+  // Threads whose run() has returned, so stop() waits for them without polling.
+  std::mutex stop_mutex_;
+  std::condition_variable thread_done_;
+  std::size_t threads_done_ = 0;  // guarded by stop_mutex_
   std::uint16_t port_ = 0;
   std::atomic<bool> stopped_{false};
 };
