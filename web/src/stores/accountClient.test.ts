@@ -11,20 +11,17 @@ import {
   signUpAccount,
   uniqueEmail,
 } from "../../../e2e/lib/accountServices.mjs";
-import { clientFor, RESET_PAGE } from "../test/accountClient";
+import {
+  clientFor,
+  RESET_PAGE,
+  TEST_PASSWORD as PASSWORD,
+  watchAccountEvents,
+} from "../test/accountClient";
 import { rejectionOf } from "../test/rejection";
-import { ACCOUNT_CHANGED_EVENT, ACCOUNT_SESSION_KEY, readAccountSession } from "./accountSession";
+import { ACCOUNT_SESSION_KEY, readAccountSession } from "./accountSession";
 
 const services = sharedServices();
 const HOUR_MS = 3_600_000;
-const PASSWORD = "correct horse battery";
-
-function countAccountEvents() {
-  const seen = { count: 0 };
-  const listener = () => (seen.count += 1);
-  window.addEventListener(ACCOUNT_CHANGED_EVENT, listener);
-  return { seen, stop: () => window.removeEventListener(ACCOUNT_CHANGED_EVENT, listener) };
-}
 
 beforeEach(() => localStorage.clear());
 
@@ -151,6 +148,17 @@ describe("password recovery", () => {
   });
 });
 
+// A signed-in account with its own workspace, also a planner in another owner's "Grace Team".
+async function plannerInTeam() {
+  const account = await signUpAccount(services);
+  const owner = await signUpAccount(services);
+  const team = await createWorkspace(services, { ownerEmail: owner.email, name: "Grace Team" });
+  await addMembership(services, { organisationId: team, email: account.email, role: "planner" });
+  const { client } = clientFor(services);
+  await client.signIn({ email: account.email, password: PASSWORD });
+  return { account, owner, team, client };
+}
+
 describe("workspaces", () => {
   it("gives a new account its personal workspace as owner", async () => {
     const account = await signUpAccount(services, { ensureWorkspace: false });
@@ -169,12 +177,7 @@ describe("workspaces", () => {
   });
 
   it("keeps the active workspace of two, follows its role, and moves to the first when it goes", async () => {
-    const account = await signUpAccount(services);
-    const owner = await signUpAccount(services);
-    const team = await createWorkspace(services, { ownerEmail: owner.email, name: "Grace Team" });
-    await addMembership(services, { organisationId: team, email: account.email, role: "planner" });
-    const { client } = clientFor(services);
-    await client.signIn({ email: account.email, password: PASSWORD });
+    const { account, team, client } = await plannerInTeam();
     const listed = await client.listOrganisations();
     expect(listed).toEqual(await memberships(services, account.email));
     const teamMembership = listed.find((row) => row.organisationId === team)!;
@@ -214,12 +217,7 @@ describe("renaming the workspace", () => {
   });
 
   it("refuses a planner and changes nothing", async () => {
-    const account = await signUpAccount(services);
-    const owner = await signUpAccount(services);
-    const team = await createWorkspace(services, { ownerEmail: owner.email, name: "Grace Team" });
-    await addMembership(services, { organisationId: team, email: account.email, role: "planner" });
-    const { client } = clientFor(services);
-    await client.signIn({ email: account.email, password: PASSWORD });
+    const { owner, team, client } = await plannerInTeam();
     await client.switchOrganisation({
       organisationId: team,
       organisationName: "Grace Team",
@@ -236,7 +234,7 @@ describe("renaming the workspace", () => {
     const account = await signUpAccount(services);
     const { client } = clientFor(services);
     await client.signIn({ email: account.email, password: PASSWORD });
-    const events = countAccountEvents();
+    const events = watchAccountEvents();
     await client.renameWorkspace("  Grace Chapel  ");
     events.stop();
     expect(events.seen.count).toBe(1);

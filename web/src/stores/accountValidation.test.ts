@@ -5,42 +5,26 @@ import {
   countRotatedRefreshTokens,
   revokeSessions,
   sharedServices,
-  signUpAccount,
   uniqueEmail,
 } from "../../../e2e/lib/accountServices.mjs";
-import { clientFor, type ClientKit } from "../test/accountClient";
 import {
-  ACCOUNT_CHANGED_EVENT,
+  clientFor,
+  expectSignedOutBy,
+  signedInClient,
+  TEST_PASSWORD,
+  watchAccountEvents,
+  type ClientKit,
+} from "../test/accountClient";
+import {
   ACCOUNT_SESSION_KEY,
   clearAccountSession,
   readAccountSession,
-  writeAccountSession,
   type AccountSession,
 } from "./accountSession";
 import { refreshRefusal, userCheckRefusal } from "./accountValidation";
 import { quizAccountPart, readQuizAccountPart } from "./quizKeys";
 
 const services = sharedServices();
-const PASSWORD = "correct horse battery";
-const PROGRAMMES_KEY = "koravent.programmes.v1";
-
-// A signed-in client whose stored session expires `expiresInMs` after the client's now.
-async function signedIn(expiresInMs: number, options?: Parameters<typeof clientFor>[1]) {
-  const account = await signUpAccount(services);
-  const kit = clientFor(services, options);
-  const session = await kit.client.signIn({ email: account.email, password: PASSWORD });
-  const stored = { ...session, expiresAt: kit.now + expiresInMs };
-  writeAccountSession(stored);
-  kit.calls.length = 0;
-  return { account, kit, stored };
-}
-
-function watchAccountEvents() {
-  const seen = { count: 0 };
-  const listener = () => (seen.count += 1);
-  window.addEventListener(ACCOUNT_CHANGED_EVENT, listener);
-  return { seen, stop: () => window.removeEventListener(ACCOUNT_CHANGED_EVENT, listener) };
-}
 
 const refreshCall = "POST /auth/v1/token";
 const userCall = "GET /auth/v1/user";
@@ -63,7 +47,7 @@ describe("a refused refresh or user check", () => {
 
 describe("getValidSession", () => {
   it("refreshes a session that expires in 59 seconds, then verifies it", async () => {
-    const { account, kit, stored } = await signedIn(59_000);
+    const { account, kit, stored } = await signedInClient(services, 59_000);
     const session = await kit.client.getValidSession();
     expect(kit.calls.slice(0, 2)).toEqual([refreshCall, userCall]);
     expect(session).toEqual({
@@ -78,7 +62,7 @@ describe("getValidSession", () => {
   });
 
   it("only verifies a session that expires in 61 seconds", async () => {
-    const { account, kit, stored } = await signedIn(61_000);
+    const { account, kit, stored } = await signedInClient(services, 61_000);
     expect(await kit.client.getValidSession()).toEqual(stored);
     expect(kit.calls).not.toContain(refreshCall);
     expect(kit.calls[0]).toBe(userCall);
@@ -86,7 +70,7 @@ describe("getValidSession", () => {
   });
 
   it("answers a call made during a check with that check's result", async () => {
-    const { kit, stored } = await signedIn(61_000);
+    const { kit, stored } = await signedInClient(services, 61_000);
     const [first, second] = await Promise.all([
       kit.client.getValidSession(),
       kit.client.getValidSession(),
@@ -97,21 +81,15 @@ describe("getValidSession", () => {
   });
 
   it("signs a revoked session out: key removed, event fired, other data kept", async () => {
-    const { account, kit } = await signedIn(61_000);
-    localStorage.setItem(PROGRAMMES_KEY, "[]");
+    const { account, kit } = await signedInClient(services, 61_000);
     await revokeSessions(services, account.email);
-    const events = watchAccountEvents();
-    expect(await kit.client.getValidSession()).toBeNull();
-    events.stop();
-    expect(events.seen.count).toBe(1);
-    expect(localStorage.getItem(ACCOUNT_SESSION_KEY)).toBeNull();
-    expect(localStorage.getItem(PROGRAMMES_KEY)).toBe("[]");
+    await expectSignedOutBy(() => kit.client.getValidSession());
   });
 });
 
 describe("outside the main window", () => {
   it("answers the stored session and never calls the service", async () => {
-    const { kit, stored } = await signedIn(59_000, { isMainWindow: false });
+    const { kit, stored } = await signedInClient(services, 59_000, { isMainWindow: false });
     expect(await kit.client.getValidSession()).toEqual(stored);
     expect(kit.calls).toEqual([]);
     expect(readAccountSession()).toEqual(stored);
@@ -121,7 +99,7 @@ describe("outside the main window", () => {
 describe("the refresh lock", () => {
   it("starts from the session stored when the lock is held: refreshed elsewhere, only verified", async () => {
     let refreshedElsewhere: AccountSession | undefined;
-    const { account, kit } = await signedIn(59_000, {
+    const { account, kit } = await signedInClient(services, 59_000, {
       // Another window held the lock and refreshed first.
       underRefreshLock: async (work) => {
         const other = clientFor(services);
@@ -147,7 +125,7 @@ describe("answers that arrive after the account changed", () => {
   }
 
   it("drops a refresh held across a sign-out", async () => {
-    const { kit } = await signedIn(59_000);
+    const { kit } = await signedInClient(services, 59_000);
     const { result, release } = await heldCheck(kit, refreshCall);
     const events = watchAccountEvents();
     clearAccountSession();
@@ -159,7 +137,7 @@ describe("answers that arrive after the account changed", () => {
   });
 
   it("drops a verification held across a workspace switch", async () => {
-    const { kit } = await signedIn(61_000);
+    const { kit } = await signedInClient(services, 61_000);
     const { result, release } = await heldCheck(kit, userCall);
     const switched = await kit.client.switchOrganisation({
       organisationId: "0b0c6f9e-34d6-4a8e-9f0b-2a1f3c0d9e11",
@@ -172,12 +150,12 @@ describe("answers that arrive after the account changed", () => {
   });
 
   it("drops a verification of one account held across the sign-up of another", async () => {
-    const { kit } = await signedIn(61_000);
+    const { kit } = await signedInClient(services, 61_000);
     const { result, release } = await heldCheck(kit, userCall);
     const email = uniqueEmail("second");
     const signUp = await kit.client.signUp({
       email,
-      password: PASSWORD,
+      password: TEST_PASSWORD,
       organisationName: "",
       timeZone: "UTC",
     });

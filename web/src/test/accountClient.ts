@@ -1,8 +1,18 @@
 // Test support: an account client against a real account service, with its clock in the
 // test's hand, every call recorded, and one call's real answer held back until released.
-import { accountsPublicKey, type Services } from "../../../e2e/lib/accountServices.mjs";
+import { expect } from "vitest";
+import {
+  accountsPublicKey,
+  signUpAccount,
+  type Services,
+} from "../../../e2e/lib/accountServices.mjs";
 import { accountConfigFrom } from "../lib/accountConfig";
 import { createAccountClient, type AccountClient } from "../stores/accountClient";
+import {
+  ACCOUNT_CHANGED_EVENT,
+  ACCOUNT_SESSION_KEY,
+  writeAccountSession,
+} from "../stores/accountSession";
 
 export interface HeldCall {
   // Resolves once the held call's answer has arrived (and is being held).
@@ -20,6 +30,7 @@ export interface ClientKit {
   hold(call: string, where?: "before" | "after"): HeldCall;
 }
 
+export const TEST_PASSWORD = "correct horse battery";
 export const RESET_PAGE = "https://maker.example/account/reset-password";
 
 export function clientFor(
@@ -80,4 +91,42 @@ export function clientFor(
     underRefreshLock: options.underRefreshLock ?? ((work) => work()),
   });
   return kit;
+}
+
+// A fresh account signed in through a new client, its stored session then set to expire
+// `expiresInMs` after the client's now; the calls of the sign-in are forgotten.
+export async function signedInClient(
+  services: Services,
+  expiresInMs: number,
+  options?: Parameters<typeof clientFor>[1],
+) {
+  const account = await signUpAccount(services, { password: TEST_PASSWORD });
+  const kit = clientFor(services, options);
+  const session = await kit.client.signIn({ email: account.email, password: TEST_PASSWORD });
+  const stored = { ...session, expiresAt: kit.now + expiresInMs };
+  writeAccountSession(stored);
+  kit.calls.length = 0;
+  return { account, kit, stored };
+}
+
+// Counts "koravent:account-changed" until stopped.
+export function watchAccountEvents() {
+  const seen = { count: 0 };
+  const listener = () => (seen.count += 1);
+  window.addEventListener(ACCOUNT_CHANGED_EVENT, listener);
+  return { seen, stop: () => window.removeEventListener(ACCOUNT_CHANGED_EVENT, listener) };
+}
+
+// A sign-out by the service's refusal: the check gives none, the session key goes with one
+// "koravent:account-changed", and the operator's other data stays.
+export async function expectSignedOutBy(check: () => Promise<unknown>) {
+  const programmesKey = "koravent.programmes.v1";
+  localStorage.setItem(programmesKey, "[]");
+  const events = watchAccountEvents();
+  const result = await check();
+  events.stop();
+  expect(result).toBeNull();
+  expect(events.seen.count).toBe(1);
+  expect(localStorage.getItem(ACCOUNT_SESSION_KEY)).toBeNull();
+  expect(localStorage.getItem(programmesKey)).toBe("[]");
 }
