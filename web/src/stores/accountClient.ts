@@ -34,11 +34,9 @@ export interface AccountClientDeps {
 export const WORKSPACE_NAME_MIN = 2;
 export const WORKSPACE_NAME_MAX = 120;
 
-const canRename = (
-  session: AccountSession | null,
-): session is AccountSession & {
-  organisationId: string;
-} =>
+// A session whose role in its active workspace may rename it.
+type RenamingSession = AccountSession & { organisationId: string };
+const canRename = (session: AccountSession | null): session is RenamingSession =>
   session?.organisationId !== undefined && (session.role === "owner" || session.role === "admin");
 
 export function createAccountClient(deps: AccountClientDeps) {

@@ -1,5 +1,5 @@
 import { act, renderHook } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { questions } from "./quizTestKit";
 
 type QuizStoreModule = typeof import("./quizStore");
@@ -91,7 +91,8 @@ describe("two windows", () => {
     const main = await openWindow();
     const { writeAccountSession, clearAccountSession } = await import("./accountSession");
     main.quizActions.rename("Guest quiz");
-    const { result } = renderHook(() => main.useQuiz());
+    const { result, unmount } = renderHook(() => main.useQuiz());
+    onTestFinished(unmount);
 
     act(() =>
       writeAccountSession({
