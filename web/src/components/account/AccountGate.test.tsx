@@ -19,9 +19,7 @@ import { useAccount } from "./useAccount";
 // the test lets it answer.
 const held = vi.hoisted(() => ({ release: () => {} }));
 vi.mock("../../stores/accountClient", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../stores/accountClient")>()),
-  isAuthConfigured: () => true,
-  getValidSession: async () => readAccountSession(),
+  ...(await import("../../test/account")).confirmingAccountClient(await importOriginal()),
   signIn: ({ email }: { email: string }) =>
     new Promise((resolve) => {
       held.release = () => {
@@ -99,7 +97,12 @@ describe("the account dialog", () => {
     );
     const links = within(dialog)
       .getAllByRole("link")
-      .map((link) => [link.textContent, link.getAttribute("href"), link.target, link.rel]);
+      .map((link) => [
+        link.textContent,
+        link.getAttribute("href"),
+        link.getAttribute("target"),
+        link.getAttribute("rel"),
+      ]);
     expect(links).toEqual([
       ["Terms", accountConfig.termsUrl, "_blank", "noreferrer"],
       ["Privacy Notice", accountConfig.privacyUrl, "_blank", "noreferrer"],
