@@ -44,7 +44,7 @@ const canRename = (
 export function createAccountClient(deps: AccountClientDeps) {
   const service = createAccountService({ fetch: deps.fetch, config: deps.config });
   const isAuthConfigured = () => isAccountServiceConfigured(deps.config);
-  const { signIn, signUp, recoverPassword } = createSignIn({
+  const signInActions = createSignIn({
     service,
     now: deps.now,
     isConfigured: isAuthConfigured,
@@ -113,9 +113,7 @@ export function createAccountClient(deps: AccountClientDeps) {
 
   return {
     isAuthConfigured,
-    signIn,
-    signUp,
-    recoverPassword,
+    ...signInActions,
     getValidSession,
     listOrganisations,
     switchOrganisation,

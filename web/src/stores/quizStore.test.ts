@@ -87,6 +87,29 @@ describe("two windows", () => {
     expect(display.getQuizState().name).toBe("Guest quiz");
   });
 
+  it("moves to the new account's keys as soon as this window stores a sign-in", async () => {
+    const main = await openWindow();
+    const { writeAccountSession, clearAccountSession } = await import("./accountSession");
+    main.quizActions.rename("Guest quiz");
+    const { result } = renderHook(() => main.useQuiz());
+
+    act(() =>
+      writeAccountSession({
+        accessToken: "a",
+        refreshToken: "r",
+        expiresAt: 0,
+        email: "ABC",
+        organisationName: "",
+      }),
+    );
+    expect(result.current.name).toBe("Sunday Quiz");
+    main.quizActions.rename("Account quiz");
+    expect(storedName("koravent.quiz.7aigaz.v2")).toBe("Account quiz");
+
+    act(() => clearAccountSession());
+    expect(result.current.name).toBe("Guest quiz");
+  });
+
   it("never ends one account's game into another account's history", async () => {
     const main = await openWindow();
     main.quizActions.replaceSlides(questions(2), "Guest game");
