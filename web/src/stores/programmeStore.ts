@@ -1,7 +1,7 @@
 // The programmes of this window: the store wired to the clock and the workspace rules, the
 // hooks through which pages list them, and the time helpers every timing page uses.
 import { useMemo } from "react";
-import { useAccount } from "../components/account/useAccount";
+import { useAccount } from "../lib/useAccount";
 import { activeWorkspaceId, canEditProgramme } from "../lib/workspaceRights";
 import { isVisibleInWorkspace } from "../lib/workspaceRoles";
 import { useAccountSession } from "./accountSession";

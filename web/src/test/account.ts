@@ -1,7 +1,7 @@
 // Test support: the stored account session and this window's guest flag, written the way the
 // program writes them, so every reader subscribed to the session hears of it.
 import { createElement, type ReactNode } from "react";
-import { AccountContext, outsideGate, type AccountMode } from "../components/account/useAccount";
+import { AccountContext, outsideGate, type AccountMode } from "../lib/useAccount";
 import { setGuestSession } from "../lib/guestSession";
 import type { WorkspaceRole } from "../lib/workspaceRoles";
 import type * as AccountClient from "../stores/accountClient";

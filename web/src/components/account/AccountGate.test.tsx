@@ -13,7 +13,7 @@ import { GUEST_SESSION_KEY } from "../../lib/guestSession";
 import { readAccountSession, writeAccountSession } from "../../stores/accountSession";
 import { storeAccount } from "../../test/account";
 import { AccountGate } from "./AccountGate";
-import { useAccount } from "./useAccount";
+import { useAccount } from "../../lib/useAccount";
 
 // The client's own behaviour is tested against the real service; here a sign-in waits until
 // the test lets it answer.

@@ -11,7 +11,7 @@ import { getValidSession, isAuthConfigured } from "../../stores/accountClient";
 import { readAccountSession, useAccountSession } from "../../stores/accountSession";
 import { CollaborationBridge } from "../collaboration/CollaborationBridge";
 import { AccountDialog } from "./AccountDialog";
-import { AccountContext, type AccountContextValue } from "./useAccount";
+import { AccountContext, type AccountContextValue } from "../../lib/useAccount";
 
 const createWindowGate = (): Gate =>
   createWindowAccountGate({ isAuthConfigured, getValidSession }, isAccountMainWindow());

@@ -5,7 +5,7 @@ import { ArrowLeft, Play } from "lucide-react";
 import { useAccountSession } from "../../stores/accountSession";
 import { useActiveLiveSession } from "../../stores/liveSessionStore";
 import { formatDurationClock, type Programme } from "../../stores/programmeStore";
-import { useAccount } from "../account/useAccount";
+import { useAccount } from "../../lib/useAccount";
 import { primaryButton } from "./buttonStyles";
 import { launchProgramme } from "./launchProgramme";
 

@@ -2,7 +2,7 @@
 // role may edit shared programmes; otherwise none, and the draft stays on this device.
 import { canEditSyncedProgrammes } from "../../lib/workspaceRoles";
 import { useAccountSession } from "../../stores/accountSession";
-import { useAccount } from "../account/useAccount";
+import { useAccount } from "../../lib/useAccount";
 
 export function useDraftWorkspace(): string | undefined {
   const { mode } = useAccount();

@@ -1,7 +1,7 @@
 import { useLocation } from "@tanstack/react-router";
 import { useEffect, useState, type ReactNode } from "react";
 import { sweepMediaAtMainStart } from "../../stores/mediaSweep";
-import { useAccount } from "../account/useAccount";
+import { useAccount } from "../../lib/useAccount";
 import { GuestLockPage } from "./GuestLockPage";
 import { LockedFeatureDialog } from "./LockedFeatureDialog";
 import { isGuestLockedPath } from "./navigation";

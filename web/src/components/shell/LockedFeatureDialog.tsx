@@ -1,5 +1,5 @@
 import { Modal } from "../ui/Modal";
-import type { AccountContextValue } from "../account/useAccount";
+import type { AccountContextValue } from "../../lib/useAccount";
 
 interface LockedFeatureDialogProps {
   label: string;

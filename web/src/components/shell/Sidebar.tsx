@@ -9,7 +9,7 @@ import {
   navigationEntries,
   type NavigationEntry,
 } from "./navigation";
-import type { AccountContextValue } from "../account/useAccount";
+import type { AccountContextValue } from "../../lib/useAccount";
 import { useRequestBadgeCount } from "./places";
 import { ReturnBanner } from "./ReturnBanner";
 import { readSidebarCollapsed, writeSidebarCollapsed } from "./sidebarCollapsed";

@@ -1,9 +1,9 @@
 // What a page knows of the account: the gate's mode, whether an account is remembered on this
 // computer, and the gate's three operations.
 import { createContext, useContext } from "react";
-import type { AccountMode } from "../../lib/accountGate";
+import type { AccountMode } from "./accountGate";
 
-export type { AccountMode } from "../../lib/accountGate";
+export type { AccountMode } from "./accountGate";
 
 export interface AccountContextValue {
   mode: AccountMode;
