@@ -18,13 +18,18 @@ function readKoraventVersion(): string {
   return match[1];
 }
 
-// The account service's address and public key and the default relay are build settings: CMake
-// passes them in the environment of the web build step (KORAVENT_ACCOUNTS_URL,
-// KORAVENT_ACCOUNTS_PUBLIC_KEY, KORAVENT_RELAY_URL).
+// The account service's address and public key, the default relay and the maker's pages are
+// build settings: CMake passes them in the environment of the web build step
+// (KORAVENT_ACCOUNTS_URL, KORAVENT_ACCOUNTS_PUBLIC_KEY, KORAVENT_RELAY_URL, KORAVENT_TERMS_URL,
+// KORAVENT_PRIVACY_URL, KORAVENT_MAKER_SITE_URL).
 const accountsUrl = process.env.KORAVENT_ACCOUNTS_URL ?? "http://127.0.0.1:47321";
 const accountsPublicKey =
-  process.env.KORAVENT_ACCOUNTS_PUBLIC_KEY ?? "koravent_publishable_Qm7tXw2RzPa5LcHd8JyNvK_3fGsT6bE";
+  process.env.KORAVENT_ACCOUNTS_PUBLIC_KEY ??
+  "koravent_publishable_Qm7tXw2RzPa5LcHd8JyNvK_3fGsT6bE";
 const relayUrl = process.env.KORAVENT_RELAY_URL ?? "http://127.0.0.1:47322";
+const termsUrl = process.env.KORAVENT_TERMS_URL ?? "https://koravent.invalid/terms";
+const privacyUrl = process.env.KORAVENT_PRIVACY_URL ?? "https://koravent.invalid/privacy";
+const makerSiteUrl = process.env.KORAVENT_MAKER_SITE_URL ?? "https://koravent.invalid";
 
 export default defineConfig({
   base: "/",
@@ -33,6 +38,9 @@ export default defineConfig({
     __KORAVENT_ACCOUNTS_URL__: JSON.stringify(accountsUrl),
     __KORAVENT_ACCOUNTS_PUBLIC_KEY__: JSON.stringify(accountsPublicKey),
     __KORAVENT_RELAY_URL__: JSON.stringify(relayUrl),
+    __KORAVENT_TERMS_URL__: JSON.stringify(termsUrl),
+    __KORAVENT_PRIVACY_URL__: JSON.stringify(privacyUrl),
+    __KORAVENT_MAKER_SITE_URL__: JSON.stringify(makerSiteUrl),
   },
   plugins: [
     // The router plugin must come before the React plugin so route files are split first.

@@ -1,5 +1,6 @@
 // The account client: the web interface's only link to the account service.
 // (Being built: the operations below are the interface the account gate and pages use.)
+import { accountConfig, isAccountServiceConfigured } from "../lib/accountConfig";
 import type { WorkspaceRole } from "../lib/workspaceRoles";
 import type { AccountSession } from "./accountSession";
 
@@ -29,7 +30,7 @@ export interface OrganisationMembership {
 
 const notBuilt = (): Promise<never> => Promise.reject(new Error(""));
 
-export const isAuthConfigured = (): boolean => false;
+export const isAuthConfigured = (): boolean => isAccountServiceConfigured(accountConfig);
 export const signIn = (_request: SignInRequest): Promise<AccountSession> => notBuilt();
 export const signUp = (_request: SignUpRequest): Promise<SignUpResult> => notBuilt();
 export const recoverPassword = (_email: string): Promise<void> => notBuilt();
