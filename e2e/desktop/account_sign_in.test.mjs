@@ -92,7 +92,10 @@ describe("the account in the desktop program", () => {
     // The output window starts again with the session near expiry and leaves it as it is.
     await inWindow(outputHandle, async () => {
       await app.execute(RELOAD);
-      await waitFor(settled(() => app.execute(LOADED)), { what: "the output window to load" });
+      await waitFor(
+        settled(() => app.execute(LOADED)),
+        { what: "the output window to load" },
+      );
       assert.deepEqual(await app.execute(STORED, [ACCOUNT_SESSION_KEY]), nearExpiry);
     });
 

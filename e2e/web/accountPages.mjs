@@ -63,3 +63,25 @@ export function waitForListedProgrammes(page, expected) {
     what: `the programme list to show ${wanted}`,
   });
 }
+
+// The stored session of an account signed up through the service's API.
+export function sessionOf(account, { expiresAt, organisationName = "My workspace" }) {
+  return {
+    accessToken: account.accessToken,
+    refreshToken: account.refreshToken,
+    expiresAt,
+    email: account.email,
+    organisationName,
+    userId: account.userId,
+    organisationId: account.organisationId,
+    role: account.role,
+  };
+}
+
+// Lets the page finish what it does with an answer it already has: its promise callbacks, a
+// frame drawn, and a task after it.
+export function pageSettles(page) {
+  return page.evaluate(
+    () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))),
+  );
+}
