@@ -1,15 +1,16 @@
 import { RouterProvider, createMemoryHistory } from "@tanstack/react-router";
-import { cleanup, render, screen } from "@testing-library/react";
+import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ShellAccount } from "./components/shell/places";
 import { createAppRouter } from "./router";
+import { readAccountSession } from "./stores/accountSession";
+import { setGuest, storeAccount } from "./test/account";
 
-// What the account gate would report; each test sets its own.
-const account = vi.hoisted(() => ({ mode: "authenticated" as ShellAccount["mode"] }));
-
-vi.mock("./components/shell/places", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./components/shell/places")>()),
-  useShellAccount: () => ({ mode: account.mode, rememberedAccount: false, showSignIn: () => {} }),
+// The account service confirms whatever session is stored: the gate's own start is tested
+// against the real service elsewhere.
+vi.mock("./stores/accountClient", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("./stores/accountClient")>()),
+  isAuthConfigured: () => true,
+  getValidSession: async () => readAccountSession(),
 }));
 
 beforeEach(() => {
@@ -21,21 +22,29 @@ afterEach(() => {
   delete window.__KORAVENT_HOST__;
 });
 
-describe("the room bridge at the root", () => {
+describe("the room bridge under the account gate", () => {
   it.each([
-    ["main", "authenticated", true],
-    ["main", "guest", false],
-    ["koravent-output-1", "authenticated", false],
-  ] as const)("in window %s while %s asks for the room: %s", async (label, mode, asks) => {
-    account.mode = mode;
-    const invoke = vi.fn(async (command: string) =>
-      command === "get_collaboration_room" ? null : undefined,
-    );
-    window.__KORAVENT_HOST__ = { invoke, label, listen: () => () => {} };
-    const router = createAppRouter({ history: createMemoryHistory({ initialEntries: ["/"] }) });
-    render(<RouterProvider router={router} />);
-    await screen.findByRole("navigation", { name: "Main" });
-
-    expect(invoke.mock.calls.some(([command]) => command === "get_collaboration_room")).toBe(asks);
-  });
+    ["main", "signed in", "authenticated", true],
+    ["main", "a guest", "guest", false],
+    ["main", "signed out", "guest", false],
+    ["koravent-output-1", "signed in", "authenticated", false],
+  ] as const)(
+    "in window %s while %s (%s) asks for the room: %s",
+    async (label, who, mode, asks) => {
+      if (who !== "signed out") storeAccount("org-a", "operator");
+      if (who === "a guest") setGuest(true);
+      const invoke = vi.fn(async (command: string) =>
+        command === "get_collaboration_room" ? null : undefined,
+      );
+      window.__KORAVENT_HOST__ = { invoke, label, listen: () => () => {} };
+      const router = createAppRouter({ history: createMemoryHistory({ initialEntries: ["/"] }) });
+      render(<RouterProvider router={router} />);
+      const nav = await screen.findByRole("navigation", { name: "Main" });
+      // The gate has settled on its mode once the shell shows Collaboration open or locked.
+      const collaborationOpen = () => nav.querySelector('[data-tour="collaboration"]') !== null;
+      await waitFor(() => expect(collaborationOpen()).toBe(mode === "authenticated"));
+      const asked = invoke.mock.calls.some(([command]) => command === "get_collaboration_room");
+      expect(asked).toBe(asks);
+    },
+  );
 });

@@ -1,19 +1,12 @@
 // This window's choice to work as a guest: kept in session storage, so it ends with the window
 // and a new start of the program begins without it.
-import { readSession, writeSession } from "./storage";
+import { readSession, removeSession, writeSession } from "./storage";
 
 export const GUEST_SESSION_KEY = "koravent.account.guest-session";
 
 export const isGuestSession = (): boolean => readSession(GUEST_SESSION_KEY) === "true";
 
 export function setGuestSession(guest: boolean): void {
-  if (guest) {
-    writeSession(GUEST_SESSION_KEY, "true");
-    return;
-  }
-  try {
-    window.sessionStorage.removeItem(GUEST_SESSION_KEY);
-  } catch {
-    // Storage that cannot be written holds no flag.
-  }
+  if (guest) writeSession(GUEST_SESSION_KEY, "true");
+  else removeSession(GUEST_SESSION_KEY);
 }

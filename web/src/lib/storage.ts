@@ -32,12 +32,21 @@ function writeTo(area: StorageArea, key: string, value: string): boolean {
   }
 }
 
+function removeFrom(area: StorageArea, key: string): void {
+  try {
+    storageArea(area)?.removeItem(key);
+  } catch {
+    // Storage that cannot be written holds nothing we could remove.
+  }
+}
+
 export const readLocal = (key: string): string | null => readFrom("localStorage", key);
 export const writeLocal = (key: string, value: string): boolean =>
   writeTo("localStorage", key, value);
 export const readSession = (key: string): string | null => readFrom("sessionStorage", key);
 export const writeSession = (key: string, value: string): boolean =>
   writeTo("sessionStorage", key, value);
+export const removeSession = (key: string): void => removeFrom("sessionStorage", key);
 
 // The parsed JSON under a key, or undefined when the key is absent, empty or not JSON.
 export function parseJson(text: string | null | undefined): unknown {

@@ -1,12 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { setGuest, storeAccount } from "../test/account";
-import {
-  activeWorkspaceId,
-  canEditProgramme,
-  canRunProgramme,
-  isVisibleInWorkspace,
-  type WorkspaceRole,
-} from "./workspaceRights";
+import { activeWorkspaceId, canEditProgramme, canRunProgramme } from "./workspaceRights";
+import { isVisibleInWorkspace, type WorkspaceRole } from "./workspaceRoles";
 
 beforeEach(() => {
   localStorage.clear();

@@ -15,15 +15,13 @@ import {
   useLocation,
 } from "@tanstack/react-router";
 import { useEffect } from "react";
-import { CollaborationBridge } from "../components/collaboration/CollaborationBridge";
+import { AccountGate } from "../components/account/AccountGate";
 import { ErrorPage } from "../components/ErrorPage";
 import { NotFoundPage } from "../components/NotFoundPage";
 import { QuitGuard } from "../components/shell/QuitGuard";
 import { ScheduleWatcher } from "../components/shell/ScheduleWatcher";
-import { useShellAccount } from "../components/shell/places";
 import { UnsavedChangesGuard } from "../components/shell/UnsavedChangesGuard";
 import { isDisplayPath } from "../lib/displayPaths";
-import { currentWindowLabel } from "../lib/host";
 import { watchTheme } from "../lib/theme";
 import type { RouterContext } from "../router";
 import { migrateStorage } from "../stores/migration";
@@ -49,9 +47,9 @@ function Root() {
       <QuitGuard />
       <UnsavedChangesGuard />
       <OperatorScheduleWatcher />
-      {/* The account gate wraps the room bridges and the page here. */}
-      <MainWindowRoomBridge />
-      <Outlet />
+      <AccountGate>
+        <Outlet />
+      </AccountGate>
     </QueryClientProvider>
   );
 }
@@ -61,15 +59,6 @@ function Root() {
 function OperatorScheduleWatcher() {
   const pathname = useLocation({ select: (location) => location.pathname });
   return isDisplayPath(pathname) ? null : <ScheduleWatcher />;
-}
-
-// The desktop's main window takes part in its room while an account is signed in. Here, not in
-// the page's shell, so the connection outlives a change of page.
-function MainWindowRoomBridge() {
-  const { mode } = useShellAccount();
-  return currentWindowLabel() === "main" && mode === "authenticated" ? (
-    <CollaborationBridge />
-  ) : null;
 }
 
 // A sibling before the page, so the look is applied before the page's own effects read it.

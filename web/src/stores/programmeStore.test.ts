@@ -1,4 +1,4 @@
-import { renderHook } from "@testing-library/react";
+import { act, renderHook } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { canEditProgramme } from "../lib/workspaceRights";
 import { setGuest, storeAccount } from "../test/account";
@@ -307,12 +307,13 @@ describe("stored list", () => {
 });
 
 describe("hooks", () => {
-  async function freshModule() {
+  // The store, the account gate's context and the session writers as one fresh set of modules.
+  async function freshModules() {
     vi.resetModules();
-    return import("./programmeStore");
+    return { ...(await import("./programmeStore")), ...(await import("../test/account")) };
   }
 
-  it("list only the programmes of the active workspace", async () => {
+  it("list only the programmes of the active workspace, following the stored session", async () => {
     localStorage.setItem(
       PROGRAMMES_STORAGE_KEY,
       JSON.stringify([
@@ -320,16 +321,23 @@ describe("hooks", () => {
         { id: "prg-a", name: "Shared A", syncOrganisationId: "org-a", items: [] },
       ]),
     );
-    const { useProgrammes, useProgramme } = await freshModule();
-    const names = () => renderHook(() => useProgrammes()).result.current.map((p) => p.name);
-    expect(names()).toEqual(["Local"]);
-    storeAccount("org-b", "owner");
-    expect(names()).toEqual(["Local"]);
-    storeAccount("org-a", "viewer");
-    expect(names()).toEqual(["Local", "Shared A"]);
-    expect(renderHook(() => useProgramme("prg-a")).result.current?.name).toBe("Shared A");
-    setGuest(true);
-    expect(names()).toEqual(["Local"]);
+    const { useProgrammes, useProgramme, accountModeWrapper, storeAccount } = await freshModules();
+    const signedIn = { wrapper: accountModeWrapper("authenticated") };
+    const list = renderHook(() => useProgrammes().map((p) => p.name), signedIn);
+    const shared = renderHook(() => useProgramme("prg-a")?.name, signedIn);
+    expect(list.result.current).toEqual(["Local"]);
+    act(() => storeAccount("org-b", "owner"));
+    expect(list.result.current).toEqual(["Local"]);
+    act(() => storeAccount("org-a", "viewer"));
+    expect(list.result.current).toEqual(["Local", "Shared A"]);
+    expect(shared.result.current).toBe("Shared A");
+
+    const guest = { wrapper: accountModeWrapper("guest") };
+    expect(renderHook(() => useProgrammes().map((p) => p.name), guest).result.current).toEqual([
+      "Local",
+    ]);
+    expect(renderHook(() => useProgramme("prg-a"), guest).result.current).toBeUndefined();
+    // Outside a gate a window is a guest.
     expect(renderHook(() => useProgramme("prg-a")).result.current).toBeUndefined();
   });
 });

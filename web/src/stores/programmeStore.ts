@@ -1,7 +1,10 @@
 // The programmes of this window: the store wired to the clock and the workspace rules, the
 // hooks through which pages list them, and the time helpers every timing page uses.
 import { useMemo } from "react";
-import { activeWorkspaceId, canEditProgramme, isVisibleInWorkspace } from "../lib/workspaceRights";
+import { useAccount } from "../components/account/useAccount";
+import { activeWorkspaceId, canEditProgramme } from "../lib/workspaceRights";
+import { isVisibleInWorkspace } from "../lib/workspaceRoles";
+import { useAccountSession } from "./accountSession";
 import { createProgrammeStore } from "./programmeEngine";
 import type { Programme } from "./programmeModel";
 import { useStartedStore } from "./useStartedStore";
@@ -66,10 +69,12 @@ const visibleIn = (programmes: readonly Programme[], workspace: string | null) =
 export const getVisibleProgrammes = (): readonly Programme[] =>
   visibleIn(getProgrammes(), activeWorkspaceId());
 
-// The same for pages.
+// The same for pages, following the account gate's mode and every change of the stored session.
 export function useProgrammes(): readonly Programme[] {
   const programmes = useAllProgrammes();
-  const workspace = activeWorkspaceId();
+  const { mode } = useAccount();
+  const session = useAccountSession();
+  const workspace = mode === "authenticated" ? (session?.organisationId ?? null) : null;
   return useMemo(() => visibleIn(programmes, workspace), [programmes, workspace]);
 }
 

@@ -1,22 +1,27 @@
-// Test support: the stored account session and this window's guest flag.
-import type { WorkspaceRole } from "../lib/workspaceRights";
+// Test support: the stored account session and this window's guest flag, written the way the
+// program writes them, so every reader subscribed to the session hears of it.
+import { createElement, type ReactNode } from "react";
+import { AccountContext, outsideGate, type AccountMode } from "../components/account/useAccount";
+import { setGuestSession } from "../lib/guestSession";
+import type { WorkspaceRole } from "../lib/workspaceRoles";
+import { writeAccountSession } from "../stores/accountSession";
 
 export function storeAccount(organisationId?: string, role?: WorkspaceRole) {
-  localStorage.setItem(
-    "koravent.account.session.v1",
-    JSON.stringify({
-      accessToken: "access",
-      refreshToken: "refresh",
-      expiresAt: 0,
-      email: "media@example.org",
-      organisationName: "Grace Church",
-      ...(organisationId === undefined ? {} : { organisationId }),
-      ...(role === undefined ? {} : { role }),
-    }),
-  );
+  writeAccountSession({
+    accessToken: "access",
+    refreshToken: "refresh",
+    expiresAt: 0,
+    email: "media@example.org",
+    organisationName: "Grace Church",
+    ...(organisationId === undefined ? {} : { organisationId }),
+    ...(role === undefined ? {} : { role }),
+  });
 }
 
-export function setGuest(guest: boolean) {
-  if (guest) sessionStorage.setItem("koravent.account.guest-session", "true");
-  else sessionStorage.removeItem("koravent.account.guest-session");
+export const setGuest = (guest: boolean) => setGuestSession(guest);
+
+// Renders its children under a gate that reports the given mode.
+export function accountModeWrapper(mode: AccountMode) {
+  return ({ children }: { children: ReactNode }) =>
+    createElement(AccountContext.Provider, { value: { ...outsideGate, mode } }, children);
 }

@@ -2,16 +2,19 @@
 // an operator the launch.
 import { Link, useNavigate } from "@tanstack/react-router";
 import { ArrowLeft, Play } from "lucide-react";
-import { readStoredWorkspace } from "../../lib/workspaceRights";
+import { useAccountSession } from "../../stores/accountSession";
 import { useActiveLiveSession } from "../../stores/liveSessionStore";
 import { formatDurationClock, type Programme } from "../../stores/programmeStore";
+import { useAccount } from "../account/useAccount";
 import { primaryButton } from "./buttonStyles";
 import { launchProgramme } from "./launchProgramme";
 
 export function ReadOnlyProgramme({ programme }: { programme: Programme }) {
   const navigate = useNavigate();
   const live = useActiveLiveSession();
-  const operator = readStoredWorkspace()?.role === "operator";
+  const { mode } = useAccount();
+  const session = useAccountSession();
+  const operator = mode === "authenticated" && session?.role === "operator";
 
   const launch = () => {
     if (!launchProgramme(programme)) return;
@@ -20,7 +23,10 @@ export function ReadOnlyProgramme({ programme }: { programme: Programme }) {
 
   return (
     <div className="mx-auto flex max-w-3xl flex-col gap-5 p-8">
-      <Link to="/programmes" className="inline-flex items-center gap-1 text-sm text-muted-foreground hover:text-foreground">
+      <Link
+        to="/programmes"
+        className="inline-flex items-center gap-1 text-sm text-muted-foreground hover:text-foreground"
+      >
         <ArrowLeft className="size-4" aria-hidden />
         Back to Programmes
       </Link>
@@ -37,7 +43,9 @@ export function ReadOnlyProgramme({ programme }: { programme: Programme }) {
               <span className="mr-3 text-muted-foreground">{index + 1}</span>
               {item.title}
             </span>
-            <span className="font-mono tabular-nums">{formatDurationClock(item.durationSeconds)}</span>
+            <span className="font-mono tabular-nums">
+              {formatDurationClock(item.durationSeconds)}
+            </span>
           </li>
         ))}
       </ol>

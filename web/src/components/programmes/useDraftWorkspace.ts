@@ -1,17 +1,12 @@
 // The workspace new drafts from the New Programme menu join: the signed-in account's, when its
 // role may edit shared programmes; otherwise none, and the draft stays on this device.
-import { useMemo } from "react";
-import { canEditSyncedProgrammes, readStoredWorkspace } from "../../lib/workspaceRights";
-import { useShellAccount } from "../shell/places";
+import { canEditSyncedProgrammes } from "../../lib/workspaceRoles";
+import { useAccountSession } from "../../stores/accountSession";
+import { useAccount } from "../account/useAccount";
 
 export function useDraftWorkspace(): string | undefined {
-  const mode = useShellAccount().mode;
-  return useMemo(() => {
-    if (mode !== "authenticated") return undefined;
-    const workspace = readStoredWorkspace();
-    if (workspace?.organisationId === undefined || !canEditSyncedProgrammes(workspace.role)) {
-      return undefined;
-    }
-    return workspace.organisationId;
-  }, [mode]);
+  const { mode } = useAccount();
+  const session = useAccountSession();
+  if (mode !== "authenticated" || !canEditSyncedProgrammes(session?.role)) return undefined;
+  return session?.organisationId;
 }

@@ -2,22 +2,23 @@ import { RouterProvider, createMemoryHistory } from "@tanstack/react-router";
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAppRouter } from "../../router";
-import type { ShellAccount } from "./places";
+import { readAccountSession } from "../../stores/accountSession";
+import { setGuest, storeAccount } from "../../test/account";
 
-// What the account gate and the media inbox would report; each test sets its own.
-const shellPlaces = vi.hoisted(() => ({
-  account: {
-    mode: "authenticated",
-    rememberedAccount: false,
-    showSignIn: () => {},
-  } as ShellAccount,
-  badgeCount: 0,
-}));
+// What the media inbox would report; each test sets its own.
+const shellPlaces = vi.hoisted(() => ({ badgeCount: 0 }));
 
 vi.mock("./places", () => ({
-  useShellAccount: () => shellPlaces.account,
   useRequestBadgeCount: () => shellPlaces.badgeCount,
   useLiveProgrammeId: () => null,
+}));
+
+// The account service confirms whatever session is stored: the gate's own start is tested
+// against the real service elsewhere.
+vi.mock("../../stores/accountClient", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../stores/accountClient")>()),
+  isAuthConfigured: () => true,
+  getValidSession: async () => readAccountSession(),
 }));
 
 function renderAt(path: string) {
@@ -27,7 +28,7 @@ function renderAt(path: string) {
 
 beforeEach(() => {
   localStorage.clear();
-  shellPlaces.account = { mode: "authenticated", rememberedAccount: false, showSignIn: vi.fn() };
+  sessionStorage.clear();
   shellPlaces.badgeCount = 0;
 });
 afterEach(cleanup);
@@ -37,6 +38,7 @@ describe("request badge", () => {
     [0, null],
     [3, "3"],
   ])("with %s inbox items shows %s on Collaboration", async (count, badge) => {
+    storeAccount("org-a", "owner");
     shellPlaces.badgeCount = count;
     renderAt("/");
     const nav = await screen.findByRole("navigation", { name: "Main" });
@@ -47,15 +49,19 @@ describe("request badge", () => {
 
 describe("guest lock", () => {
   it.each([
-    [false, "Sign in to use Collaboration", "Sign in to use this feature", "Sign in"],
+    [false, "Sign in to use Collaboration", "Sign in to use this feature", "Sign in", "Sign up"],
     [
       true,
       "Return to your account to use Collaboration",
       "Return to your account",
       "Return to account",
+      "Sign in",
     ],
-  ])("remembered account %s", async (remembered, entryTitle, heading, unlock) => {
-    shellPlaces.account = { mode: "guest", rememberedAccount: remembered, showSignIn: vi.fn() };
+  ])("remembered account %s", async (remembered, entryTitle, heading, unlock, accountTab) => {
+    if (remembered) {
+      storeAccount("org-a", "owner");
+      setGuest(true);
+    }
     renderAt("/collaboration");
     const nav = await screen.findByRole("navigation", { name: "Main" });
     expect(nav.querySelector('[data-tour="collaboration"]')).toBeNull();
@@ -71,12 +77,14 @@ describe("guest lock", () => {
     fireEvent.click(within(main).getByRole("button", { name: unlock }));
     const dialog = screen.getByRole("dialog", { name: "This feature is locked" });
     fireEvent.click(within(dialog).getByRole("button", { name: unlock }));
-    expect(screen.queryByRole("dialog")).toBeNull();
-    expect(shellPlaces.account.showSignIn).toHaveBeenCalledOnce();
+    expect(screen.queryByRole("dialog", { name: "This feature is locked" })).toBeNull();
+    const accountDialog = screen.getByRole("dialog", { name: "Connect your account" });
+    expect(
+      within(accountDialog).getByRole("tab", { name: accountTab }).getAttribute("aria-selected"),
+    ).toBe("true");
   });
 
   it("the locked entry's dialog names the feature and closes on Stay offline", async () => {
-    shellPlaces.account = { mode: "guest", rememberedAccount: false, showSignIn: vi.fn() };
     renderAt("/");
     const nav = await screen.findByRole("navigation", { name: "Main" });
     fireEvent.click(within(nav).getByTitle("Sign in to use Collaboration"));
@@ -89,10 +97,10 @@ describe("guest lock", () => {
     ).toBeTruthy();
     fireEvent.click(within(dialog).getByRole("button", { name: "Stay offline" }));
     expect(screen.queryByRole("dialog")).toBeNull();
-    expect(shellPlaces.account.showSignIn).not.toHaveBeenCalled();
   });
 
   it("an authenticated operator gets the page itself", async () => {
+    storeAccount("org-a", "operator");
     renderAt("/collaboration");
     expect(await screen.findByRole("heading", { name: "Collaboration", level: 1 })).toBeTruthy();
   });

@@ -1,10 +1,10 @@
 import { useLocation } from "@tanstack/react-router";
 import { useEffect, useState, type ReactNode } from "react";
 import { sweepMediaAtMainStart } from "../../stores/mediaSweep";
+import { useAccount } from "../account/useAccount";
 import { GuestLockPage } from "./GuestLockPage";
 import { LockedFeatureDialog } from "./LockedFeatureDialog";
 import { isGuestLockedPath } from "./navigation";
-import { useShellAccount } from "./places";
 import { Sidebar } from "./Sidebar";
 
 // The frame of every operator page. Each page wraps itself in its own shell, so the shell's
@@ -12,7 +12,7 @@ import { Sidebar } from "./Sidebar";
 // dialog and automatic update dialog mount here as they arrive. The schedule watcher sits at
 // the root instead, so the not-found and error pages do not stop it.
 export function AppShell({ children }: { children: ReactNode }) {
-  const account = useShellAccount();
+  const account = useAccount();
   const locationPath = useLocation({ select: (location) => location.pathname });
   const [lockedLabel, setLockedLabel] = useState<string | null>(null);
   const pageLocked = account.mode === "guest" && isGuestLockedPath(locationPath);

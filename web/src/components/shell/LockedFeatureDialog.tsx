@@ -1,9 +1,9 @@
 import { Modal } from "../ui/Modal";
-import type { ShellAccount } from "./places";
+import type { AccountContextValue } from "../account/useAccount";
 
 interface LockedFeatureDialogProps {
   label: string;
-  account: ShellAccount;
+  account: AccountContextValue;
   onClose: () => void;
 }
 

@@ -9,13 +9,13 @@ import {
   navigationEntries,
   type NavigationEntry,
 } from "./navigation";
-import type { ShellAccount } from "./places";
+import type { AccountContextValue } from "../account/useAccount";
 import { useRequestBadgeCount } from "./places";
 import { ReturnBanner } from "./ReturnBanner";
 import { readSidebarCollapsed, writeSidebarCollapsed } from "./sidebarCollapsed";
 
 interface SidebarProps {
-  account: ShellAccount;
+  account: AccountContextValue;
   onLockedEntry: (label: string) => void;
 }
 

@@ -1,0 +1,77 @@
+// The account gate around the room bridges and the page of every window: it tells them the
+// account mode, offers the account dialog and, in the desktop's main window while signed in,
+// keeps the window's part in its room.
+import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
+import { createAccountGate, type AccountGate as Gate } from "../../lib/accountGate";
+import type { AccountTab } from "../../lib/accountDialog";
+import { endRoomConnections } from "../../lib/endRoomConnections";
+import { isGuestSession, setGuestSession } from "../../lib/guestSession";
+import { currentWindowLabel } from "../../lib/host";
+import { isMainWindow } from "../../lib/mainWindow";
+import { getValidSession, isAuthConfigured } from "../../stores/accountClient";
+import {
+  ACCOUNT_CHANGED_EVENT,
+  clearAccountSession,
+  readAccountSession,
+  subscribeAccountSession,
+  useAccountSession,
+} from "../../stores/accountSession";
+import { CollaborationBridge } from "../collaboration/CollaborationBridge";
+import { AccountDialog } from "./AccountDialog";
+import { AccountContext, type AccountContextValue } from "./useAccount";
+
+function onAccountChanged(listener: () => void): () => void {
+  window.addEventListener(ACCOUNT_CHANGED_EVENT, listener);
+  return () => window.removeEventListener(ACCOUNT_CHANGED_EVENT, listener);
+}
+
+function createWindowGate(): Gate {
+  return createAccountGate({
+    isConfigured: isAuthConfigured,
+    isMainWindow: isMainWindow(),
+    getValidSession,
+    readSession: readAccountSession,
+    subscribeSession: subscribeAccountSession,
+    onAccountChanged,
+    isGuest: isGuestSession,
+    setGuest: setGuestSession,
+    clearSession: clearAccountSession,
+    endRoomConnections,
+  });
+}
+
+export function AccountGate({ children }: { children: ReactNode }) {
+  const [gate] = useState(createWindowGate);
+  useEffect(() => gate.start(), [gate]);
+  const mode = useSyncExternalStore(gate.subscribe, gate.getMode, gate.getMode);
+  const rememberedAccount = useAccountSession() !== null;
+  const [dialogTab, setDialogTab] = useState<AccountTab | null>(null);
+
+  const account = useMemo<AccountContextValue>(
+    () => ({
+      mode,
+      rememberedAccount,
+      showSignIn: () => setDialogTab(readAccountSession() === null ? "sign-up" : "sign-in"),
+      switchToGuest: gate.switchToGuest,
+      signOut: gate.signOut,
+    }),
+    [gate, mode, rememberedAccount],
+  );
+
+  return (
+    <AccountContext.Provider value={account}>
+      {mode === "authenticated" && currentWindowLabel() === "main" && <MainWindowRoomSenders />}
+      {children}
+      {dialogTab !== null && (
+        <AccountDialog gate={gate} tab={dialogTab} onClose={() => setDialogTab(null)} />
+      )}
+    </AccountContext.Provider>
+  );
+}
+
+// The desktop's main window takes part in its room while signed in. Here, not in the page's
+// shell, so the connections outlive a change of page. The room timers' internet display link
+// sender joins the bridge here once room timers have links.
+function MainWindowRoomSenders() {
+  return <CollaborationBridge />;
+}

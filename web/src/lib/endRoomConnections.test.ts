@@ -1,0 +1,49 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { stubDesktopHost } from "../test/desktopHost";
+import { endRoomConnections } from "./endRoomConnections";
+import { ACTIVE_CLOUD_ROOM_KEY, HOST_DEVICE_ID_KEY, ROOM_CHANGED_EVENT } from "./room";
+
+beforeEach(() => {
+  sessionStorage.clear();
+  sessionStorage.setItem(ACTIVE_CLOUD_ROOM_KEY, '{"transport":"cloud"}');
+  sessionStorage.setItem(HOST_DEVICE_ID_KEY, "device-1");
+});
+
+function announcedRooms() {
+  const rooms: unknown[] = [];
+  const listener = (event: Event) => rooms.push((event as CustomEvent).detail);
+  window.addEventListener(ROOM_CHANGED_EVENT, listener);
+  return { rooms, stop: () => window.removeEventListener(ROOM_CHANGED_EVENT, listener) };
+}
+
+describe("ending the window's room connections", () => {
+  it.each([
+    ["stops the room", async () => undefined],
+    ["refuses", async () => Promise.reject("No collaboration room is running.")],
+  ])("in the desktop host, whose room command %s", async (_how, answer) => {
+    const invoke = stubDesktopHost(answer);
+    const announced = announcedRooms();
+    const unhandled = vi.fn();
+    process.on("unhandledRejection", unhandled);
+
+    expect(() => endRoomConnections()).not.toThrow();
+    await Promise.resolve();
+    await new Promise((resolve) => setImmediate(resolve));
+    process.off("unhandledRejection", unhandled);
+    announced.stop();
+
+    expect(sessionStorage.getItem(ACTIVE_CLOUD_ROOM_KEY)).toBeNull();
+    expect(sessionStorage.getItem(HOST_DEVICE_ID_KEY)).toBe("device-1");
+    expect(announced.rooms).toEqual([null]);
+    expect(invoke.mock.calls).toEqual([["stop_collaboration_room", undefined]]);
+    expect(unhandled).not.toHaveBeenCalled();
+  });
+
+  it("in a plain browser forgets the cloud room and announces none", () => {
+    const announced = announcedRooms();
+    endRoomConnections();
+    announced.stop();
+    expect(sessionStorage.getItem(ACTIVE_CLOUD_ROOM_KEY)).toBeNull();
+    expect(announced.rooms).toEqual([null]);
+  });
+});

@@ -1,0 +1,17 @@
+// Ends every room connection of this window when the account goes away or changes, so no room
+// outlives the account that opened it.
+import { invoke, isDesktopHost } from "./host";
+import { ACTIVE_CLOUD_ROOM_KEY, announceRoom } from "./room";
+import { removeSession } from "./storage";
+
+// The internet display links of room timers end here once room timers can have them.
+function endRoomDisplayLinks(): void {}
+
+export function endRoomConnections(): void {
+  endRoomDisplayLinks();
+  removeSession(ACTIVE_CLOUD_ROOM_KEY);
+  // The room client closes its socket when it hears there is no room.
+  announceRoom(null);
+  // A room that is already stopped, or a host that refuses, leaves nothing more to end.
+  if (isDesktopHost()) invoke("stop_collaboration_room").catch(() => {});
+}
