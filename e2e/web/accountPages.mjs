@@ -9,11 +9,15 @@ export const PROGRAMMES_KEY = "koravent.programmes.v1";
 const nav = (page) => page.getByRole("navigation", { name: "Main" });
 
 // What the sidebar offers for Collaboration: "open" for the link, else the locked entry's
-// title ("Sign in to use Collaboration" or "Return to your account to use Collaboration").
-export async function collaborationEntry(page) {
-  if ((await nav(page).getByRole("link", { name: "Collaboration" }).count()) === 1) return "open";
-  const locked = nav(page).locator('button[title$="to use Collaboration"]');
-  return (await locked.count()) === 1 ? locked.getAttribute("title") : "absent";
+// title ("Sign in to use Collaboration" or "Return to your account to use Collaboration"). Read
+// in one go, since the entry changes as the window's account does.
+export function collaborationEntry(page) {
+  return page.evaluate(() => {
+    const sidebar = document.querySelector('nav[aria-label="Main"]');
+    if (sidebar?.querySelector('a[href="/collaboration"]')) return "open";
+    const locked = sidebar?.querySelector('button[title$="to use Collaboration"]');
+    return locked ? locked.getAttribute("title") : "absent";
+  });
 }
 
 export function waitForCollaborationEntry(page, expected) {

@@ -3,7 +3,7 @@
 // A stored session stays signed in with its workspace's programmes; attempts in the dialog show
 // the fallback texts.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { after, describe, it } from "node:test";
 
 import { readyProgramme } from "../lib/readyProgramme.mjs";
 import { signUpAccount, startServices, uniqueEmail } from "../lib/accountServices.mjs";
@@ -23,21 +23,20 @@ import { openShellPage, usePreviewBrowser } from "./harness.mjs";
 let services;
 let account;
 
-// Registered before the preview's hooks, so the interface is built for this stack's address.
-before(async () => {
+// The stack lives just long enough to sign the account up; the interface is built for its
+// address.
+async function stoppedServices() {
   services = await startServices();
   try {
     account = await signUpAccount(services);
   } finally {
     await services.stop();
   }
-});
+  return { KORAVENT_ACCOUNTS_URL: services.accounts };
+}
 after(() => services?.stop());
 
-const web = usePreviewBrowser(
-  { width: 1400, height: 900 },
-  { buildSettings: () => ({ KORAVENT_ACCOUNTS_URL: services.accounts }) },
-);
+const web = usePreviewBrowser({ width: 1400, height: 900 }, { buildSettings: stoppedServices });
 
 describe("the browser while the account service is stopped", () => {
   for (const [what, expiresInMs] of [

@@ -101,8 +101,8 @@ export async function launchChromium() {
 // One preview server and one Chromium for all the tests of the file that calls this, started
 // before them and stopped after. Each `withContext` body gets a fresh context, closed after:
 // its pages share an origin's storage, as the windows of one profile do. `localStorage` (key to
-// text) is already stored when its first page loads. `buildSettings` is called in the hook that
-// builds the interface, so it may use what an earlier hook started.
+// text) is already stored when its first page loads. `buildSettings` is awaited in the hook that
+// builds the interface, so it may start what the build's settings name.
 export function usePreviewBrowser(viewport, { buildSettings = () => ({}) } = {}) {
   const web = {
     preview: undefined,
@@ -124,7 +124,7 @@ export function usePreviewBrowser(viewport, { buildSettings = () => ({}) } = {})
     },
   };
   before(async () => {
-    web.preview = await startPreview({ buildSettings: buildSettings() });
+    web.preview = await startPreview({ buildSettings: await buildSettings() });
     web.browser = await launchChromium();
   });
   after(async () => {
