@@ -49,14 +49,6 @@ describe("the account in the desktop program", () => {
       return false;
     }
   };
-  const inWindow = async (handle, body) => {
-    await app.request("POST", "/window", { handle });
-    try {
-      return await body();
-    } finally {
-      await app.request("POST", "/window", { handle: mainHandle });
-    }
-  };
 
   before(async () => {
     services = sharedServices();
@@ -90,7 +82,7 @@ describe("the account in the desktop program", () => {
     const rotatedBefore = await countRotatedRefreshTokens(services, account.email);
 
     // The output window starts again with the session near expiry and leaves it as it is.
-    await inWindow(outputHandle, async () => {
+    await app.inWindow(outputHandle, async () => {
       await app.execute(RELOAD);
       await waitFor(
         settled(() => app.execute(LOADED)),
@@ -115,7 +107,9 @@ describe("the account in the desktop program", () => {
     assert.ok(refreshed.expiresAt > Date.now() + 60_000, "the new tokens expire later");
     assert.equal(await tokenOwner(services.accounts, refreshed.accessToken), account.userId);
 
-    const inOutput = await inWindow(outputHandle, () => app.execute(STORED, [ACCOUNT_SESSION_KEY]));
+    const inOutput = await app.inWindow(outputHandle, () =>
+      app.execute(STORED, [ACCOUNT_SESSION_KEY]),
+    );
     assert.deepEqual(inOutput, refreshed);
     assert.equal(await countRotatedRefreshTokens(services, account.email), rotatedBefore + 1);
   });
