@@ -6,10 +6,11 @@ import { spawn } from "node:child_process";
 import { randomUUID } from "node:crypto";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
-const repositoryRoot = fileURLToPath(new URL("../..", import.meta.url));
+// From a text, not a URL object: under Vitest's page environment URL is the page's own class.
+const repositoryRoot = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const pgBin = "/usr/lib/postgresql/15/bin";
 const isRoot = typeof process.getuid === "function" && process.getuid() === 0;
 

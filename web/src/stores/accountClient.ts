@@ -34,17 +34,15 @@ export interface AccountClientDeps {
 export const WORKSPACE_NAME_MIN = 2;
 export const WORKSPACE_NAME_MAX = 120;
 
-const canRename = (
-  session: AccountSession | null,
-): session is AccountSession & {
-  organisationId: string;
-} =>
+// A session whose role in its active workspace may rename it.
+type RenamingSession = AccountSession & { organisationId: string };
+const canRename = (session: AccountSession | null): session is RenamingSession =>
   session?.organisationId !== undefined && (session.role === "owner" || session.role === "admin");
 
 export function createAccountClient(deps: AccountClientDeps) {
   const service = createAccountService({ fetch: deps.fetch, config: deps.config });
   const isAuthConfigured = () => isAccountServiceConfigured(deps.config);
-  const { signIn, signUp, recoverPassword } = createSignIn({
+  const signInActions = createSignIn({
     service,
     now: deps.now,
     isConfigured: isAuthConfigured,
@@ -113,9 +111,7 @@ export function createAccountClient(deps: AccountClientDeps) {
 
   return {
     isAuthConfigured,
-    signIn,
-    signUp,
-    recoverPassword,
+    ...signInActions,
     getValidSession,
     listOrganisations,
     switchOrganisation,

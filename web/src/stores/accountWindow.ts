@@ -14,7 +14,9 @@ export function isAccountMainWindow(): boolean {
 
 // Web Locks where the page offers them; else the work runs at once (one window to share with).
 export function underRefreshLock<T>(work: () => Promise<T>): Promise<T> {
-  const locks = typeof navigator === "undefined" ? undefined : navigator.locks;
-  if (locks === undefined) return work();
+  // Some pages have the property but no lock manager behind it (null).
+  const locks: LockManager | null | undefined =
+    typeof navigator === "undefined" ? undefined : navigator.locks;
+  if (!locks) return work();
   return locks.request(REFRESH_LOCK_NAME, work);
 }

@@ -3,16 +3,15 @@
 // stored account changes.
 import type { MediaStore } from "../lib/mediaStore";
 import { readStoredState, type StateChannel } from "../lib/stateChannel";
+import { ACCOUNT_CHANGED_EVENT } from "./accountSession";
 import { bindQuizActions, type QuizActions, type QuizOperation } from "./quizActions";
 import type { QuizHistory } from "./quizHistory";
 import { importStoredIntroMedia } from "./quizIntroMedia";
-import { ACCOUNT_SESSION_KEY, quizChannelName, quizStateKey } from "./quizKeys";
+import { quizChannelName, quizStateKey } from "./quizKeys";
 import { initialQuizState, type QuizState } from "./quizModel";
 import { isRecord, normaliseQuizState } from "./quizNormalise";
 import { setIntroMedia } from "./quizSetup";
 import { createListeners } from "./storeCore";
-
-export const ACCOUNT_CHANGED_EVENT = "koravent:account-changed";
 
 export type QuizChannel = Pick<
   StateChannel,
@@ -22,6 +21,9 @@ export type QuizChannel = Pick<
 export interface QuizEngineDeps {
   makeChannel(channelName: string, storageKey: string): QuizChannel;
   accountPart(): string;
+  // Tells of every change of the stored account: writes and clears in this window, and other
+  // windows' changes of its key.
+  subscribeAccount(listener: () => void): () => void;
   history: QuizHistory;
   now(): number;
   random(): number;
@@ -98,16 +100,11 @@ export function createQuizEngine(deps: QuizEngineDeps): QuizEngine {
     notify();
   }
 
-  function onStorage(event: StorageEvent) {
-    // A null key is a clear of the whole storage, which removes the session too.
-    if (event.key === ACCOUNT_SESSION_KEY || event.key === null) followAccount();
-  }
-
   function ensureStarted() {
     if (started || typeof window === "undefined") return;
     started = true;
     connect(deps.accountPart());
-    window.addEventListener("storage", onStorage);
+    deps.subscribeAccount(followAccount);
     window.addEventListener(ACCOUNT_CHANGED_EVENT, followAccount);
     notify();
   }

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { ACCOUNT_SESSION_KEY } from "./accountSession";
 import {
-  ACCOUNT_SESSION_KEY,
   quizAccountPart,
   quizChannelName,
   quizHistoryKey,

@@ -2,8 +2,8 @@
 // derived from the account's e-mail, so two operators on one computer never share a game.
 import { fnv1a32 } from "../lib/fnv1a";
 import { parseJson, readLocal } from "../lib/storage";
+import { ACCOUNT_SESSION_KEY } from "./accountSession";
 
-export const ACCOUNT_SESSION_KEY = "koravent.account.session.v1";
 export const SIGNED_OUT_PART = "signed-out";
 
 // The account part of a stored session text: "signed-out" unless it holds a non-empty e-mail.

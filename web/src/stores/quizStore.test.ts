@@ -1,5 +1,5 @@
 import { act, renderHook } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { questions } from "./quizTestKit";
 
 type QuizStoreModule = typeof import("./quizStore");
@@ -85,6 +85,30 @@ describe("two windows", () => {
     window.dispatchEvent(new Event("koravent:account-changed"));
     expect(main.getQuizState().name).toBe("Guest quiz");
     expect(display.getQuizState().name).toBe("Guest quiz");
+  });
+
+  it("moves to the new account's keys as soon as this window stores a sign-in", async () => {
+    const main = await openWindow();
+    const { writeAccountSession, clearAccountSession } = await import("./accountSession");
+    main.quizActions.rename("Guest quiz");
+    const { result, unmount } = renderHook(() => main.useQuiz());
+    onTestFinished(unmount);
+
+    act(() =>
+      writeAccountSession({
+        accessToken: "a",
+        refreshToken: "r",
+        expiresAt: 0,
+        email: "ABC",
+        organisationName: "",
+      }),
+    );
+    expect(result.current.name).toBe("Sunday Quiz");
+    main.quizActions.rename("Account quiz");
+    expect(storedName("koravent.quiz.7aigaz.v2")).toBe("Account quiz");
+
+    act(() => clearAccountSession());
+    expect(result.current.name).toBe("Guest quiz");
   });
 
   it("never ends one account's game into another account's history", async () => {

@@ -5,6 +5,7 @@ import { mediaStore } from "../lib/mediaStore";
 import { randomUuid } from "../lib/randomId";
 import { createStateChannel } from "../lib/stateChannel";
 import { logActivity } from "./activityLog";
+import { subscribeAccountSession } from "./accountSession";
 import { createQuizEngine } from "./quizEngine";
 import { createQuizHistory } from "./quizHistory";
 import { readQuizAccountPart } from "./quizKeys";
@@ -14,13 +15,8 @@ export type { QuizActions } from "./quizActions";
 export type { QuizSlideFields } from "./quizDeck";
 export { isReadyToStart } from "./quizGame";
 export { storeIntroMediaFile, type IntroMediaOutcome } from "./quizIntroMedia";
-export {
-  ACCOUNT_SESSION_KEY,
-  quizAccountPart,
-  quizChannelName,
-  quizHistoryKey,
-  quizStateKey,
-} from "./quizKeys";
+export { ACCOUNT_SESSION_KEY } from "./accountSession";
+export { quizAccountPart, quizChannelName, quizHistoryKey, quizStateKey } from "./quizKeys";
 export {
   audienceViews,
   defaultParticipantName,
@@ -58,6 +54,7 @@ const history = createQuizHistory(readQuizAccountPart);
 const engine = createQuizEngine({
   makeChannel: createStateChannel,
   accountPart: readQuizAccountPart,
+  subscribeAccount: subscribeAccountSession,
   history,
   now: () => Date.now(),
   random: () => Math.random(),

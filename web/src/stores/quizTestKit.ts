@@ -81,6 +81,8 @@ export function quizHarness(
       return channel;
     },
     accountPart: () => part,
+    // The account changes here only through signIn below, which tells no one.
+    subscribeAccount: () => () => undefined,
     history,
     now: () => now,
     random: seededRandom(options.seed ?? 7),
