@@ -2,16 +2,11 @@ import { RouterProvider, createMemoryHistory } from "@tanstack/react-router";
 import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAppRouter } from "./router";
-import { readAccountSession } from "./stores/accountSession";
 import { setGuest, storeAccount } from "./test/account";
 
-// The account service confirms whatever session is stored: the gate's own start is tested
-// against the real service elsewhere.
-vi.mock("./stores/accountClient", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./stores/accountClient")>()),
-  isAuthConfigured: () => true,
-  getValidSession: async () => readAccountSession(),
-}));
+vi.mock("./stores/accountClient", async (importOriginal) =>
+  (await import("./test/account")).confirmingAccountClient(await importOriginal()),
+);
 
 beforeEach(() => {
   localStorage.clear();

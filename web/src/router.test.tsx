@@ -10,6 +10,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ErrorPage } from "./components/ErrorPage";
 import { webUiVersion } from "./lib/version";
 import { createAppRouter } from "./router";
+import { storeAccount } from "./test/account";
+
+vi.mock("./stores/accountClient", async (importOriginal) =>
+  (await import("./test/account")).confirmingAccountClient(await importOriginal()),
+);
 
 function renderAt(path: string) {
   const router = createAppRouter({ history: createMemoryHistory({ initialEntries: [path] }) });
@@ -113,11 +118,11 @@ describe("home page", () => {
 });
 
 describe("sidebar", () => {
-  it("shows twelve entries with tour targets and marks only the current one", async () => {
+  it("shows a signed-in operator twelve entries with tour targets, marking only the current one", async () => {
+    storeAccount("org-a", "operator");
     renderAt("/programmes/p-1");
     const nav = await screen.findByRole("navigation", { name: "Main" });
-    const entries = nav.querySelectorAll("[data-tour]");
-    expect(entries).toHaveLength(12);
+    await waitFor(() => expect(nav.querySelectorAll("[data-tour]")).toHaveLength(12));
     const current = nav.querySelectorAll('[aria-current="page"]');
     expect([...current].map((entry) => entry.getAttribute("data-tour"))).toEqual(["programmes"]);
   });

@@ -39,9 +39,6 @@ export interface AccountDialog {
   forgotPassword: () => Promise<void>;
 }
 
-// The versions of the Terms and the Privacy Notice that the sign-up form shows.
-export const CONSENT_VERSION = "pilot-2026-09-22";
-
 // The workspace a new account gets; the service creates it with the account.
 export const NEW_WORKSPACE_NAME = "My workspace";
 

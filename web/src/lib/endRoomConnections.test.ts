@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { stubDesktopHost } from "../test/desktopHost";
 import { endRoomConnections } from "./endRoomConnections";
 import { ACTIVE_CLOUD_ROOM_KEY, HOST_DEVICE_ID_KEY, ROOM_CHANGED_EVENT } from "./room";
@@ -23,20 +23,15 @@ describe("ending the window's room connections", () => {
   ])("in the desktop host, whose room command %s", async (_how, answer) => {
     const invoke = stubDesktopHost(answer);
     const announced = announcedRooms();
-    const unhandled = vi.fn();
-    process.on("unhandledRejection", unhandled);
-
+    // A refusal left unhandled would fail the run.
     expect(() => endRoomConnections()).not.toThrow();
-    await Promise.resolve();
-    await new Promise((resolve) => setImmediate(resolve));
-    process.off("unhandledRejection", unhandled);
+    await new Promise((resolve) => setTimeout(resolve, 0));
     announced.stop();
 
     expect(sessionStorage.getItem(ACTIVE_CLOUD_ROOM_KEY)).toBeNull();
     expect(sessionStorage.getItem(HOST_DEVICE_ID_KEY)).toBe("device-1");
     expect(announced.rooms).toEqual([null]);
     expect(invoke.mock.calls).toEqual([["stop_collaboration_room", undefined]]);
-    expect(unhandled).not.toHaveBeenCalled();
   });
 
   it("in a plain browser forgets the cloud room and announces none", () => {

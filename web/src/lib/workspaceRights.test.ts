@@ -1,7 +1,19 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import {
+  accountsPublicKey,
+  addMembership,
+  setRole,
+  sharedServices,
+  signUpAccount,
+  type TestAccount,
+} from "../../../e2e/lib/accountServices.mjs";
 import { setGuest, storeAccount } from "../test/account";
 import { activeWorkspaceId, canEditProgramme, canRunProgramme } from "./workspaceRights";
-import { isVisibleInWorkspace, type WorkspaceRole } from "./workspaceRoles";
+import {
+  canEditSyncedProgrammes,
+  isVisibleInWorkspace,
+  type WorkspaceRole,
+} from "./workspaceRoles";
 
 beforeEach(() => {
   localStorage.clear();
@@ -62,5 +74,62 @@ describe("visibility", () => {
     ["org-a", null, false],
   ])("a programme synced to %s in workspace %s is visible: %s", (synced, active, visible) => {
     expect(isVisibleInWorkspace(synced, active)).toBe(visible);
+  });
+});
+
+describe("the account service holds the same editing rule", () => {
+  // An upload as the cloud programme sync sends it, with the member's own token.
+  async function upload(services: { accounts: string }, member: TestAccount, workspace: string) {
+    const row = {
+      organisation_id: workspace,
+      created_by: member.userId,
+      client_id: `prg-${crypto.randomUUID()}`,
+      name: "Sunday",
+      event_date: "2030-03-17",
+      start_time: "10:30",
+      status: "ready",
+      items: [{ id: "itm-1", title: "Welcome", durationSeconds: 300 }],
+      auto_start: false,
+      auto_stop: false,
+      client_created_at: 1000,
+      client_updated_at: 1000,
+    };
+    const answer = await fetch(
+      `${services.accounts}/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id`,
+      {
+        method: "POST",
+        headers: {
+          apikey: accountsPublicKey(),
+          authorization: `Bearer ${member.accessToken}`,
+          "content-type": "application/json",
+          prefer: "resolution=merge-duplicates,return=minimal",
+        },
+        body: JSON.stringify([row]),
+      },
+    );
+    return answer.ok;
+  }
+
+  it("refuses a viewer's upload and takes a planner's", async () => {
+    const services = sharedServices();
+    const owner = await signUpAccount(services);
+    const member = await signUpAccount(services, { ensureWorkspace: false });
+    const workspace = owner.organisationId as string;
+    await addMembership(services, {
+      organisationId: workspace,
+      email: member.email,
+      role: "viewer",
+    });
+    const accepted: [WorkspaceRole, boolean][] = [];
+    for (const role of ["viewer", "operator", "planner"] as const) {
+      await setRole(services, { organisationId: workspace, email: member.email, role });
+      accepted.push([role, await upload(services, member, workspace)]);
+    }
+    expect(accepted).toEqual([
+      ["viewer", false],
+      ["operator", false],
+      ["planner", true],
+    ]);
+    expect(accepted.every(([role, ok]) => ok === canEditSyncedProgrammes(role))).toBe(true);
   });
 });

@@ -4,7 +4,8 @@ import { createElement, type ReactNode } from "react";
 import { AccountContext, outsideGate, type AccountMode } from "../components/account/useAccount";
 import { setGuestSession } from "../lib/guestSession";
 import type { WorkspaceRole } from "../lib/workspaceRoles";
-import { writeAccountSession } from "../stores/accountSession";
+import type * as AccountClient from "../stores/accountClient";
+import { readAccountSession, writeAccountSession } from "../stores/accountSession";
 
 export function storeAccount(organisationId?: string, role?: WorkspaceRole) {
   writeAccountSession({
@@ -24,4 +25,16 @@ export const setGuest = (guest: boolean) => setGuestSession(guest);
 export function accountModeWrapper(mode: AccountMode) {
   return ({ children }: { children: ReactNode }) =>
     createElement(AccountContext.Provider, { value: { ...outsideGate, mode } }, children);
+}
+
+// An account client whose service confirms whatever session is stored, for tests of what the
+// gate's mode changes (the gate's start itself is tested against the real service). Use as
+// vi.mock(".../stores/accountClient", async (importOriginal) =>
+//   (await import(".../test/account")).confirmingAccountClient(await importOriginal()));
+export function confirmingAccountClient(original: typeof AccountClient): typeof AccountClient {
+  return {
+    ...original,
+    isAuthConfigured: () => true,
+    getValidSession: async () => readAccountSession(),
+  };
 }

@@ -1,10 +1,11 @@
 // The sign-in and sign-up dialog: it draws the form and hands every action to its store.
 import { useId, useState, useSyncExternalStore, type FormEvent } from "react";
-import { CONSENT_VERSION, createAccountDialog, type AccountTab } from "../../lib/accountDialog";
+import { createAccountDialog, type AccountTab } from "../../lib/accountDialog";
 import type { AccountGate } from "../../lib/accountGate";
 import { accountConfig } from "../../lib/accountConfig";
 import { cn } from "../../lib/utils";
 import { recoverPassword, signIn, signUp } from "../../stores/accountClient";
+import { PRIVACY_VERSION, TERMS_VERSION } from "../../stores/accountSignIn";
 import { Modal } from "../ui/Modal";
 
 interface AccountDialogProps {
@@ -135,7 +136,7 @@ export function AccountDialog({ gate, tab, onClose }: AccountDialogProps) {
               >
                 Terms
               </a>{" "}
-              ({CONSENT_VERSION}) and{" "}
+              ({TERMS_VERSION}) and{" "}
               <a
                 href={accountConfig.privacyUrl}
                 target="_blank"
@@ -144,7 +145,7 @@ export function AccountDialog({ gate, tab, onClose }: AccountDialogProps) {
               >
                 Privacy Notice
               </a>{" "}
-              ({CONSENT_VERSION}).
+              ({PRIVACY_VERSION}).
             </span>
           </label>
         )}

@@ -7,7 +7,7 @@ import type { AccountTab } from "../../lib/accountDialog";
 import { endRoomConnections } from "../../lib/endRoomConnections";
 import { isGuestSession, setGuestSession } from "../../lib/guestSession";
 import { currentWindowLabel } from "../../lib/host";
-import { isMainWindow } from "../../lib/mainWindow";
+import { isAccountMainWindow } from "../../stores/accountWindow";
 import { getValidSession, isAuthConfigured } from "../../stores/accountClient";
 import {
   ACCOUNT_CHANGED_EVENT,
@@ -28,7 +28,7 @@ function onAccountChanged(listener: () => void): () => void {
 function createWindowGate(): Gate {
   return createAccountGate({
     isConfigured: isAuthConfigured,
-    isMainWindow: isMainWindow(),
+    isMainWindow: isAccountMainWindow(),
     getValidSession,
     readSession: readAccountSession,
     subscribeSession: subscribeAccountSession,

@@ -1,5 +1,5 @@
 import { RouterProvider, createMemoryHistory } from "@tanstack/react-router";
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { createAppRouter } from "../../router";
 import { ACTIVITY_STORAGE_KEY, activityCsv, type ActivityEntry } from "../../stores/activityLog";
@@ -35,7 +35,8 @@ async function openActivity(entries: ActivityEntry[]) {
   await screen.findByRole("heading", { name: "Activity" });
 }
 
-const button = (name: string) => screen.getByRole("button", { name });
+// The page's own buttons: a guest's sidebar also holds a locked "Collaboration" entry.
+const button = (name: string) => within(screen.getByRole("main")).getByRole("button", { name });
 const shownActions = () =>
   screen.queryAllByTestId("activity-entry").map((row) => row.querySelector("p")?.textContent);
 

@@ -2,7 +2,6 @@ import { RouterProvider, createMemoryHistory } from "@tanstack/react-router";
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAppRouter } from "../../router";
-import { readAccountSession } from "../../stores/accountSession";
 import { setGuest, storeAccount } from "../../test/account";
 
 // What the media inbox would report; each test sets its own.
@@ -13,13 +12,9 @@ vi.mock("./places", () => ({
   useLiveProgrammeId: () => null,
 }));
 
-// The account service confirms whatever session is stored: the gate's own start is tested
-// against the real service elsewhere.
-vi.mock("../../stores/accountClient", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../stores/accountClient")>()),
-  isAuthConfigured: () => true,
-  getValidSession: async () => readAccountSession(),
-}));
+vi.mock("../../stores/accountClient", async (importOriginal) =>
+  (await import("../../test/account")).confirmingAccountClient(await importOriginal()),
+);
 
 function renderAt(path: string) {
   const router = createAppRouter({ history: createMemoryHistory({ initialEntries: [path] }) });
