@@ -93,7 +93,11 @@ describe("the account gate in the browser", () => {
         .getByRole("navigation", { name: "Main" })
         .getByRole("link", { name: "Collaboration" })
         .click();
-      await waitFor(() => new URL(page.url()).pathname === "/collaboration");
+      // The page itself, not the lock in its place.
+      await page
+        .getByRole("heading", { name: "Collaboration", level: 1 })
+        .waitFor({ timeout: 10_000 });
+      assert.equal(new URL(page.url()).pathname, "/collaboration");
       assert.equal(
         await page.getByRole("heading", { name: "Sign in to use this feature" }).count(),
         0,
