@@ -9,32 +9,24 @@ import {
 } from "../../../e2e/lib/accountServices.mjs";
 import { createAccountClient } from "../stores/accountClient";
 import {
-  ACCOUNT_CHANGED_EVENT,
   ACCOUNT_SESSION_KEY,
   clearAccountSession,
   readAccountSession,
-  subscribeAccountSession,
   writeAccountSession,
   type AccountSession,
 } from "../stores/accountSession";
+import { stubDesktopHost } from "../test/desktopHost";
 import { writtenByAnotherWindow } from "../test/otherWindow";
 import { accountConfigFrom } from "./accountConfig";
 import { createAccountDialog } from "./accountDialog";
-import { createAccountGate } from "./accountGate";
-import { endRoomConnections } from "./endRoomConnections";
 import { isGuestSession, setGuestSession } from "./guestSession";
 import { ACTIVE_CLOUD_ROOM_KEY, ROOM_CHANGED_EVENT } from "./room";
-import { stubDesktopHost } from "../test/desktopHost";
+import { createWindowAccountGate } from "./windowAccountGate";
 
 const services = sharedServices();
 // Nothing listens on port 9 of this computer: the service is out of reach.
 const unreachable = "http://127.0.0.1:9";
 const nodeFetch = globalThis.fetch.bind(globalThis);
-
-function onAccountChanged(listener: () => void) {
-  window.addEventListener(ACCOUNT_CHANGED_EVENT, listener);
-  return () => window.removeEventListener(ACCOUNT_CHANGED_EVENT, listener);
-}
 
 let stopGate: (() => void) | undefined;
 
@@ -59,22 +51,17 @@ function gateOf({ serviceUrl = services.accounts, isMainWindow = true } = {}) {
     isMainWindow: () => isMainWindow,
     underRefreshLock: (work) => work(),
   });
-  const gate = createAccountGate({
-    isConfigured: client.isAuthConfigured,
-    isMainWindow,
-    getValidSession() {
-      const check = client.getValidSession();
-      checks.push(check);
-      return check;
+  const gate = createWindowAccountGate(
+    {
+      isAuthConfigured: client.isAuthConfigured,
+      getValidSession() {
+        const check = client.getValidSession();
+        checks.push(check);
+        return check;
+      },
     },
-    readSession: readAccountSession,
-    subscribeSession: subscribeAccountSession,
-    onAccountChanged,
-    isGuest: isGuestSession,
-    setGuest: setGuestSession,
-    clearSession: clearAccountSession,
-    endRoomConnections,
-  });
+    isMainWindow,
+  );
   stopGate = gate.start();
   // Every session check the gate started has answered and the gate has taken its result.
   const settled = async () => {

@@ -21,7 +21,6 @@ const tabs: { tab: AccountTab; label: string }[] = [
   { tab: "sign-in", label: "Sign in" },
 ];
 
-const fieldClass = "mt-1 w-full rounded-md border bg-background px-3 py-2 text-sm";
 const linkClass = "font-medium text-primary underline underline-offset-2";
 
 export function AccountDialog({ gate, tab, onClose }: AccountDialogProps) {
@@ -40,9 +39,6 @@ export function AccountDialog({ gate, tab, onClose }: AccountDialogProps) {
     ),
   );
   const state = useSyncExternalStore(dialog.subscribe, dialog.getState, dialog.getState);
-  const emailId = useId();
-  const passwordId = useId();
-  const hintId = useId();
   const signingUp = state.tab === "sign-up";
 
   const submit = (event: FormEvent) => {
@@ -87,36 +83,21 @@ export function AccountDialog({ gate, tab, onClose }: AccountDialogProps) {
         Invited to a team? Use the email that received the invitation, then accept it in Settings.
       </p>
       <form className="mt-4 flex flex-col gap-3" onSubmit={submit} noValidate>
-        <div>
-          <label htmlFor={emailId} className="text-sm font-medium">
-            Email
-          </label>
-          <input
-            id={emailId}
-            type="email"
-            autoComplete="email"
-            value={state.email}
-            onChange={(event) => dialog.setEmail(event.target.value)}
-            className={fieldClass}
-          />
-        </div>
-        <div>
-          <label htmlFor={passwordId} className="text-sm font-medium">
-            Password
-          </label>
-          <input
-            id={passwordId}
-            type="password"
-            autoComplete={signingUp ? "new-password" : "current-password"}
-            aria-describedby={hintId}
-            value={state.password}
-            onChange={(event) => dialog.setPassword(event.target.value)}
-            className={fieldClass}
-          />
-          <p id={hintId} className="mt-1 text-xs text-muted-foreground">
-            At least 8 characters.
-          </p>
-        </div>
+        <FormField
+          label="Email"
+          type="email"
+          autoComplete="email"
+          value={state.email}
+          onValue={dialog.setEmail}
+        />
+        <FormField
+          label="Password"
+          hint="At least 8 characters."
+          type="password"
+          autoComplete={signingUp ? "new-password" : "current-password"}
+          value={state.password}
+          onValue={dialog.setPassword}
+        />
         {signingUp && (
           <label className="flex items-start gap-2 text-sm">
             <input
@@ -191,5 +172,40 @@ export function AccountDialog({ gate, tab, onClose }: AccountDialogProps) {
         </p>
       )}
     </Modal>
+  );
+}
+
+interface FormFieldProps {
+  label: string;
+  hint?: string;
+  type: "email" | "password";
+  autoComplete: string;
+  value: string;
+  onValue: (value: string) => void;
+}
+
+function FormField({ label, hint, type, autoComplete, value, onValue }: FormFieldProps) {
+  const id = useId();
+  const hintId = useId();
+  return (
+    <div>
+      <label htmlFor={id} className="text-sm font-medium">
+        {label}
+      </label>
+      <input
+        id={id}
+        type={type}
+        autoComplete={autoComplete}
+        aria-describedby={hint === undefined ? undefined : hintId}
+        value={value}
+        onChange={(event) => onValue(event.target.value)}
+        className="mt-1 w-full rounded-md border bg-background px-3 py-2 text-sm"
+      />
+      {hint !== undefined && (
+        <p id={hintId} className="mt-1 text-xs text-muted-foreground">
+          {hint}
+        </p>
+      )}
+    </div>
   );
 }

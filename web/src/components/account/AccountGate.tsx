@@ -2,43 +2,19 @@
 // account mode, offers the account dialog and, in the desktop's main window while signed in,
 // keeps the window's part in its room.
 import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
-import { createAccountGate, type AccountGate as Gate } from "../../lib/accountGate";
+import type { AccountGate as Gate } from "../../lib/accountGate";
 import type { AccountTab } from "../../lib/accountDialog";
-import { endRoomConnections } from "../../lib/endRoomConnections";
-import { isGuestSession, setGuestSession } from "../../lib/guestSession";
 import { currentWindowLabel } from "../../lib/host";
+import { createWindowAccountGate } from "../../lib/windowAccountGate";
 import { isAccountMainWindow } from "../../stores/accountWindow";
 import { getValidSession, isAuthConfigured } from "../../stores/accountClient";
-import {
-  ACCOUNT_CHANGED_EVENT,
-  clearAccountSession,
-  readAccountSession,
-  subscribeAccountSession,
-  useAccountSession,
-} from "../../stores/accountSession";
+import { readAccountSession, useAccountSession } from "../../stores/accountSession";
 import { CollaborationBridge } from "../collaboration/CollaborationBridge";
 import { AccountDialog } from "./AccountDialog";
 import { AccountContext, type AccountContextValue } from "./useAccount";
 
-function onAccountChanged(listener: () => void): () => void {
-  window.addEventListener(ACCOUNT_CHANGED_EVENT, listener);
-  return () => window.removeEventListener(ACCOUNT_CHANGED_EVENT, listener);
-}
-
-function createWindowGate(): Gate {
-  return createAccountGate({
-    isConfigured: isAuthConfigured,
-    isMainWindow: isAccountMainWindow(),
-    getValidSession,
-    readSession: readAccountSession,
-    subscribeSession: subscribeAccountSession,
-    onAccountChanged,
-    isGuest: isGuestSession,
-    setGuest: setGuestSession,
-    clearSession: clearAccountSession,
-    endRoomConnections,
-  });
-}
+const createWindowGate = (): Gate =>
+  createWindowAccountGate({ isAuthConfigured, getValidSession }, isAccountMainWindow());
 
 export function AccountGate({ children }: { children: ReactNode }) {
   const [gate] = useState(createWindowGate);
