@@ -5,6 +5,8 @@ import crypto from "node:crypto";
 import net from "node:net";
 import { after, before, describe, test } from "node:test";
 
+import { sharedServices, signUpAccount } from "../lib/accountServices.mjs";
+import { signInThroughDialog } from "./accountDialog.mjs";
 import { createProfile, launch, startDisplay, waitFor } from "./harness.mjs";
 import { windowJoinsRoom } from "./operatorRoom.mjs";
 import { openPhoneSocket } from "./phoneSocket.mjs";
@@ -37,6 +39,8 @@ describe("a local collaboration room", () => {
     display = await startDisplay();
     profile = createProfile();
     app = await launch(display, profile);
+    // Only a signed-in main window takes part in its room; signing in would stop a running one.
+    await signInThroughDialog(app, await signUpAccount(sharedServices()));
   });
 
   after(async () => {

@@ -433,6 +433,17 @@ export class App {
     return this.request("POST", "/execute/async", { script, args }, timeoutMs);
   }
 
+  // Runs `body` with the driver in another window of the program, then back in the one it was in.
+  async inWindow(handle, body) {
+    const current = await this.request("GET", "/window");
+    await this.request("POST", "/window", { handle });
+    try {
+      return await body();
+    } finally {
+      await this.request("POST", "/window", { handle: current });
+    }
+  }
+
   // Calls a page command through the bridge. Answers {ok: true, value} or
   // {ok: false, error, errorType}; errorType is typeof the rejection value.
   async invoke(command, args) {

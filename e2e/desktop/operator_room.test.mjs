@@ -7,6 +7,7 @@ import crypto from "node:crypto";
 import { setTimeout as sleep } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 
+import { sharedServices, signUpAccount } from "../lib/accountServices.mjs";
 import { join, startRoom, text, waitFor, waitForText } from "../web/join_page_room.mjs";
 import { ACTIVITY_KEY, runQuickTimerInRoom, TIMER_KEY } from "./operatorRoom.mjs";
 import {
@@ -58,7 +59,8 @@ describe("a phone's timing request in the operator's room", () => {
     socket.texts.map((frame) => JSON.parse(frame)).filter((frame) => frame.payload?.type === type);
 
   before(async () => {
-    room = await startRoom();
+    // Only a signed-in main window takes part in its room.
+    room = await startRoom({ account: await signUpAccount(sharedServices()) });
     app = room.app;
     await runQuickTimerInRoom(app);
     // Every change of the window's room status from here on; the connection is up already.

@@ -48,20 +48,12 @@ describe("the quiz stage display in the desktop program", () => {
   let mainHandle;
   let stageHandle;
 
-  const inWindow = async (handle, body) => {
-    await app.request("POST", "/window", { handle });
-    try {
-      return await body();
-    } finally {
-      await app.request("POST", "/window", { handle: mainHandle });
-    }
-  };
   const shows = (text) =>
     waitFor(async () => (await app.execute(TEXT)).includes(text), {
       timeoutMs: 15_000,
       what: `the text ${text}`,
     });
-  const stageShows = (text) => inWindow(stageHandle, () => shows(text));
+  const stageShows = (text) => app.inWindow(stageHandle, () => shows(text));
   const click = (text, scope = "main") =>
     waitFor(() => app.execute(CLICK, [text, scope]), { what: `the button ${text}` });
 
@@ -94,7 +86,7 @@ describe("the quiz stage display in the desktop program", () => {
         (await app.request("GET", "/window/handles")).find((handle) => handle !== mainHandle),
       { what: "the quiz window's handle" },
     );
-    await inWindow(stageHandle, async () => {
+    await app.inWindow(stageHandle, async () => {
       const size = await waitFor(
         async () => {
           const seen = await app.execute(

@@ -1,11 +1,13 @@
 // Saves docs/live-requests.png: the quick timer's live console in the real program under Xvfb
 // while its local room holds a pastor's pending request for five more minutes and a team
 // message, shown in the request panel, on the card and on the sidebar badge.
-// Run: node e2e/desktop/request_panel_screenshot.mjs   (KORAVENT_BIN or build/koravent)
+// Run: node e2e/desktop/request_panel_screenshot.mjs   (KORAVENT_BIN or build/koravent, and
+// KORAVENT_SERVICES: the window signs in to the local account service to take part in its room)
 import crypto from "node:crypto";
 import fs from "node:fs";
 import { fileURLToPath } from "node:url";
 
+import { sharedServices, signUpAccount } from "../lib/accountServices.mjs";
 import { envelope, startRoom, waitFor } from "../web/join_page_room.mjs";
 import { runQuickTimerInRoom } from "./operatorRoom.mjs";
 import { REQUEST_BADGE } from "./pageScripts.mjs";
@@ -13,7 +15,7 @@ import { openPhoneSocket } from "./phoneSocket.mjs";
 
 const SCREENSHOT = fileURLToPath(new URL("../../docs/live-requests.png", import.meta.url));
 
-const room = await startRoom();
+const room = await startRoom({ account: await signUpAccount(sharedServices()) });
 let pastor;
 try {
   const { app } = room;

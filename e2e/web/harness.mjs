@@ -43,19 +43,37 @@ function exposeTimerForTests() {
   };
 }
 
+// Runs `body` with these variables set in this process's environment, then puts them back.
+async function withEnvironment(variables, body) {
+  const saved = Object.fromEntries(Object.keys(variables).map((name) => [name, process.env[name]]));
+  Object.assign(process.env, variables);
+  try {
+    return await body();
+  } finally {
+    for (const [name, value] of Object.entries(saved)) {
+      if (value === undefined) delete process.env[name];
+      else process.env[name] = value;
+    }
+  }
+}
+
 // Builds the interface into a temporary folder and serves it on 127.0.0.1. Returns the base
-// address and a stop function that closes the server and removes the folder.
-export async function startPreview() {
+// address and a stop function that closes the server and removes the folder. `buildSettings`
+// (such as KORAVENT_ACCOUNTS_URL) reach the build as CMake hands them over: in the environment,
+// which the config reads as it loads.
+export async function startPreview({ buildSettings = {} } = {}) {
   const vite = await importFromWeb("vite");
   const outDir = fs.mkdtempSync(path.join(os.tmpdir(), "koravent-web-e2e-"));
   const configFile = path.join(webDir, "vite.config.ts");
-  await vite.build({
-    root: webDir,
-    configFile,
-    logLevel: "warn",
-    plugins: [exposeTimerForTests()],
-    build: { outDir, emptyOutDir: true },
-  });
+  await withEnvironment(buildSettings, () =>
+    vite.build({
+      root: webDir,
+      configFile,
+      logLevel: "warn",
+      plugins: [exposeTimerForTests()],
+      build: { outDir, emptyOutDir: true },
+    }),
+  );
   const server = await vite.preview({
     root: webDir,
     configFile,
@@ -82,16 +100,22 @@ export async function launchChromium() {
 
 // One preview server and one Chromium for all the tests of the file that calls this, started
 // before them and stopped after. Each `withContext` body gets a fresh context, closed after:
-// its pages share an origin's storage, as the windows of one profile do.
-export function usePreviewBrowser(viewport) {
+// its pages share an origin's storage, as the windows of one profile do. `localStorage` (key to
+// text) is already stored when its first page loads. `buildSettings` is awaited in the hook that
+// builds the interface, so it may start what the build's settings name.
+export function usePreviewBrowser(viewport, { buildSettings = () => ({}) } = {}) {
   const web = {
     preview: undefined,
     browser: undefined,
     get baseUrl() {
       return web.preview.baseUrl;
     },
-    async withContext(body) {
-      const context = await web.browser.newContext({ viewport });
+    async withContext(body, { localStorage = {} } = {}) {
+      const stored = Object.entries(localStorage).map(([name, value]) => ({ name, value }));
+      const context = await web.browser.newContext({
+        viewport,
+        storageState: { cookies: [], origins: [{ origin: web.baseUrl, localStorage: stored }] },
+      });
       try {
         await body(context);
       } finally {
@@ -100,7 +124,7 @@ export function usePreviewBrowser(viewport) {
     },
   };
   before(async () => {
-    web.preview = await startPreview();
+    web.preview = await startPreview({ buildSettings: await buildSettings() });
     web.browser = await launchChromium();
   });
   after(async () => {

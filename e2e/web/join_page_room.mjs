@@ -16,6 +16,7 @@ const { createProfile, launch, startDisplay } =
   await import("../desktop/harness.mjs");
 const { launchChromium, waitFor } = await import("./harness.mjs");
 const { SHELL_READY } = await import("../desktop/pageScripts.mjs");
+const { signInThroughDialog } = await import("../desktop/accountDialog.mjs");
 
 export { waitFor };
 
@@ -87,14 +88,17 @@ export function envelope(room, deviceId, payload) {
 }
 
 // Starts the program, its room and the browser. Returns the room, its tokens, and functions
-// that open phones and the media connection; stop() ends everything it started.
-export async function startRoom() {
+// that open phones and the media connection; stop() ends everything it started. With an
+// `account` ({email, password}) the window signs in first: signing in ends the window's room
+// connections, and only a signed-in main window takes part in its room.
+export async function startRoom({ account } = {}) {
   const display = await startDisplay();
   const profile = createProfile();
   let app;
   let browser;
   try {
     app = await launch(display, profile);
+    if (account) await signInThroughDialog(app, account);
     // The main window looks for its room once, as its page starts: a room started after that
     // leaves the test's own media connection the only operator in it.
     await waitFor(() => app.execute(SHELL_READY), {

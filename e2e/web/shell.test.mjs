@@ -144,7 +144,24 @@ describe("sidebar", () => {
       await page.reload();
       await page.getByRole("button", { name: "Expand sidebar" }).waitFor({ timeout: 10_000 });
       assert.equal(await sidebarWidth(page), 4.75 * 16);
-      assert.equal(await page.locator("[data-tour]").count(), 12);
+      // Every entry is back; a guest's locked Collaboration entry carries no tour target.
+      const targets = await page
+        .locator("[data-tour]")
+        .evaluateAll((entries) => entries.map((entry) => entry.dataset.tour));
+      assert.deepEqual(targets, [
+        "home",
+        "quick-timer",
+        "rooms",
+        "quiz",
+        "programmes",
+        "templates",
+        "outputs",
+        "activity",
+        "reports",
+        "help",
+        "settings",
+      ]);
+      assert.equal(await page.getByTitle("Sign in to use Collaboration").count(), 1);
     });
   });
 });
