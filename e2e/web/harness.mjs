@@ -134,11 +134,12 @@ export function usePreviewBrowser(viewport, { buildSettings = () => ({}) } = {})
   return web;
 }
 
-// Opens a page of the interface and waits until its shell is on screen.
+// Opens a page of the interface and waits until its shell is on screen. The wait is generous:
+// a first load on a busy two-core machine can take well over ten seconds.
 export async function openShellPage(context, baseUrl, pathname = "/") {
   const page = await context.newPage();
   await page.goto(baseUrl + pathname);
-  await page.getByRole("navigation", { name: "Main" }).waitFor({ timeout: 10_000 });
+  await page.getByRole("navigation", { name: "Main" }).waitFor({ timeout: 30_000 });
   return page;
 }
 
