@@ -2,6 +2,7 @@
 import crypto from "node:crypto";
 import net from "node:net";
 
+import { envelope } from "../web/join_page_room.mjs";
 import { waitFor } from "./harness.mjs";
 
 // A phone's WebSocket, small and strict: masked text frames out, every text frame kept.
@@ -64,4 +65,40 @@ export async function openPhoneSocket(port, target) {
     },
     destroy: () => socket.destroy(),
   };
+}
+
+// A pastor's phone writes to the team and asks for five more minutes, as the screenshots show it.
+export function sendMessageAndFiveMinutes(phone, room, displayName, text) {
+  const deviceId = crypto.randomUUID();
+  const sentBy = { deviceId, displayName, role: "pastor" };
+  const send = (payload) => phone.send(JSON.stringify(envelope(room, deviceId, payload)));
+  const { sessionId } = room;
+  send({
+    type: "operational-message",
+    message: {
+      id: crypto.randomUUID(),
+      sessionId,
+      programmeItemId: null,
+      text,
+      urgent: false,
+      requiresAcknowledgement: false,
+      sentBy,
+      sentAtMs: Date.now(),
+    },
+  });
+  send({
+    type: "timing-request",
+    request: {
+      id: crypto.randomUUID(),
+      sessionId,
+      programmeItemId: null,
+      type: "adjust-time",
+      adjustmentMs: 300_000,
+      note: "",
+      requestedBy: sentBy,
+      requestedAtMs: Date.now(),
+      status: "pending",
+    },
+  });
+  return deviceId;
 }
