@@ -26,9 +26,20 @@ import {
   type RoomDescriptor,
   type SnapshotSenderClaim,
 } from "./room";
+import {
+  carryOutReorderDecision,
+  carryOutTimingDecision,
+  type DecisionSources,
+} from "./roomDecisions";
 import { readOperationalMessage, readReorderRequest, readTimingRequest } from "./roomRecords";
 import { createRoomSender, type RoomClock, type RoomSender } from "./roomSender";
-import { buildRoomSnapshot, fitSnapshotFrame } from "./roomSnapshot";
+import {
+  buildRoomSnapshot,
+  fitSnapshotFrame,
+  sameSnapshotMark,
+  snapshotMark,
+  unseenSnapshotMark,
+} from "./roomSnapshot";
 import { parseJson } from "./storage";
 
 export const FIRST_RETRY_MS = 1_000;
@@ -36,6 +47,9 @@ export const LONGEST_RETRY_MS = 10_000;
 export const UNAVAILABLE_AFTER_MS = 75_000;
 export const SNAPSHOT_EVERY_MS = 2_000;
 const RECENT_MESSAGE_LIMIT = 20;
+
+// 1, 2, 4, 8, 10, 10 … seconds between attempts to reach the room.
+export const nextRetryDelay = (delay: number) => Math.min(delay * 2, LONGEST_RETRY_MS);
 const SOCKET_OPEN = 1;
 
 // The part of a WebSocket the bridge uses.
@@ -48,17 +62,21 @@ export interface RoomSocket {
   close(): void;
 }
 
-export interface RoomBridgeSources {
-  openSocket(url: string): RoomSocket;
-  clock: RoomClock;
-  deviceId: string;
-  inbox: MediaInbox;
+// The live state a media socket describes to the room and the changes its decisions make.
+export interface RoomStateSources {
   timer: { snapshot(): TimerSnapshot; adjust(seconds: number): void };
   liveSession: {
     get(): LiveSession | null;
     reorderUpcoming(orderedItemIds: readonly string[]): boolean;
   };
   quiz(): QuizState;
+}
+
+export interface RoomBridgeSources extends RoomStateSources {
+  openSocket(url: string): RoomSocket;
+  clock: RoomClock;
+  deviceId: string;
+  inbox: MediaInbox;
   log(category: ActivityCategory, action: string, detail: string, actor: string): void;
   announceStatus(status: BridgeStatus): void;
   claim: SnapshotSenderClaim;
@@ -78,9 +96,6 @@ const sameRoom = (a: RoomDescriptor | null, b: RoomDescriptor | null) =>
     a.sessionId === b.sessionId &&
     a.mediaSocketUrl === b.mediaSocketUrl);
 
-const decisionWord = (decision: InboxDecision) =>
-  decision === "approve" ? "approved" : "declined";
-
 export function createRoomBridge(sources: RoomBridgeSources) {
   const { clock, inbox } = sources;
   const { subscribe, notify } = createListeners();
@@ -92,7 +107,7 @@ export function createRoomBridge(sources: RoomBridgeSources) {
   let cancelRetry: (() => void) | null = null;
   let cancelPeriodic: (() => void) | null = null;
   let recentMessages: readonly OperationalMessage[] = [];
-  let lastSeen = { timerRevision: -1, sessionUpdatedAt: -1, quizUpdatedAt: -1 };
+  let lastSeen = unseenSnapshotMark;
   // Decisions sent again on this socket for replayed requests: once each.
   let resentDecisions = new Set<string>();
 
@@ -164,7 +179,7 @@ export function createRoomBridge(sources: RoomBridgeSources) {
       now - outageStart >= UNAVAILABLE_AFTER_MS ? "unavailable" : "reconnecting",
     );
     cancelRetry = clock.after(retryDelay, connect);
-    retryDelay = Math.min(retryDelay * 2, LONGEST_RETRY_MS);
+    retryDelay = nextRetryDelay(retryDelay);
   }
 
   function connect() {
@@ -241,42 +256,25 @@ export function createRoomBridge(sources: RoomBridgeSources) {
     }
   }
 
+  const decisions: DecisionSources = {
+    inbox,
+    adjustTimer: (seconds) => sources.timer.adjust(seconds),
+    reorderUpcoming: (orderedItemIds) => sources.liveSession.reorderUpcoming(orderedItemIds),
+    log: sources.log,
+    sendDecision(payload) {
+      sender?.sendFrame(frameOf(payload));
+      sender?.snapshotDue();
+    },
+  };
+
   function decideTimingRequest(request: TimingRequest, decision: InboxDecision) {
     if (view.room === null || !isOpen()) return;
-    if (!inbox.recordDecision(request.id, decision)) return;
-    if (decision === "approve") sources.timer.adjust(request.adjustmentMs / 1000);
-    sender?.sendFrame(frameOf({ type: "timing-decision", requestId: request.id, decision }));
-    sender?.snapshotDue();
-    inbox.resolveTimingRequest(request.id);
-    sources.log(
-      "collaboration",
-      `Timing request ${decisionWord(decision)}`,
-      `${request.requestedBy.displayName}'s request was ${decision === "approve" ? "applied" : "declined"}.`,
-      "Operator",
-    );
+    carryOutTimingDecision(decisions, request, decision);
   }
 
   function decideReorderRequest(request: ProgrammeReorderRequest, decision: InboxDecision) {
     if (view.room === null || !isOpen()) return;
-    if (inbox.decisionFor(request.id) !== undefined) return;
-    if (decision === "approve" && !sources.liveSession.reorderUpcoming(request.orderedItemIds)) {
-      // The live programme moved on: the order can no longer be applied, and no decision goes.
-      inbox.recordDecision(request.id, null);
-      inbox.resolveReorderRequest(request.id);
-      return;
-    }
-    inbox.recordDecision(request.id, decision);
-    sender?.sendFrame(
-      frameOf({ type: "programme-reorder-decision", requestId: request.id, decision }),
-    );
-    sender?.snapshotDue();
-    inbox.resolveReorderRequest(request.id);
-    sources.log(
-      "collaboration",
-      `Reorder request ${decisionWord(decision)}`,
-      `${request.requestedBy.displayName}'s programme reorder was ${decisionWord(decision)}.`,
-      "Operator",
-    );
+    carryOutReorderDecision(decisions, request, decision);
   }
 
   function decide({ kind, requestId, decision }: MediaInboxDecision) {
@@ -313,18 +311,12 @@ export function createRoomBridge(sources: RoomBridgeSources) {
     // The timer, the live programme or the quiz may have changed: a snapshot is due when one did.
     stateChanged() {
       if (sender === null || !isOpen()) return;
-      const seen = {
-        timerRevision: sources.timer.snapshot().revision,
-        sessionUpdatedAt: sources.liveSession.get()?.updatedAt ?? 0,
-        quizUpdatedAt: sources.quiz().updatedAt,
-      };
-      if (
-        seen.timerRevision === lastSeen.timerRevision &&
-        seen.sessionUpdatedAt === lastSeen.sessionUpdatedAt &&
-        seen.quizUpdatedAt === lastSeen.quizUpdatedAt
-      ) {
-        return;
-      }
+      const seen = snapshotMark(
+        sources.timer.snapshot(),
+        sources.liveSession.get(),
+        sources.quiz(),
+      );
+      if (sameSnapshotMark(seen, lastSeen)) return;
       lastSeen = seen;
       sender.snapshotDue();
     },

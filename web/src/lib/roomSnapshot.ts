@@ -128,6 +128,35 @@ export function buildRoomSnapshot(sender: SnapshotSender, sources: SnapshotSourc
   };
 }
 
+// What moves a new snapshot: the timer's revision, the live session's and the quiz's update
+// times (0 without a live session). Other notifications of those stores change nothing phones see.
+export interface SnapshotMark {
+  timerRevision: number;
+  sessionUpdatedAt: number;
+  quizUpdatedAt: number;
+}
+
+export const unseenSnapshotMark: SnapshotMark = {
+  timerRevision: -1,
+  sessionUpdatedAt: -1,
+  quizUpdatedAt: -1,
+};
+
+export const snapshotMark = (
+  timer: TimerSnapshot,
+  session: LiveSession | null,
+  quiz: QuizState,
+): SnapshotMark => ({
+  timerRevision: timer.revision,
+  sessionUpdatedAt: session?.updatedAt ?? 0,
+  quizUpdatedAt: quiz.updatedAt,
+});
+
+export const sameSnapshotMark = (a: SnapshotMark, b: SnapshotMark) =>
+  a.timerRevision === b.timerRevision &&
+  a.sessionUpdatedAt === b.sessionUpdatedAt &&
+  a.quizUpdatedAt === b.quizUpdatedAt;
+
 const utf8Bytes = (text: string) => new TextEncoder().encode(text).length;
 
 // The largest count in [0, most] for which `fits` holds, given that it holds for 0 or not at all.

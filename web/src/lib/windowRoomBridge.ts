@@ -17,8 +17,30 @@ import {
   onRoomChanged,
   snapshotSenderClaim,
 } from "./room";
-import { createRoomBridge, type RoomBridge } from "./roomBridge";
+import { createRoomBridge, type RoomBridge, type RoomStateSources } from "./roomBridge";
 import { windowClock } from "./roomSender";
+
+// This window's timer, live programme and quiz, as both media sockets of the window see them.
+export const windowRoomState: RoomStateSources = {
+  timer: { snapshot: startedTimerSnapshot, adjust: (seconds) => timerStore.adjust(seconds) },
+  liveSession: {
+    get() {
+      ensureLiveSessionLoaded();
+      return getLiveSession();
+    },
+    reorderUpcoming: (orderedItemIds) => liveSessionStore.reorderUpcoming(orderedItemIds),
+  },
+  quiz() {
+    ensureQuizStarted();
+    return getQuizState();
+  },
+};
+
+// Every change of the state the room is told about.
+export function watchRoomState(changed: () => void): () => void {
+  const stops = [subscribeTimer(changed), subscribeLiveSession(changed), subscribeQuiz(changed)];
+  return () => stops.forEach((stop) => stop());
+}
 
 export function startRoomBridge(): { bridge: RoomBridge; stop: () => void } {
   const bridge = createRoomBridge({
@@ -26,18 +48,7 @@ export function startRoomBridge(): { bridge: RoomBridge; stop: () => void } {
     clock: windowClock,
     deviceId: hostDeviceId(),
     inbox: mediaInbox,
-    timer: { snapshot: startedTimerSnapshot, adjust: (seconds) => timerStore.adjust(seconds) },
-    liveSession: {
-      get() {
-        ensureLiveSessionLoaded();
-        return getLiveSession();
-      },
-      reorderUpcoming: (orderedItemIds) => liveSessionStore.reorderUpcoming(orderedItemIds),
-    },
-    quiz() {
-      ensureQuizStarted();
-      return getQuizState();
-    },
+    ...windowRoomState,
     log: logActivity,
     announceStatus: announceRoomStatus,
     claim: snapshotSenderClaim,
@@ -54,19 +65,14 @@ export function startRoomBridge(): { bridge: RoomBridge; stop: () => void } {
   void discoverRoom().then((room) => {
     if (!stopped && !announced) bridge.setRoom(room);
   });
-  const stateChanged = () => bridge.stateChanged();
-  const stopWatchingState = [
-    subscribeTimer(stateChanged),
-    subscribeLiveSession(stateChanged),
-    subscribeQuiz(stateChanged),
-  ];
+  const stopWatchingState = watchRoomState(() => bridge.stateChanged());
 
   return {
     bridge,
     stop() {
       stopped = true;
       stopWatchingRoom();
-      stopWatchingState.forEach((stop) => stop());
+      stopWatchingState();
       bridge.dispose();
     },
   };

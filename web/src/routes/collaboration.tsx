@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
+import { CollaborationPage } from "../components/collaboration/CollaborationPage";
 import { pageHead } from "../components/pageHead";
 
 export const Route = createFileRoute("/collaboration")({
@@ -9,7 +9,3 @@ export const Route = createFileRoute("/collaboration")({
   ),
   component: CollaborationPage,
 });
-
-function CollaborationPage() {
-  return <ComingPage heading="Collaboration" />;
-}

@@ -1,0 +1,138 @@
+// The collaboration page's own media socket to the current room: it comes back on the bridge's
+// schedule while the page is open, holds the window's snapshot job while it is up, and paces
+// everything it sends through the room sender.
+import {
+  buildEnvelope,
+  isCollaborationEnvelope,
+  type ReceivedEnvelope,
+  type RoomPayload,
+} from "./protocol";
+import { ownSocketUrl, type RoomDescriptor, type SnapshotSenderClaim } from "./room";
+import { FIRST_RETRY_MS, nextRetryDelay, type RoomSocket } from "./roomBridge";
+import { createRoomSender, type RoomClock, type RoomSender } from "./roomSender";
+import { parseJson } from "./storage";
+
+const SOCKET_OPEN = 1;
+
+export interface PageSocketSources {
+  openSocket(url: string): RoomSocket;
+  clock: RoomClock;
+  deviceId: string;
+  claim: SnapshotSenderClaim;
+  // The frame of the page's snapshot of the state now, for this room.
+  snapshotFrame(room: RoomDescriptor, frameOf: (payload: RoomPayload) => string): string;
+  // The socket opened (true) or went away (false).
+  openChanged(open: boolean): void;
+  // The socket could not even be created.
+  openFailed(): void;
+  // An envelope of the current room.
+  received(payload: ReceivedEnvelope["payload"]): void;
+}
+
+export function createPageRoomSocket(sources: PageSocketSources) {
+  const { clock } = sources;
+  let room: RoomDescriptor | null = null;
+  let socket: RoomSocket | null = null;
+  let sender: RoomSender | null = null;
+  let release: (() => void) | null = null;
+  let cancelRetry: (() => void) | null = null;
+  let retryDelay = FIRST_RETRY_MS;
+  let open = false;
+
+  const frameOf = (payload: RoomPayload) =>
+    JSON.stringify(buildEnvelope(room!.sessionId, sources.deviceId, payload));
+
+  function drop() {
+    cancelRetry?.();
+    cancelRetry = null;
+    sender?.dispose();
+    sender = null;
+    release?.();
+    release = null;
+    const closing = socket;
+    socket = null;
+    closing?.close();
+    if (open) {
+      open = false;
+      sources.openChanged(false);
+    }
+  }
+
+  function retryLater() {
+    cancelRetry = clock.after(retryDelay, connect);
+    retryDelay = nextRetryDelay(retryDelay);
+  }
+
+  function opened(opening: RoomSocket) {
+    retryDelay = FIRST_RETRY_MS;
+    const current = room!;
+    sender = createRoomSender({
+      send: (frame) => opening.send(frame),
+      clock,
+      snapshotFrame: () => sources.snapshotFrame(current, frameOf),
+      snapshotsHeld: () => false,
+    });
+    release = sources.claim.claim();
+    open = true;
+    sources.openChanged(true);
+    sender.snapshotDue();
+  }
+
+  function receive(data: unknown) {
+    if (typeof data !== "string") return;
+    const envelope = parseJson(data);
+    if (!isCollaborationEnvelope(envelope) || envelope.sessionId !== room?.sessionId) return;
+    sources.received(envelope.payload);
+  }
+
+  function connect() {
+    cancelRetry = null;
+    if (room === null) return;
+    let opening: RoomSocket;
+    try {
+      opening = sources.openSocket(ownSocketUrl(room));
+    } catch {
+      sources.openFailed();
+      retryLater();
+      return;
+    }
+    socket = opening;
+    opening.onopen = () => {
+      if (socket === opening) opened(opening);
+    };
+    opening.onclose = () => {
+      if (socket !== opening) return;
+      drop();
+      retryLater();
+    };
+    opening.onmessage = (event) => {
+      if (socket === opening) receive(event.data);
+    };
+  }
+
+  return {
+    // A new room gets a new socket; null closes it.
+    setRoom(next: RoomDescriptor | null) {
+      drop();
+      room = next;
+      retryDelay = FIRST_RETRY_MS;
+      connect();
+    },
+    isOpen: () => open && socket?.readyState === SOCKET_OPEN,
+    snapshotDue() {
+      if (open) sender?.snapshotDue();
+    },
+    // False when the socket is not open and nothing was sent.
+    send(payload: RoomPayload): boolean {
+      if (!open || sender === null) return false;
+      sender.sendFrame(frameOf(payload));
+      return true;
+    },
+    dispose() {
+      drop();
+      room = null;
+    },
+  };
+}
+
+export type PageRoomSocket = ReturnType<typeof createPageRoomSocket>;
