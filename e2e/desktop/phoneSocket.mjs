@@ -67,38 +67,44 @@ export async function openPhoneSocket(port, target) {
   };
 }
 
-// A pastor's phone writes to the team and asks for five more minutes, as the screenshots show it.
-export function sendMessageAndFiveMinutes(phone, room, displayName, text) {
+// A pastor's phone as the screenshots show it: it writes to the team and asks for more time.
+export function pastorSender(phone, room, displayName) {
   const deviceId = crypto.randomUUID();
   const sentBy = { deviceId, displayName, role: "pastor" };
   const send = (payload) => phone.send(JSON.stringify(envelope(room, deviceId, payload)));
   const { sessionId } = room;
-  send({
-    type: "operational-message",
-    message: {
-      id: crypto.randomUUID(),
-      sessionId,
-      programmeItemId: null,
-      text,
-      urgent: false,
-      requiresAcknowledgement: false,
-      sentBy,
-      sentAtMs: Date.now(),
+  return {
+    deviceId,
+    message(text) {
+      send({
+        type: "operational-message",
+        message: {
+          id: crypto.randomUUID(),
+          sessionId,
+          programmeItemId: null,
+          text,
+          urgent: false,
+          requiresAcknowledgement: false,
+          sentBy,
+          sentAtMs: Date.now(),
+        },
+      });
     },
-  });
-  send({
-    type: "timing-request",
-    request: {
-      id: crypto.randomUUID(),
-      sessionId,
-      programmeItemId: null,
-      type: "adjust-time",
-      adjustmentMs: 300_000,
-      note: "",
-      requestedBy: sentBy,
-      requestedAtMs: Date.now(),
-      status: "pending",
+    fiveMoreMinutes() {
+      send({
+        type: "timing-request",
+        request: {
+          id: crypto.randomUUID(),
+          sessionId,
+          programmeItemId: null,
+          type: "adjust-time",
+          adjustmentMs: 300_000,
+          note: "",
+          requestedBy: sentBy,
+          requestedAtMs: Date.now(),
+          status: "pending",
+        },
+      });
     },
-  });
-  return deviceId;
+  };
 }

@@ -7,7 +7,7 @@ import { sharedServices, signUpAccount } from "../lib/accountServices.mjs";
 import { startRoom, waitFor } from "../web/join_page_room.mjs";
 import { runQuickTimerInRoom } from "./operatorRoom.mjs";
 import { REQUEST_BADGE } from "./pageScripts.mjs";
-import { openPhoneSocket, sendMessageAndFiveMinutes } from "./phoneSocket.mjs";
+import { openPhoneSocket, pastorSender } from "./phoneSocket.mjs";
 import { saveWindowScreenshot } from "./windowScreenshot.mjs";
 
 const room = await startRoom({ account: await signUpAccount(sharedServices()) });
@@ -17,12 +17,9 @@ try {
   const { port, pin } = room.room;
   await runQuickTimerInRoom(app);
   pastor = await openPhoneSocket(port, `/ws/${room.tokens.pastor}?pin=${pin}`);
-  sendMessageAndFiveMinutes(
-    pastor,
-    room.room,
-    "Pastor Daniel",
-    "The baptism runs long. Can the band hold the closing song?",
-  );
+  const sender = pastorSender(pastor, room.room, "Pastor Daniel");
+  sender.message("The baptism runs long. Can the band hold the closing song?");
+  sender.fiveMoreMinutes();
   await waitFor(async () => (await app.execute(REQUEST_BADGE)) === "2", {
     timeoutMs: 15_000,
     what: "both items in the inbox",
