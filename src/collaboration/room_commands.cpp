@@ -16,17 +16,37 @@ Failure with_system_text(std::string_view prefix, const boost::system::error_cod
   return fail(std::string(prefix) + error.message());
 }
 
+// Takes a stored room out of the slot, counting the stop; the caller fires its stop signal once
+// the lock is released.
+std::optional<Room> take_room(CollaborationHost::RoomSlot& slot) {
+  ++slot.stops;
+  std::optional<Room> taken = std::move(slot.room);
+  slot.room.reset();
+  return taken;
+}
+
+bool join_window_over(const Room& room, const RoomClocks& clocks) {
+  return clocks.monotonic() >= room.server_state.expires_at;
+}
+
 }  // namespace
 
 Result<boost::json::value> start_collaboration_room(CollaborationHost& host) {
   std::uint64_t stops_seen = 0;
+  std::optional<Room> expired;
   {
     auto slot = host.room_slot().lock();
     if (!slot) return fail(std::string(kRoomLockUnavailable));
-    // A stored room is answered as it is, whatever its age.
-    if (slot->room) return to_json(slot->room->descriptor);
+    // A room within its join window is answered as it is. One past it answers 410 to every
+    // phone: it is stopped and a new one is built in its place.
+    if (slot->room && !join_window_over(*slot->room, host.settings().clocks)) {
+      return to_json(slot->room->descriptor);
+    }
+    if (slot->room) expired = take_room(*slot);
+    // Counted after this start's own stop, so only a later stop makes it give way.
     stops_seen = slot->stops;
   }
+  if (expired) expired->stop_signal.fire();
 
   // Built without the slot's lock: binding and probing may take a moment.
   auto credentials = make_room_credentials();
@@ -81,9 +101,7 @@ Result<boost::json::value> stop_collaboration_room(CollaborationHost& host) {
   {
     auto slot = host.room_slot().lock();
     if (!slot) return fail(std::string(kRoomLockUnavailable));
-    ++slot->stops;
-    stopped = std::move(slot->room);
-    slot->room.reset();
+    stopped = take_room(*slot);
   }
   if (stopped) stopped->stop_signal.fire();
   return boost::json::value(nullptr);

@@ -7,8 +7,9 @@
 
 namespace koravent::collaboration {
 
-// The room's descriptor: of the running room, or of a new one started now. Runs on the
-// runtime: binding the listener and probing the network are done here.
+// The room's descriptor: of the running room while its join window is open, or of a new one
+// started now (a room past its window is stopped first). Runs on the runtime: binding the
+// listener and probing the network are done here.
 Result<boost::json::value> start_collaboration_room(CollaborationHost& host);
 
 // The running room's descriptor, or null.

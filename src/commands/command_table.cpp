@@ -2,9 +2,9 @@
 
 #include "app/lifecycle.h"
 #include "app/quit_app.h"
+#include "collaboration/cloud_room_command.h"
 #include "collaboration/room_commands.h"
 #include "collaboration/room_devices.h"
-#include "commands/unavailable_command.h"
 #include "common/environment.h"
 #include "config/asset_table.h"
 #include "exports/export_commands.h"
@@ -26,10 +26,21 @@ CommandBody room(CommandResult (*body)(collaboration::CollaborationHost&)) {
   return [body](const Injection& injected, const CallArguments&) { return body(*injected.host); };
 }
 
+// The cloud room command: the page's arguments handed on, the relay's answer given back.
+WaitingCommandBody cloud_room(OutboundHttp& outbound) {
+  return [&outbound](const Injection&, CallArguments arguments,
+                     boost::asio::any_io_executor runtime, CommandAnswer answer) {
+    collaboration::create_cloud_collaboration_room(
+        outbound,
+        {arguments.string("relayUrl"), arguments.optional_string("creationKey"),
+         arguments.optional_string("organisationId"), arguments.optional_string("feature")},
+        std::move(runtime), std::move(answer));
+  };
+}
+
 }  // namespace
 
 std::vector<CommandSpec> application_commands(OutboundHttp& outbound) {
-  const auto later = [](std::string_view name) { return unavailable_command(name); };
   return {
       {"quit_app", {}, Injected::App, CommandMode::Sync,
        [](const Injection& injected, const CallArguments&) {
@@ -83,7 +94,7 @@ std::vector<CommandSpec> application_commands(OutboundHttp& outbound) {
         {"creationKey", K::OptionalString},
         {"organisationId", K::OptionalString},
         {"feature", K::OptionalString}},
-       Injected::None, CommandMode::Task, later("create_cloud_collaboration_room")},
+       Injected::None, CommandMode::Task, cloud_room(outbound)},
   };
 }
 

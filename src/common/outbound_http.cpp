@@ -16,6 +16,17 @@ struct EasyHandle {
   }
 };
 
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  bool add(const std::string& line) {
+    curl_slist* longer = curl_slist_append(list, line.c_str());
+    if (longer == nullptr) return false;
+    list = longer;
+    return true;
+  }
+};
+
 struct Transfer {
   std::string body;
   std::size_t limit = 0;
@@ -44,9 +55,39 @@ void initialise_curl_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// "Name: value" as curl takes it; an empty value needs "Name;", since "Name:" removes the header.
+std::string header_line(const std::pair<std::string, std::string>& header) {
+  if (header.second.empty()) return header.first + ";";
+  return header.first + ": " + header.second;
+}
+
+bool set_reach(CURL* h, HttpReach reach) {
+  switch (reach) {
+    case HttpReach::OwnNetwork:
+      return curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_PROXY, "") == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_NOPROXY, "*") == CURLE_OK;
+    case HttpReach::Internet:
+      // Proxies come from the environment (curl reads it when none is set here); certificates
+      // from the system's store, curl's default on this platform.
+      return curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https,http") == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+  }
+  return false;
+}
+
+bool set_method(CURL* h, HttpMethod method, HeaderList& headers) {
+  if (method == HttpMethod::Get) return true;
+  // An empty body has no type: drop the form type curl would name.
+  return curl_easy_setopt(h, CURLOPT_POST, 1L) == CURLE_OK &&
+         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, 0L) == CURLE_OK &&
+         curl_easy_setopt(h, CURLOPT_POSTFIELDS, "") == CURLE_OK && headers.add("Content-Type:");
+}
+
 }  // namespace
 
-HttpAnswer http_get(const HttpGet& request, const std::atomic<bool>* stopping) {
+HttpAnswer http_request(const HttpRequest& request, const std::atomic<bool>* stopping) {
   initialise_curl_once();
   EasyHandle easy;
   if (easy.handle == nullptr) return HttpAnswer{HttpAnswer::Outcome::Unprepared, 0, std::nullopt};
@@ -54,12 +95,15 @@ HttpAnswer http_get(const HttpGet& request, const std::atomic<bool>* stopping) {
   Transfer transfer;
   transfer.limit = request.max_body_bytes;
   transfer.stopping = stopping;
+  HeaderList headers;
   CURL* h = easy.handle;
   bool prepared = curl_easy_setopt(h, CURLOPT_URL, request.url.c_str()) == CURLE_OK;
-  prepared = prepared && curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK;
+  prepared = prepared && set_reach(h, request.reach);
+  prepared = prepared && set_method(h, request.method, headers);
+  for (const auto& header : request.headers)
+    prepared = prepared && headers.add(header_line(header));
+  prepared = prepared && curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list) == CURLE_OK;
   prepared = prepared && curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
-  prepared = prepared && curl_easy_setopt(h, CURLOPT_PROXY, "") == CURLE_OK;
-  prepared = prepared && curl_easy_setopt(h, CURLOPT_NOPROXY, "*") == CURLE_OK;
   // The path is sent as given: its encoding is the caller's.
   prepared = prepared && curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK;
   prepared = prepared && curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
@@ -92,14 +136,14 @@ OutboundHttp::~OutboundHttp() {
   stop();
 }
 
-void OutboundHttp::get(HttpGet request, boost::asio::any_io_executor reply_on,
-                       std::function<void(HttpAnswer)> answer) {
+void OutboundHttp::send(HttpRequest request, boost::asio::any_io_executor reply_on,
+                        std::function<void(HttpAnswer)> answer) {
   boost::asio::post(pool_, [this, request = std::move(request), reply_on = std::move(reply_on),
                             answer = std::move(answer)]() mutable {
     HttpAnswer result{HttpAnswer::Outcome::Unprepared, 0, std::nullopt};
     // Nothing may escape a thread of the pool.
     try {
-      result = http_get(request, &stopping_);
+      result = http_request(request, &stopping_);
     } catch (...) {
     }
     boost::asio::post(reply_on, [answer = std::move(answer), result = std::move(result)]() mutable {

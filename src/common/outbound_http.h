@@ -8,16 +8,35 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace koravent {
 
-// One GET to a peer on the operator's own network.
-struct HttpGet {
+// Where a request goes, which decides how it may travel.
+enum class HttpReach {
+  // A peer on the operator's own network: http only, never through a proxy (an environment
+  // proxy must not see LAN traffic).
+  OwnNetwork,
+  // A service on the internet: https verified against the system's certificate store (http is
+  // the caller's choice, for loopback), through the proxy the environment names.
+  Internet,
+};
+
+enum class HttpMethod { Get, Post };
+
+// One request. Redirects are never followed: a 3xx is answered as it came.
+struct HttpRequest {
   std::string url;
   // On the whole request: connecting, sending and reading the answer.
   std::chrono::milliseconds timeout{4000};
   // A longer body is not kept.
   std::size_t max_body_bytes = 4 * 1024 * 1024;
+  HttpMethod method = HttpMethod::Get;
+  // Sent in this order after the client's own; a POST carries an empty body. Values must hold
+  // no line break: the caller checks them.
+  std::vector<std::pair<std::string, std::string>> headers;
+  HttpReach reach = HttpReach::OwnNetwork;
 };
 
 struct HttpAnswer {
@@ -34,10 +53,9 @@ struct HttpAnswer {
   std::optional<std::string> body;
 };
 
-// A blocking GET on the calling thread: one easy handle, http only, no redirect followed and no
-// proxy (an environment proxy must not see LAN traffic, nor a redirect lead it elsewhere).
-// `stopping` aborts a transfer under way when it turns true.
-HttpAnswer http_get(const HttpGet& request, const std::atomic<bool>* stopping = nullptr);
+// A blocking request on the calling thread, on one easy handle of its own. `stopping` aborts a
+// transfer under way when it turns true.
+HttpAnswer http_request(const HttpRequest& request, const std::atomic<bool>* stopping = nullptr);
 
 // A few threads of their own for outbound HTTP, so a silent peer never holds a runtime thread.
 class OutboundHttp {
@@ -47,9 +65,9 @@ class OutboundHttp {
   OutboundHttp(const OutboundHttp&) = delete;
   OutboundHttp& operator=(const OutboundHttp&) = delete;
 
-  // Runs the GET on one of the service's threads, then `answer` on `reply_on` (the runtime).
-  void get(HttpGet request, boost::asio::any_io_executor reply_on,
-           std::function<void(HttpAnswer)> answer);
+  // Runs the request on one of the service's threads, then `answer` on `reply_on` (the runtime).
+  void send(HttpRequest request, boost::asio::any_io_executor reply_on,
+            std::function<void(HttpAnswer)> answer);
 
   // Aborts the transfers under way and joins the threads. Idempotent.
   void stop();
@@ -59,7 +77,7 @@ class OutboundHttp {
   boost::asio::thread_pool pool_;
 };
 
-// Enough that a launch, an item and an end macro never wait for each other.
+// Enough that a launch, an item and an end macro never wait for each other, nor for a relay.
 constexpr unsigned kOutboundHttpThreads = 4;
 
 }  // namespace koravent

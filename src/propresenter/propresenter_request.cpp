@@ -41,8 +41,8 @@ commands::WaitingCommandBody propresenter_request_command(OutboundHttp& outbound
     auto url = propresenter_url(arguments.string("host"), arguments.port("port"),
                                 arguments.string("path"));
     if (!url) return answer(fail(url.error()));
-    outbound.get(
-        HttpGet{std::move(url).value(), timeout, kMaxBodyBytes}, std::move(runtime),
+    outbound.send(
+        HttpRequest{std::move(url).value(), timeout, kMaxBodyBytes}, std::move(runtime),
         [answer = std::move(answer)](HttpAnswer result) { answer(propresenter_reply(result)); });
   };
 }

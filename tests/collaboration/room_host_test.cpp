@@ -24,7 +24,7 @@ std::uint16_t port_of(const boost::json::object& descriptor) {
   return descriptor.at("port").to_number<std::uint16_t>();
 }
 
-TEST_F(RoomHostTest, StartAnswersOneCompactDescriptorThatGetAndLaterStartsRepeat) {
+TEST_F(RoomHostTest, StartAnswersOneCompactDescriptorThatGetAndStartsRepeatWithinTheWindow) {
   const auto first = serialized(start_collaboration_room(host_));
   const std::regex form(
       R"re(\{"transport":"local","sessionId":"([0-9a-f]{32})","port":([1-9][0-9]*),)re"
@@ -42,10 +42,33 @@ TEST_F(RoomHostTest, StartAnswersOneCompactDescriptorThatGetAndLaterStartsRepeat
 
   EXPECT_EQ(serialized(start_collaboration_room(host_)), first);
   EXPECT_EQ(serialized(get_collaboration_room(host_)), first);
-  // Even long after the join window has closed, the same room comes back.
-  clocks_.advance(13h);
+  // To the last second of its join window.
+  clocks_.advance(43'199s);
   EXPECT_EQ(serialized(start_collaboration_room(host_)), first);
   EXPECT_EQ(serialized(get_collaboration_room(host_)), first);
+}
+
+TEST_F(RoomHostTest, AStartAfterTheJoinWindowReplacesTheRoomThatNowRefusesEveryone) {
+  const auto old = start_room();
+  const auto old_port = port_of(old);
+  const std::string socket_url(old.at("mediaSocketUrl").as_string());
+  testing::TestSocket device;
+  ASSERT_EQ(device.open(old_port, socket_url.substr(socket_url.find("/ws/"))), 101);
+
+  clocks_.advance(43'200s);
+  // A get still shows the room as it was.
+  EXPECT_EQ(serialized(get_collaboration_room(host_)), boost::json::serialize(old));
+
+  const auto fresh = start_room();
+  ASSERT_FALSE(fresh.empty());
+  for (const auto* key : {"sessionId", "pin", "port", "mediaUrl", "observerUrl"}) {
+    EXPECT_NE(fresh.at(key), old.at(key)) << key;
+  }
+  EXPECT_EQ(serialized(get_collaboration_room(host_)), boost::json::serialize(fresh));
+  EXPECT_EQ(serialized(start_collaboration_room(host_)), boost::json::serialize(fresh));
+  EXPECT_TRUE(device.closed_within(5s));
+  EXPECT_TRUE(testing::eventually([&] { return !testing::port_accepts(old_port); }));
+  EXPECT_TRUE(testing::port_accepts(port_of(fresh)));
 }
 
 TEST_F(RoomHostTest, StopReleasesThePortAndClosesEveryConnectionOfTheRoom) {
