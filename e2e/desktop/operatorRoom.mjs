@@ -13,8 +13,16 @@ export async function windowJoinsRoom(app, pathname = "/") {
   await waitFor(() => app.execute(SHELL_READY), { timeoutMs: 20_000, what: "the shell" });
   await app.execute(`location.assign(arguments[0]);`, [pathname]);
   return waitFor(
-    async () =>
-      (await app.call("list_collaboration_devices")).find((device) => device.role === "media"),
+    async () => {
+      let answer;
+      try {
+        answer = await app.invoke("list_collaboration_devices");
+      } catch {
+        return false; // the driver asked the page that was unloading: ask the new one
+      }
+      if (!answer.ok) throw new Error(`list_collaboration_devices was refused: ${answer.error}`);
+      return answer.value.find((device) => device.role === "media");
+    },
     { timeoutMs: 20_000, what: "the main window's media connection" },
   );
 }
