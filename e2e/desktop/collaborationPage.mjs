@@ -7,19 +7,24 @@ export const REQUEST_CENTRE = "#media-request-centre";
 export const ROLE_LINKS = "#quiz-coordinator-links";
 export const TEAM_CHAT = "#team-communication";
 
-// The role links in the order the page offers them, with the descriptor field each one shares.
-export const ROLE_LINK_ORDER = [
-  ["Event Lead", (room) => room.pastorUrl],
-  ["Coordinator", (room) => room.protocolUrl],
-  ["Operator", (room) => room.mediaUrl],
-  ["Audience Display", (room) => room.observerUrl],
-  [
-    "Quiz Coordinator",
-    (room) => (room.transport === "local" ? `${room.observerUrl}?view=quiz` : `${room.observerUrl}&view=quiz`),
-  ],
+// The role links' labels in the order the page offers them.
+export const ROLE_LABELS = [
+  "Event Lead",
+  "Coordinator",
+  "Operator",
+  "Audience Display",
+  "Quiz Coordinator",
 ];
 
 export const SECTION_TEXT = `return document.querySelector(arguments[0])?.textContent ?? "";`;
+
+// The links a section shows as text, in order: every innermost element that holds only a link.
+export const SHOWN_LINKS = `
+  const section = document.querySelector(arguments[0]);
+  return [...(section?.querySelectorAll("*") ?? [])]
+    .filter((element) => element.children.length === 0)
+    .map((element) => element.textContent.trim())
+    .filter((text) => /^(https?|wss?):\\/\\/\\S+$/.test(text));`;
 
 // Presses the network mode's choice, whatever control draws it (a button, a radio or its label).
 const CHOOSE_MODE = `
@@ -142,20 +147,18 @@ export function collaborationPage(app) {
   return page;
 }
 
-// Which role links the page shows, in order: each label followed by its link, in the section's
-// text. Answers the labels found in order, so a test compares them with ROLE_LINK_ORDER.
-export function roleLinksInOrder(sectionText, room) {
+// Of the expected [label, link] pairs, those the section's text holds in this order, each
+// label followed by its link.
+export function roleLinksInOrder(sectionText, expected) {
   const found = [];
   let from = 0;
-  for (const [label, link] of ROLE_LINK_ORDER) {
+  for (const [label, link] of expected) {
     const at = sectionText.indexOf(label, from);
     if (at < 0) break;
-    const linkAt = sectionText.indexOf(link(room), at + label.length);
+    const linkAt = sectionText.indexOf(link, at + label.length);
     if (linkAt < 0) break;
-    found.push([label, link(room)]);
-    from = linkAt + link(room).length;
+    found.push([label, link]);
+    from = linkAt + link.length;
   }
   return found;
 }
-
-export { MAIN_TEXT };

@@ -10,9 +10,10 @@ import { signInThroughDialog } from "./accountDialog.mjs";
 import {
   collaborationPage,
   REQUEST_CENTRE,
-  ROLE_LINK_ORDER,
+  ROLE_LABELS,
   ROLE_LINKS,
   roleLinksInOrder,
+  SHOWN_LINKS,
   TEAM_CHAT,
 } from "./collaborationPage.mjs";
 import { useRunningProgram, waitFor } from "./harness.mjs";
@@ -21,14 +22,14 @@ import { join, openPhones, text } from "./phoneBrowser.mjs";
 // Every link of the room names loopback, and the phones only ever connect there.
 process.env.KORAVENT_LAN_PROBE_TARGET = "127.0.0.1";
 
-const linkOf = (label) => ROLE_LINK_ORDER.find(([name]) => name === label)[1];
-
 describe("a local room run from the Collaboration page", () => {
   const program = useRunningProgram();
   let app;
   let page;
   let phones;
   let room;
+  // The page's links by label, as it shows them.
+  let shown;
   const joined = {};
 
   before(async () => {
@@ -53,19 +54,23 @@ describe("a local room run from the Collaboration page", () => {
     const main = await page.mainText();
     assert.equal(/Session PIN\s*(\d{6})/.exec(main)?.[1], room.pin);
     assert.ok(main.includes(`Host: ${room.localAddress}`), main);
-    assert.deepEqual(roleLinksInOrder(await page.sectionText(ROLE_LINKS), room), [
+    const expected = [
       ["Event Lead", room.pastorUrl],
       ["Coordinator", room.protocolUrl],
       ["Operator", room.mediaUrl],
       ["Audience Display", room.observerUrl],
       ["Quiz Coordinator", `${room.observerUrl}?view=quiz`],
-    ]);
+    ];
+    const links = await app.execute(SHOWN_LINKS, [ROLE_LINKS]);
+    shown = Object.fromEntries(ROLE_LABELS.map((label, at) => [label, links[at]]));
+    assert.deepEqual(roleLinksInOrder(await page.sectionText(ROLE_LINKS), expected), expected);
+    assert.deepEqual(links, expected.map(([, link]) => link));
     await page.shows("Communication is live");
     await page.shows("No pending requests.", { within: REQUEST_CENTRE });
   });
 
   test("the Quiz Coordinator link opens a read-only display of the room", async () => {
-    const display = await phones.open(linkOf("Quiz Coordinator")(room));
+    const display = await phones.open(shown["Quiz Coordinator"]);
     assert.equal(await text(display.page, "#role-badge"), "Read-only display");
     await join(display.page, room.pin);
     joined.display = display;
@@ -76,7 +81,7 @@ describe("a local room run from the Collaboration page", () => {
       ["pastor", "Event Lead"],
       ["protocol", "Coordinator"],
     ]) {
-      const phone = await phones.open(linkOf(label)(room));
+      const phone = await phones.open(shown[label]);
       await join(phone.page, room.pin);
       joined[role] = phone;
       await page.shows(`${(await phone.deviceId()).slice(0, 8)} · active`);
