@@ -1,6 +1,13 @@
 // Scripts the desktop tests run in the page through the driver.
 
 export const SHELL_READY = `return document.querySelector('nav[aria-label="Main"]') !== null;`;
+// Follows the sidebar's entry to this path, as a click on it does (no reload of the page).
+export const OPEN_FROM_SIDEBAR = `
+  const entry = document.querySelector('nav[aria-label="Main"] a[href="' + arguments[0] + '"]');
+  if (!entry) return false;
+  entry.click();
+  return true;`;
+export const PATHNAME = `return location.pathname;`;
 export const MAIN_TEXT = `return document.querySelector("main")?.textContent ?? "";`;
 
 // Clicks the enabled button with exactly this text, inside the given part of the page.

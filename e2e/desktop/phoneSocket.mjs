@@ -2,6 +2,7 @@
 import crypto from "node:crypto";
 import net from "node:net";
 
+import { envelope } from "../web/join_page_room.mjs";
 import { waitFor } from "./harness.mjs";
 
 // A phone's WebSocket, small and strict: masked text frames out, every text frame kept.
@@ -63,5 +64,47 @@ export async function openPhoneSocket(port, target) {
       socket.write(Buffer.concat([header, mask, masked]));
     },
     destroy: () => socket.destroy(),
+  };
+}
+
+// A pastor's phone as the screenshots show it: it writes to the team and asks for more time.
+export function pastorSender(phone, room, displayName) {
+  const deviceId = crypto.randomUUID();
+  const sentBy = { deviceId, displayName, role: "pastor" };
+  const send = (payload) => phone.send(JSON.stringify(envelope(room, deviceId, payload)));
+  const { sessionId } = room;
+  return {
+    deviceId,
+    message(text) {
+      send({
+        type: "operational-message",
+        message: {
+          id: crypto.randomUUID(),
+          sessionId,
+          programmeItemId: null,
+          text,
+          urgent: false,
+          requiresAcknowledgement: false,
+          sentBy,
+          sentAtMs: Date.now(),
+        },
+      });
+    },
+    fiveMoreMinutes() {
+      send({
+        type: "timing-request",
+        request: {
+          id: crypto.randomUUID(),
+          sessionId,
+          programmeItemId: null,
+          type: "adjust-time",
+          adjustmentMs: 300_000,
+          note: "",
+          requestedBy: sentBy,
+          requestedAtMs: Date.now(),
+          status: "pending",
+        },
+      });
+    },
   };
 }
