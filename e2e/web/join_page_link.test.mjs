@@ -80,7 +80,7 @@ describe("the join page on a relay's link", () => {
   before(async () => {
     const services = localServices();
     relayUrl = services.relay;
-    accessToken = await signUp(services.accounts);
+    accessToken = await signUp(services);
     browser = await launchChromium();
   });
 

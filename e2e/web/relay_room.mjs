@@ -6,30 +6,17 @@ import crypto from "node:crypto";
 import path from "node:path";
 import { createRequire } from "node:module";
 
+import { sharedServices, signUpAccount } from "../lib/accountServices.mjs";
 import { waitFor, webDir } from "./harness.mjs";
 
 const WebSocket = createRequire(path.join(webDir, "package.json"))("ws");
 
-// The build setting's default, as the web build takes it.
-const ACCOUNTS_PUBLIC_KEY =
-  process.env.KORAVENT_ACCOUNTS_PUBLIC_KEY ??
-  "koravent_publishable_Qm7tXw2RzPa5LcHd8JyNvK_3fGsT6bE";
-
-// The addresses of the running account service and relay. Throws, so that every test of the
-// caller fails, when they are not up: these tests must never pass without the relay.
+// The running account service and relay. Throws, so that every test of the caller fails, when
+// they are not up: these tests must never pass without the relay.
 export function localServices() {
-  const ready = process.env.KORAVENT_SERVICES;
-  if (!ready) {
-    throw new Error(
-      "KORAVENT_SERVICES is not set: the local services are not up. `make test` starts them; " +
-        "by hand, run scripts/services --test-mode and export its line as KORAVENT_SERVICES.",
-    );
-  }
-  const services = JSON.parse(ready);
-  if (!services.accounts || !services.relay) {
-    throw new Error(
-      `the local services run without an account service or relay: ${ready}`,
-    );
+  const services = sharedServices();
+  if (!services.relay) {
+    throw new Error(`the local services run without a relay: ${process.env.KORAVENT_SERVICES}`);
   }
   return services;
 }
@@ -48,22 +35,9 @@ async function postJson(url, headers, body) {
   return JSON.parse(text);
 }
 
-// A fresh account's access token.
-export async function signUp(accountsUrl) {
-  const session = await postJson(
-    `${accountsUrl}/auth/v1/signup`,
-    { apikey: ACCOUNTS_PUBLIC_KEY, "content-type": "application/json" },
-    JSON.stringify({
-      email: `viewer-${crypto.randomUUID()}@example.org`,
-      password: "a long enough password",
-      data: {
-        terms_version: "pilot-2026-09-22",
-        privacy_version: "pilot-2026-09-22",
-        consented_at: new Date().toISOString(),
-      },
-    }),
-  );
-  return session.access_token;
+// A fresh account's access token; the account has no workspace.
+export async function signUp(services) {
+  return (await signUpAccount(services, { ensureWorkspace: false })).accessToken;
 }
 
 // A new room's descriptor: the request the desktop sends (empty body, bearer token, feature),

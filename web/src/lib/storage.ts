@@ -46,6 +46,7 @@ export const writeLocal = (key: string, value: string): boolean =>
 export const readSession = (key: string): string | null => readFrom("sessionStorage", key);
 export const writeSession = (key: string, value: string): boolean =>
   writeTo("sessionStorage", key, value);
+export const removeLocal = (key: string): void => removeFrom("localStorage", key);
 export const removeSession = (key: string): void => removeFrom("sessionStorage", key);
 
 // The parsed JSON under a key, or undefined when the key is absent, empty or not JSON.

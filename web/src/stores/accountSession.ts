@@ -2,7 +2,7 @@
 // every window. Hooks and stores follow it through one in-window subscription, told of every
 // write and clear here and of the key's storage events from other windows.
 import { useMemo, useSyncExternalStore } from "react";
-import { parseJson, readLocal, writeLocal } from "../lib/storage";
+import { parseJson, readLocal, removeLocal, writeLocal } from "../lib/storage";
 import { workspaceRoles, type WorkspaceRole } from "../lib/workspaceRoles";
 import { createListeners } from "./storeCore";
 
@@ -88,11 +88,7 @@ export function raiseAccountChangeCounter(): void {
 
 export function clearAccountSession(): void {
   raiseAccountChangeCounter();
-  try {
-    window.localStorage.removeItem(ACCOUNT_SESSION_KEY);
-  } catch {
-    // Storage that cannot be written holds no session we could remove.
-  }
+  removeLocal(ACCOUNT_SESSION_KEY);
   listeners.notify();
   if (typeof window !== "undefined") window.dispatchEvent(new Event(ACCOUNT_CHANGED_EVENT));
 }
