@@ -4,6 +4,7 @@ import { useEffect, useState, useSyncExternalStore } from "react";
 import { randomUuid } from "../lib/randomId";
 import { createStateChannel } from "../lib/stateChannel";
 import { createRoomTimerEngine } from "./roomTimerEngine";
+import { roomTimerViews, type RoomTimerView } from "./roomTimerReadout";
 import {
   ROOM_TIMERS_CHANNEL,
   ROOM_TIMERS_STORAGE_KEY,
@@ -12,7 +13,15 @@ import {
 } from "./roomTimerTypes";
 
 export * from "./roomTimerTypes";
-export { isRoomCounting, roomRemainingSeconds, roomTimerState } from "./roomTimerReadout";
+export {
+  isRoomCounting,
+  roomColour,
+  roomRemainingSeconds,
+  roomTimerState,
+  roomTimerViews,
+  type RoomColour,
+  type RoomTimerView,
+} from "./roomTimerReadout";
 
 // A page without any UUID generator still gets a unique id.
 function newRoomId(now: number): string {
@@ -49,4 +58,9 @@ export function useRoomTimers(): TimerRoomsState {
     return () => clearInterval(refresh);
   }, []);
   return state;
+}
+
+// Every room as outputs show it, read at this render.
+export function useRoomTimerViews(): RoomTimerView[] {
+  return roomTimerViews(useRoomTimers().rooms, Date.now());
 }
