@@ -119,17 +119,8 @@ describe("the room snapshot", () => {
     vi.advanceTimersByTime(400);
     fixture.sockets.last().open();
     const snapshot = lastSnapshot(fixture.sockets.last());
-    expect(Object.keys(snapshot)).toEqual([
-      "sessionId",
-      "roomName",
-      "hostNowMs",
-      "revision",
-      "timer",
-      "devices",
-      "pendingRequests",
-      "recentMessages",
-    ]);
-    expect(snapshot).toEqual({
+    // Written in wire order: the keys must leave in this order too.
+    const expectedSnapshot = {
       sessionId: "relay-room-a",
       roomName: "Room A",
       hostNowMs: at,
@@ -152,22 +143,10 @@ describe("the room snapshot", () => {
       devices: [],
       pendingRequests: [],
       recentMessages: [],
-    });
-    expect(Object.keys(snapshot.timer)).toEqual([
-      "programmeId",
-      "programmeItemId",
-      "programmeItemTitle",
-      "hostNowMs",
-      "startedAtMs",
-      "pausedAtMs",
-      "endsAtMs",
-      "durationMs",
-      "remainingMs",
-      "adjustmentMs",
-      "running",
-      "projectedFinishMs",
-      "revision",
-    ]);
+    };
+    expect(snapshot).toEqual(expectedSnapshot);
+    expect(Object.keys(snapshot)).toEqual(Object.keys(expectedSnapshot));
+    expect(Object.keys(snapshot.timer)).toEqual(Object.keys(expectedSnapshot.timer));
   });
 
   it.each([

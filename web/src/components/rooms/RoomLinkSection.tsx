@@ -17,7 +17,7 @@ export function RoomLinkSection({ room }: { room: TimerRoom }) {
   const [qrOpen, setQrOpen] = useState(false);
 
   return (
-    <section className="mt-4 border-t pt-3" aria-label={`${room.name} internet display`}>
+    <section className="border-t pt-3" aria-label={`${room.name} internet display`}>
       <h3 className="text-sm font-semibold">Internet display</h3>
       <p className="text-xs text-muted-foreground">
         Secure, read-only link for this room only. Expires after 12 hours.
