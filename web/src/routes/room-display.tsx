@@ -31,7 +31,7 @@ function RoomDisplay() {
     );
   }
   return (
-    <main className="min-h-screen bg-black">
+    <main className="bg-black">
       <RoomTimerCanvas room={room} fullscreen />
     </main>
   );

@@ -1,4 +1,5 @@
 // One room timer as a stage screen shows it: the name, the clock and the state word on black.
+// Sizes follow the box (the whole view when fullscreen), so a preview is the screen made small.
 import { formatClock } from "../../lib/formatClock";
 import { cn } from "../../lib/utils";
 import {
@@ -33,12 +34,13 @@ export function RoomTimerCanvas({
       data-testid="room-timer-canvas"
       className={cn(
         "flex w-full flex-col items-center justify-center bg-black text-center",
-        fullscreen ? "min-h-screen" : "h-full",
+        fullscreen ? "h-screen" : "h-full",
       )}
+      style={{ containerType: "size" }}
     >
       <p
-        className="max-w-[90vw] overflow-hidden text-ellipsis whitespace-nowrap uppercase text-white/75"
-        style={{ letterSpacing: "0.18em", fontSize: "clamp(1rem, 4vw, 3rem)" }}
+        className="max-w-[90cqw] overflow-hidden text-ellipsis whitespace-nowrap uppercase text-white/75"
+        style={{ letterSpacing: "0.18em", fontSize: "clamp(1rem, 4cqw, 3rem)" }}
       >
         {room.name}
       </p>
@@ -47,16 +49,16 @@ export function RoomTimerCanvas({
           "font-mono font-bold tabular-nums leading-none",
           clockColour[roomColour(remaining, state)],
         )}
-        style={{ marginTop: "4vh", fontSize: "min(30vw, 48vh)" }}
+        style={{ marginTop: "4cqh", fontSize: "min(30cqw, 48cqh)" }}
       >
         {formatClock(remaining)}
       </p>
       <p
         className="uppercase text-white/40"
         style={{
-          marginTop: "4vh",
+          marginTop: "4cqh",
           letterSpacing: "0.22em",
-          fontSize: "clamp(0.75rem, 2vw, 1.2rem)",
+          fontSize: "clamp(0.75rem, 2cqw, 1.2rem)",
         }}
       >
         {state}
