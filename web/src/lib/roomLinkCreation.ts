@@ -2,6 +2,7 @@
 // a display room, and the descriptor it answers becomes the room's link.
 import type { AccountSession } from "../stores/accountSession";
 import type { AccountMode } from "./accountGate";
+import { cloudFailureText } from "./failureText";
 import { isRoomDescriptor, type RoomDescriptor } from "./room";
 
 export const CREATING_LINK = "Creating secure link…";
@@ -16,10 +17,6 @@ export interface LinkCreationSources {
   setBusy(busy: boolean): void;
   setError(text: string): void;
 }
-
-// Native refusals arrive as texts, the account client's failures as errors.
-const shownFailure = (failure: unknown): string =>
-  failure instanceof Error ? failure.message : String(failure);
 
 export async function createRoomDisplayLink(sources: LinkCreationSources): Promise<void> {
   if (sources.mode !== "authenticated") {
@@ -43,7 +40,7 @@ export async function createRoomDisplayLink(sources: LinkCreationSources): Promi
     if (!isRoomDescriptor(descriptor)) throw "relay returned an invalid room descriptor";
     sources.keepLink(descriptor);
   } catch (failure) {
-    sources.setError(shownFailure(failure));
+    sources.setError(cloudFailureText(failure));
   } finally {
     sources.setBusy(false);
   }

@@ -10,9 +10,16 @@ import { roomDisplayLinks } from "../../stores/roomDisplayLinks";
 import type { TimerRoom } from "../../stores/roomTimerTypes";
 import { RoomLinkSection } from "./RoomLinkSection";
 
-vi.mock("../../stores/accountClient", async (importOriginal) =>
-  (await import("../../test/account")).confirmingAccountClient(await importOriginal()),
-);
+// The session check answers the stored session, or fails as set here.
+const sessionCheck = vi.hoisted(() => ({ failure: null as Error | null }));
+vi.mock("../../stores/accountClient", async (importOriginal) => {
+  const client = (await import("../../test/account")).confirmingAccountClient(
+    await importOriginal(),
+  );
+  const getValidSession = () =>
+    sessionCheck.failure === null ? client.getValidSession() : Promise.reject(sessionCheck.failure);
+  return { ...client, getValidSession };
+});
 
 const room: TimerRoom = {
   id: "room-a",
@@ -36,6 +43,7 @@ function renderSection(mode: AccountMode) {
 const createButton = () => screen.getByRole("button", { name: /Create internet link|Creating/ });
 
 beforeEach(() => {
+  sessionCheck.failure = null;
   localStorage.clear();
   sessionStorage.clear();
   for (const link of roomDisplayLinks.getLinks()) roomDisplayLinks.remove(link.timerRoomId);
@@ -60,12 +68,16 @@ describe("creating a room's internet link", () => {
     },
   );
 
-  it("shows the relay's refusal under the section and stores nothing", async () => {
+  it.each([
+    ["the relay's refusal", null, EXPIRED],
+    ["an unanswered session check", new Error(""), "Account service temporarily unavailable."],
+  ])("shows %s under the section and stores nothing", async (_case, checkFailure, shown) => {
     storeAccount("org-1");
+    sessionCheck.failure = checkFailure;
     stubDesktopHost(() => Promise.reject(EXPIRED));
     const showSignIn = renderSection("authenticated");
     await act(async () => fireEvent.click(createButton()));
-    expect((await screen.findByRole("alert")).textContent).toContain(EXPIRED);
+    expect((await screen.findByRole("alert")).textContent).toBe(shown);
     expect((createButton() as HTMLButtonElement).disabled).toBe(false);
     expect(showSignIn).not.toHaveBeenCalled();
     expect(roomDisplayLinks.getLinks()).toEqual([]);
