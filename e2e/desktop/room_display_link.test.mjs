@@ -19,9 +19,13 @@ const STORED_LINKS = `return JSON.parse(sessionStorage.getItem(arguments[0]) ?? 
 const BADGE = `
   return document.querySelector('${CARD} [data-testid="room-link-connection"]')?.textContent ?? null;`;
 
+const OFFERS_NEW_LINK = `
+  return [...document.querySelectorAll('${CARD} button')]
+    .some((button) => button.textContent.trim() === "Create internet link");`;
+
 // The viewer's clock text for whole seconds, as the viewer page writes it.
 const clockText = (seconds) =>
-  `${String(Math.floor(seconds / 60)).padStart(2, "0")}:${String(seconds % 60).padStart(2, "0")}`;
+  `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
 
 describe("a room timer's internet display link", () => {
   const program = useRunningProgram();
@@ -78,14 +82,14 @@ describe("a room timer's internet display link", () => {
       timeoutMs: 15_000,
       what: "the room's name on the viewer",
     });
-    await viewerShows(/^05:00$/, "the ready room's clock on the viewer");
+    await viewerShows(/^5:00$/, "the ready room's clock on the viewer");
   });
 
   test("the viewer follows start, +1 min and pause on the desktop", async () => {
     await rooms.click("Start");
-    await viewerShows(/^04:5\d$/, "the viewer to count down");
+    await viewerShows(/^4:5\d$/, "the viewer to count down");
     await rooms.click("+1 min");
-    await viewerShows(/^05:5\d$/, "the added minute on the viewer");
+    await viewerShows(/^5:5\d$/, "the added minute on the viewer");
     await rooms.click("Pause");
     await viewerStandsAtPausedTime();
   });
@@ -108,14 +112,6 @@ describe("a room timer's internet display link", () => {
     assert.deepEqual(await app.execute(STORED_LINKS, [LINKS_KEY]), []);
     const ended = await fetch(link.descriptor.observerUrl, { signal: AbortSignal.timeout(10_000) });
     assert.equal(ended.status, 410);
-    await waitFor(
-      () =>
-        app.execute(
-          `return document.querySelector('${CARD} section')?.textContent.includes("Create internet link");`,
-        ),
-      {
-        what: "the card to offer a new link",
-      },
-    );
+    await waitFor(() => app.execute(OFFERS_NEW_LINK), { what: "the card to offer a new link" });
   });
 });
