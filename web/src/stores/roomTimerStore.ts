@@ -4,6 +4,7 @@ import { useEffect, useState, useSyncExternalStore } from "react";
 import { randomUuid } from "../lib/randomId";
 import { createStateChannel } from "../lib/stateChannel";
 import { createRoomTimerEngine } from "./roomTimerEngine";
+import { startingFirst } from "./storeCore";
 import { roomTimerViews, type RoomTimerView } from "./roomTimerReadout";
 import {
   ROOM_TIMERS_CHANNEL,
@@ -37,7 +38,8 @@ const engine = createRoomTimerEngine({
   newRoomId,
 });
 
-export const roomTimerStore: RoomTimerActions = engine.actions;
+// Each action starts the store first, so none acts on the never-loaded initial state.
+export const roomTimerStore: RoomTimerActions = startingFirst(engine.actions, engine.ensureStarted);
 export const ensureRoomTimersStarted = (): void => engine.ensureStarted();
 // True once this window's store has read storage: before that its room list is not the truth.
 export const roomTimersStarted = (): boolean => engine.hasStarted();
