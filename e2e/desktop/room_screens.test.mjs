@@ -6,24 +6,14 @@ import { before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
 import { useRunningProgram, waitFor } from "./harness.mjs";
-import { CHOOSE, CLICK, OPEN_FROM_SIDEBAR, SHELL_READY, STORED } from "./pageScripts.mjs";
+import { CHOOSE, CLICK, STORED } from "./pageScripts.mjs";
+import { CARD, CARD_CLOCK, roomsPage, ROOMS_KEY } from "./roomsPage.mjs";
 
 // Read by the program as it starts: Xvfb shows GDK one monitor only.
 process.env.KORAVENT_TEST_MONITORS = "1920x1080+0+0,1280x720+1920+0";
 
 const ROOM = "Breakout";
-const CARD = `article[data-room-id]`;
 const OUTPUTS_KEY = "koravent.outputs.live.v1";
-const ROOMS_KEY = "koravent.timer-rooms.v1";
-
-// Types into the new room field as a person would, so React sees the change.
-const TYPE_ROOM_NAME = `
-  const field = document.querySelector('input[placeholder="e.g. Quiz Participant 1"]');
-  if (!field) return false;
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, arguments[0]);
-  field.dispatchEvent(new Event("input", { bubbles: true }));
-  return true;`;
-const CARD_CLOCK = `return document.querySelector('${CARD} [data-testid="room-clock"]')?.textContent ?? null;`;
 const SECOND_MONITOR = `
   const select = document.querySelector('select[aria-label="' + arguments[0] + '"]');
   return [...(select?.options ?? [])].find((option) => option.value === "monitor-1920-0")?.textContent ?? null;`;
@@ -64,11 +54,7 @@ describe("room timers on stage screens", () => {
   before(async () => {
     app = program.app;
     mainHandle = await app.request("GET", "/window");
-    await waitFor(() => app.execute(SHELL_READY), { what: "the shell of the page" });
-    assert.equal(await inMain(OPEN_FROM_SIDEBAR, ["/rooms"]), true);
-    await waitFor(() => inMain(TYPE_ROOM_NAME, [ROOM]), { what: "the rooms page" });
-    await waitFor(() => inMain(CLICK, ["Add room", "main"]), { what: "an enabled Add room" });
-    await waitFor(async () => (await inMain(CARD_CLOCK)) === "05:00", { what: "the room's card" });
+    await roomsPage(app).addRoom(ROOM);
   });
 
   test("a room put on the second monitor opens there and shows its name and clock", async () => {
