@@ -16,13 +16,3 @@ export function ComingPage({ heading, children }: { heading: string; children?: 
     </AppShell>
   );
 }
-
-// Holds the place of a display window's page, which draws on its own and has no shell.
-export function ComingDisplay({ heading }: { heading: string }) {
-  return (
-    <div className="flex min-h-screen flex-col items-center justify-center gap-3 bg-stage p-8 text-center text-stage-foreground">
-      <h1 className="text-3xl font-bold tracking-tight">{heading}</h1>
-      <p className="opacity-70">This display arrives in a coming version of Koravent.</p>
-    </div>
-  );
-}

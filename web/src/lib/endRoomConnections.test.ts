@@ -1,7 +1,9 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { stubDesktopHost } from "../test/desktopHost";
 import { endRoomConnections } from "./endRoomConnections";
 import { ACTIVE_CLOUD_ROOM_KEY, HOST_DEVICE_ID_KEY, ROOM_CHANGED_EVENT } from "./room";
+import { storedLink } from "../test/roomLinks";
+import { ROOM_DISPLAY_END_EVENT, ROOM_DISPLAY_LINKS_KEY } from "../stores/roomDisplayLinks";
 
 beforeEach(() => {
   sessionStorage.clear();
@@ -40,5 +42,24 @@ describe("ending the window's room connections", () => {
     announced.stop();
     expect(sessionStorage.getItem(ACTIVE_CLOUD_ROOM_KEY)).toBeNull();
     expect(announced.rooms).toEqual([null]);
+  });
+
+  it("ends every internet display link of the room timers, each announced", async () => {
+    sessionStorage.setItem(
+      ROOM_DISPLAY_LINKS_KEY,
+      JSON.stringify(["a", "b"].map((id) => storedLink(id, { expiresAt: Date.now() + 60_000 }))),
+    );
+    // Fresh modules, so the links are read from this storage.
+    vi.resetModules();
+    const fresh = await import("./endRoomConnections");
+    const { getRoomDisplayLinks } = await import("../stores/roomDisplayLinks");
+    const ended: unknown[] = [];
+    const listener = (event: Event) => ended.push((event as CustomEvent).detail);
+    window.addEventListener(ROOM_DISPLAY_END_EVENT, listener);
+    fresh.endRoomConnections();
+    window.removeEventListener(ROOM_DISPLAY_END_EVENT, listener);
+    expect(ended).toEqual(["a", "b"]);
+    expect(getRoomDisplayLinks()).toEqual([]);
+    expect(sessionStorage.getItem(ROOM_DISPLAY_LINKS_KEY)).toBe("[]");
   });
 });

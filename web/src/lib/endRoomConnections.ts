@@ -1,11 +1,13 @@
 // Ends every room connection of this window when the account goes away or changes, so no room
 // outlives the account that opened it.
+import { getRoomDisplayLinks, roomDisplayLinks } from "../stores/roomDisplayLinks";
 import { invoke, isDesktopHost } from "./host";
 import { ACTIVE_CLOUD_ROOM_KEY, announceRoom } from "./room";
 import { removeSession } from "./storage";
 
-// The internet display links of room timers end here once room timers can have them.
-function endRoomDisplayLinks(): void {}
+function endRoomDisplayLinks(): void {
+  for (const link of getRoomDisplayLinks()) roomDisplayLinks.remove(link.timerRoomId);
+}
 
 export function endRoomConnections(): void {
   endRoomDisplayLinks();

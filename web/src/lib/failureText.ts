@@ -2,3 +2,14 @@
 // (native refusals arrive as plain texts and so always get the sentence).
 export const failureText = (failure: unknown, otherwise: string): string =>
   failure instanceof Error ? failure.message : otherwise;
+
+// What a failure of the account service without a message of its own reads as.
+export const ACCOUNT_UNAVAILABLE = "Account service temporarily unavailable.";
+
+// A cloud action's failure as the page shows it: a native refusal's text, the account client's
+// message, or ACCOUNT_UNAVAILABLE when the service gave no answer at all.
+export function cloudFailureText(failure: unknown): string {
+  if (typeof failure === "string") return failure;
+  if (failure instanceof Error && failure.message !== "") return failure.message;
+  return ACCOUNT_UNAVAILABLE;
+}

@@ -163,6 +163,7 @@ export function buildEnvelope<P extends RoomPayload>(
   sessionId: string,
   senderDeviceId: string,
   payload: P,
+  sentAtMs: number = Date.now(),
 ): RoomEnvelope<P> {
   return {
     dravemil: "collaboration",
@@ -170,7 +171,7 @@ export function buildEnvelope<P extends RoomPayload>(
     messageId: randomUuid(),
     sessionId,
     senderDeviceId,
-    sentAtMs: Date.now(),
+    sentAtMs,
     payload,
   };
 }

@@ -1,6 +1,9 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingDisplay } from "../components/ComingPage";
+import { useEffect, useState } from "react";
+import { useDisplayWakeLock } from "../components/display/useDisplayWakeLock";
 import { displayHead } from "../components/pageHead";
+import { RoomTimerCanvas } from "../components/rooms/RoomTimerCanvas";
+import { useRoomTimers } from "../stores/roomTimerStore";
 
 export const Route = createFileRoute("/room-display")({
   head: displayHead(
@@ -10,6 +13,26 @@ export const Route = createFileRoute("/room-display")({
   component: RoomDisplay,
 });
 
+// Read once after mounting: the page keeps the room it was opened for.
+const roomIdFromAddress = (): string | null =>
+  new URLSearchParams(window.location.search).get("room");
+
 function RoomDisplay() {
-  return <ComingDisplay heading="Room Display" />;
+  useDisplayWakeLock();
+  const { rooms } = useRoomTimers();
+  const [roomId, setRoomId] = useState<string | null>(null);
+  useEffect(() => setRoomId(roomIdFromAddress()), []);
+  const room = rooms.find((candidate) => candidate.id === roomId);
+  if (room === undefined) {
+    return (
+      <main className="flex min-h-screen items-center justify-center bg-black text-white/60">
+        <p>Waiting for this Koravent room…</p>
+      </main>
+    );
+  }
+  return (
+    <main className="bg-black">
+      <RoomTimerCanvas room={room} fullscreen />
+    </main>
+  );
 }

@@ -1,6 +1,6 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
 import { pageHead } from "../components/pageHead";
+import { RoomsPage } from "../components/rooms/RoomsPage";
 
 export const Route = createFileRoute("/rooms")({
   head: pageHead(
@@ -9,7 +9,3 @@ export const Route = createFileRoute("/rooms")({
   ),
   component: RoomsPage,
 });
-
-function RoomsPage() {
-  return <ComingPage heading="Rooms" />;
-}

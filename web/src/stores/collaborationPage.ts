@@ -6,6 +6,7 @@ import type { AccountSession } from "./accountSession";
 import type { ActivityCategory } from "./activityLog";
 import type { InboxDecision, MediaInbox } from "./mediaInbox";
 import { createListeners } from "./storeCore";
+import { cloudFailureText } from "../lib/failureText";
 import { createPageRoomSocket } from "../lib/pageRoomSocket";
 import type { OperationalMessage, ProgrammeReorderRequest, TimingRequest } from "../lib/protocol";
 import { relayUrlRefusal } from "../lib/relayAddress";
@@ -47,8 +48,6 @@ export const PROGRAMME_NOT_CHANGED =
 export const ORDER_NO_LONGER_FITS =
   "That programme order can no longer be applied because the live event changed.";
 export const COPY_FAILED = "Koravent could not copy the link. Select and copy it manually.";
-// What a failure of the account service without a message of its own reads as.
-export const ACCOUNT_UNAVAILABLE = "Account service temporarily unavailable.";
 
 export const COPIED_FOR_MS = 1_800;
 export const DEVICES_EVERY_MS = 2_000;
@@ -101,14 +100,6 @@ export interface CollaborationPageSources extends RoomStateSources {
   confirm(question: string): boolean;
   isOnline(): boolean;
   defaultRelayUrl: string;
-}
-
-// Native refusals are texts; the account client fails with an Error whose message is the text,
-// or an empty one when the service gave none.
-function shownFailure(failure: unknown): string {
-  if (typeof failure === "string") return failure;
-  if (failure instanceof Error && failure.message !== "") return failure.message;
-  return ACCOUNT_UNAVAILABLE;
 }
 
 const byNewest = (devices: readonly DeviceEntry[]) =>
@@ -295,7 +286,7 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
     try {
       await step();
     } catch (failure) {
-      set({ error: shownFailure(failure) });
+      set({ error: cloudFailureText(failure) });
     } finally {
       set({ busy: false });
     }
@@ -448,7 +439,7 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
         await sources.invoke("revoke_collaboration_device", { deviceId: device.deviceId });
         set({ devices: state.devices.filter((entry) => entry.deviceId !== device.deviceId) });
       } catch (failure) {
-        set({ error: shownFailure(failure) });
+        set({ error: cloudFailureText(failure) });
       }
     },
 

@@ -10,6 +10,7 @@ import { isAccountMainWindow } from "../../stores/accountWindow";
 import { getValidSession, isAuthConfigured } from "../../stores/accountClient";
 import { readAccountSession, useAccountSession } from "../../stores/accountSession";
 import { CollaborationBridge } from "../collaboration/CollaborationBridge";
+import { RoomLinkSender } from "../rooms/RoomLinkSender";
 import { AccountDialog } from "./AccountDialog";
 import { AccountContext, type AccountContextValue } from "../../lib/useAccount";
 
@@ -45,9 +46,13 @@ export function AccountGate({ children }: { children: ReactNode }) {
   );
 }
 
-// The desktop's main window takes part in its room while signed in. Here, not in the page's
-// shell, so the connections outlive a change of page. The room timers' internet display link
-// sender joins the bridge here once room timers have links.
+// The desktop's main window takes part in its room and sends the room timers' display links
+// while signed in. Here, not in the page's shell, so the connections outlive a change of page.
 function MainWindowRoomSenders() {
-  return <CollaborationBridge />;
+  return (
+    <>
+      <CollaborationBridge />
+      <RoomLinkSender />
+    </>
+  );
 }

@@ -2,7 +2,7 @@ import { useActiveLiveSession } from "../../stores/liveSessionStore";
 import { useSettings } from "../../stores/settingsStore";
 import { useTimer } from "../../stores/timerStore";
 import { effectiveOutputSettings, outputStore, useOutput } from "../../stores/outputsStore";
-import { useRoomTimerViews } from "./roomTimers";
+import { useRoomTimerViews } from "../../stores/roomTimerStore";
 import { CanvasFrame, StageCanvas, type CanvasVariant } from "./StageCanvas";
 import { stageContentFor, stageFace } from "./stageContent";
 

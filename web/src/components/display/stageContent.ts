@@ -4,14 +4,9 @@ import type { LiveSession } from "../../stores/liveSessionStore";
 import { currentItem, nextUpcomingItem } from "../../stores/liveSessionStore";
 import type { DisplayMode, TimerColour, TimerState } from "../../stores/timerStore";
 import type { OutputSource } from "../../stores/outputsStore";
+import { roomColour, type RoomTimerView } from "../../stores/roomTimerStore";
 
-// A room timer as the canvas needs it.
-export interface RoomTimerView {
-  id: string;
-  name: string;
-  remaining: number;
-  state: TimerState;
-}
+export type { RoomTimerView } from "../../stores/roomTimerStore";
 
 export interface StageContent {
   remaining: number;
@@ -31,14 +26,10 @@ export interface MainTimerReading {
   displayMode?: DisplayMode;
 }
 
-// A room has no warning settings of its own: two minutes left is amber, overtime red.
-const ROOM_AMBER_AT = 120;
-
 export function roomStageContent(room: RoomTimerView): StageContent {
-  const overtime = room.state === "overtime" || room.remaining <= 0;
   return {
     remaining: room.remaining,
-    colour: overtime ? "red" : room.remaining <= ROOM_AMBER_AT ? "amber" : "green",
+    colour: roomColour(room.remaining, room.state),
     message: room.name,
     displayMode: "timer",
     programmeName: room.name,
@@ -47,7 +38,10 @@ export function roomStageContent(room: RoomTimerView): StageContent {
   };
 }
 
-export function mainStageContent(timer: MainTimerReading, session: LiveSession | null): StageContent {
+export function mainStageContent(
+  timer: MainTimerReading,
+  session: LiveSession | null,
+): StageContent {
   return {
     remaining: timer.remaining,
     colour: timer.state === "overtime" ? "red" : timer.colour,

@@ -7,7 +7,7 @@ import { useTimer } from "../../stores/timerStore";
 import { confirmButton, plainButton } from "../consoles/buttons";
 import { OutputCanvas } from "../display/OutputCanvas";
 import { OutputSettingsDialog } from "../display/OutputSettingsDialog";
-import { useRoomTimerViews } from "../display/roomTimers";
+import { useRoomTimerViews } from "../../stores/roomTimerStore";
 import { AppShell } from "../shell/AppShell";
 import { Modal } from "../ui/Modal";
 import { AddOutputDialog } from "./AddOutputDialog";

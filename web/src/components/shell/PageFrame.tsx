@@ -6,6 +6,8 @@ import { UnfinishedSessionBanner } from "../consoles/UnfinishedSessionBanner";
 import { AppShell } from "./AppShell";
 
 interface PageFrameProps {
+  // A small line over the title.
+  eyebrow?: string;
   title: string;
   subtitle: string;
   action: ReactNode;
@@ -17,6 +19,7 @@ interface PageFrameProps {
 }
 
 export function PageFrame({
+  eyebrow,
   title,
   subtitle,
   action,
@@ -30,6 +33,11 @@ export function PageFrame({
         {sessionBanner && <UnfinishedSessionBanner />}
         <header className="flex flex-wrap items-start justify-between gap-4">
           <div>
+            {eyebrow !== undefined && (
+              <p className="text-xs font-semibold uppercase tracking-wide text-primary">
+                {eyebrow}
+              </p>
+            )}
             <h1 className={cn("font-bold tracking-tight", large ? "text-4xl" : "text-3xl")}>
               {title}
             </h1>
