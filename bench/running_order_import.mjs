@@ -10,6 +10,7 @@ import {
   largeRunningOrderWorkbook,
   longRunningOrderPdf,
 } from "../scripts/running-order-fixtures.mjs";
+import { handFileTo, loadFileIntoPage } from "./lib/benchFile.mjs";
 import { fixed, median } from "./lib/stats.mjs";
 
 const RUNS = 5;
@@ -62,28 +63,8 @@ try {
       const chooser = page.locator('[role="dialog"] input[type="file"]');
       await chooser.waitFor({ state: "attached", timeout: 10_000 });
       await page.waitForTimeout(300);
-      // The file is in the page's memory before the clock starts: the figures are the
-      // interface's own work, not the test driver's transfer of the bytes.
-      const fileUrl = `${preview.baseUrl}/__bench/${sample.name}`;
-      await page.route(fileUrl, (route) =>
-        route.fulfill({ body: sample.bytes, contentType: sample.mimeType }),
-      );
-      await page.evaluate(
-        async ({ url, name, type }) => {
-          const blob = await (await fetch(url)).blob();
-          window.__benchFile = new File([blob], name, { type });
-        },
-        { url: fileUrl, name: sample.name, type: sample.mimeType },
-      );
-      const before = await page.evaluate(`(${scripts})()`);
-      const startedAt = await chooser.evaluate((input) => {
-        const from = performance.now();
-        const transfer = new DataTransfer();
-        transfer.items.add(window.__benchFile);
-        input.files = transfer.files;
-        input.dispatchEvent(new Event("change", { bubbles: true }));
-        return from;
-      });
+      await loadFileIntoPage(page, preview.baseUrl, sample);
+      const startedAt = await handFileTo(chooser);
       await page.waitForURL(/\/programmes\/prg-/, { timeout: 60_000 });
       await page.getByLabel("Programme name").waitFor({ timeout: 60_000 });
       const [draft, builder] = await page.evaluate(
