@@ -40,10 +40,16 @@ const CHOOSE_DOCUMENT = `
   const deadline = Date.now() + 60000;
   const look = () => {
     const alert = document.querySelector('[role="dialog"] [role="alert"]');
-    if (/^\\/programmes\\/prg-/.test(location.pathname) && document.querySelector('input[aria-label="Programme name"]')) {
-      done({ path: location.pathname });
+    const nameField = [...document.querySelectorAll("main label")]
+      .find((label) => label.textContent.trim().startsWith("Programme name"))
+      ?.querySelector("input");
+    if (/^\\/programmes\\/prg-/.test(location.pathname) && nameField) {
+      done({ path: location.pathname, name: nameField.value });
     } else if (alert) done({ error: alert.textContent });
-    else if (Date.now() > deadline) done({ error: "nothing shown" });
+    else if (Date.now() > deadline) {
+      const dialog = document.querySelector('[role="dialog"]')?.textContent ?? "no dialog";
+      done({ error: "nothing shown at " + location.pathname + ": " + dialog });
+    }
     else setTimeout(look, 50);
   };
   look();`;
@@ -55,8 +61,7 @@ describe("running-order import in the desktop program", () => {
   before(async () => {
     app = program.app;
     await waitFor(() => app.execute(SHELL_READY), { what: "the shell" });
-    await app.execute(`location.assign("/programmes/"); return true;`);
-    await waitFor(() => app.execute(SHELL_READY), { timeoutMs: 15_000, what: "the list page" });
+    // Every page from here on is reached inside this document, which keeps the watch.
     await app.execute(WATCH);
   });
 
@@ -72,7 +77,7 @@ describe("running-order import in the desktop program", () => {
     const shown = await app.executeAsync(CHOOSE_DOCUMENT, [bytes.toString("base64"), name], 90_000);
     assert.equal(shown.error, undefined, shown.error);
     const [programme] = await app.execute(STORED, ["koravent.programmes.v1"]);
-    assert.equal(shown.path, `/programmes/${programme.id}`);
+    assert.deepEqual([shown.path, shown.name], [`/programmes/${programme.id}`, programme.name]);
     return programme;
   };
 
