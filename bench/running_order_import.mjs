@@ -2,8 +2,8 @@
 // (its sheet part compressed, over 512 KiB) and a 50-page PDF, both from the fixture script.
 // Figures: median time from handing the file to the chooser until the draft with its items is
 // written to the programme list, and until the builder of the draft shows; and the script chunks
-// the page fetched for it (the reader libraries come on demand, none with the first page; the
-// workbook and Word readers run in a module worker whose own imports the page does not see).
+// fetched for it, the readers' worker and its imports included (the reader libraries come on
+// demand, none with the first page).
 // Prints figures; never passes or fails.
 import { launchChromium, startPreview } from "../e2e/web/harness.mjs";
 import {
@@ -30,11 +30,18 @@ const CASES = [
 ];
 
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
-const scripts = () =>
-  performance
-    .getEntriesByType("resource")
-    .filter((entry) => /\.m?js(\?|$)/.test(entry.name))
-    .map((entry) => [new URL(entry.name).pathname.split("/").pop(), entry.decodedBodySize]);
+// Every script the context fetches, the workers' own imports included, by file name and size.
+function watchScripts(context) {
+  const fetched = [];
+  context.on("requestfinished", async (request) => {
+    const name = new URL(request.url()).pathname.split("/").pop();
+    if (!/\.m?js$/.test(name)) return;
+    // The body as the page receives it, before any transfer compression.
+    const body = await (await request.response())?.body().catch(() => null);
+    if (body) fetched.push([name, body.length]);
+  });
+  return fetched;
+}
 
 const preview = await startPreview();
 const browser = await launchChromium();
@@ -46,6 +53,7 @@ try {
     let firstPage = [];
     for (let run = 0; run < RUNS; run += 1) {
       const context = await browser.newContext();
+      const fetched = watchScripts(context);
       // The moment the new draft reaches the stored programme list.
       await context.addInitScript(() => {
         const setItem = Storage.prototype.setItem;
@@ -64,6 +72,7 @@ try {
       await chooser.waitFor({ state: "attached", timeout: 10_000 });
       await page.waitForTimeout(300);
       await loadFileIntoPage(page, preview.baseUrl, sample);
+      const before = [...fetched];
       const startedAt = await handFileTo(chooser);
       await page.waitForURL(/\/programmes\/prg-/, { timeout: 60_000 });
       await page.getByLabel("Programme name").waitFor({ timeout: 60_000 });
@@ -76,7 +85,7 @@ try {
       if (run === 0) {
         const seen = new Set(before.map(([name]) => name));
         firstPage = before;
-        chunks = (await page.evaluate(`(${scripts})()`)).filter(([name]) => !seen.has(name));
+        chunks = fetched.filter(([name]) => !seen.has(name));
       }
       await context.close();
     }
