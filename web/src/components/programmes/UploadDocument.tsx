@@ -3,10 +3,7 @@
 // alert, a failure stays under the button.
 import { Upload } from "lucide-react";
 import { useRef, useState, type ChangeEvent } from "react";
-import {
-  createProgrammeFromDocument,
-  importWarningsAlert,
-} from "../../lib/runningOrderImport/programmeFromDocument";
+import { createProgrammeFromDocument, importWarningsAlert } from "../../lib/runningOrderImport";
 import { cn } from "../../lib/utils";
 import { outlineButton } from "./buttonStyles";
 

@@ -27,7 +27,7 @@ function kindOf(name: string): DocumentKind | null {
   return extension === "docx" || extension === "xlsx" || extension === "pdf" ? extension : null;
 }
 
-export function importedProgrammeName(fileName: string): string {
+function importedProgrammeName(fileName: string): string {
   const name = fileName
     .replace(/\.(docx|xlsx|pdf)$/i, "")
     .replace(/[_-]+/g, " ")
