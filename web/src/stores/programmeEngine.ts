@@ -50,6 +50,10 @@ export interface ProgrammeStore {
 }
 
 const EMPTY: readonly Programme[] = Object.freeze([]);
+
+// Programmes as this store keeps them, from anything read back (storage, the cloud sync).
+export const normaliseProgrammes = (stored: unknown, newItemId: () => string): Programme[] =>
+  normaliseRunningOrders(stored, { ownerField: "programmeId", newItemId, entry: programmeFields });
 const hasWindow = () => typeof window !== "undefined";
 
 export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
@@ -58,11 +62,7 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
   const newItemId = () => newRecordId("itm", deps.now(), deps.random);
 
   const readStored = () =>
-    normaliseRunningOrders(parseJson(readLocal(PROGRAMMES_STORAGE_KEY)), {
-      ownerField: "programmeId",
-      newItemId,
-      entry: programmeFields,
-    });
+    normaliseProgrammes(parseJson(readLocal(PROGRAMMES_STORAGE_KEY)), newItemId);
 
   const ensureLoaded = once(() => {
     if (!hasWindow()) return;
@@ -87,13 +87,15 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
   }
 
   // Every change but create: refused silently without the right; otherwise written, with the
-  // programme's change time, even when the change itself turns out to change nothing.
+  // programme's change time, even when the change itself turns out to change nothing. The time
+  // always moves forward: on a computer whose clock is behind, an edit stamped earlier than the
+  // version it started from would lose to that version at the next sync.
   function change(id: string, apply: (programme: Programme) => Programme) {
     ensureLoaded();
     const target = programmes.find((programme) => programme.id === id);
     if (target !== undefined && !deps.canEdit(target)) return;
     if (target === undefined) return write(programmes);
-    const changed = { ...apply(target), updatedAt: deps.now() };
+    const changed = { ...apply(target), updatedAt: Math.max(deps.now(), target.updatedAt + 1) };
     write(programmes.map((programme) => (programme === target ? changed : programme)));
   }
 
