@@ -38,6 +38,9 @@ export interface ProgrammeStoreDeps {
   now(): number;
   random(): number;
   canEdit(programme: Programme): boolean;
+  // Where the list is kept: this window's local storage unless given (a second computer in a
+  // test).
+  storage?: { read(key: string): string | null; write(key: string, value: string): boolean };
 }
 
 export interface ProgrammeStore {
@@ -60,9 +63,10 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
   let programmes: readonly Programme[] = EMPTY;
   const { subscribe, notify } = createListeners();
   const newItemId = () => newRecordId("itm", deps.now(), deps.random);
+  const storage = deps.storage ?? { read: readLocal, write: writeLocal };
 
   const readStored = () =>
-    normaliseProgrammes(parseJson(readLocal(PROGRAMMES_STORAGE_KEY)), newItemId);
+    normaliseProgrammes(parseJson(storage.read(PROGRAMMES_STORAGE_KEY)), newItemId);
 
   const ensureLoaded = once(() => {
     if (!hasWindow()) return;
@@ -78,7 +82,7 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
 
   function write(next: readonly Programme[]) {
     programmes = next;
-    writeLocal(PROGRAMMES_STORAGE_KEY, JSON.stringify(next));
+    storage.write(PROGRAMMES_STORAGE_KEY, JSON.stringify(next));
     notify();
   }
 
