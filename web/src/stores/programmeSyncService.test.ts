@@ -72,12 +72,11 @@ function computer(
     fetch: net.fetch,
     config: { serviceUrl: services.accounts, publicKey: accountsPublicKey() },
   });
-  return Object.assign(
-    syncDevice({ service, session: sessionOf(account, workspaceId, role), timers }),
-    {
-      net,
-    },
-  );
+  const device = syncDevice({ service, session: sessionOf(account, workspaceId, role), timers });
+  // Held from the start, so removals are queued; with the test's own timers it runs only when
+  // the test runs it.
+  if (timers === handTimers) device.sync.start();
+  return Object.assign(device, { net });
 }
 
 // A, the owner of a fresh workspace, and B with the given role in it. Their syncs run when the
