@@ -5,6 +5,7 @@
 // pdf.js ran in its own worker. Prints figures; never passes or fails.
 import { launchChromium, startPreview } from "../e2e/web/harness.mjs";
 import { largeWorkbook, longPdf } from "../scripts/quiz-import-fixtures.mjs";
+import { handFileTo, loadFileIntoPage } from "./lib/benchFile.mjs";
 import { fixed, median } from "./lib/stats.mjs";
 
 const RUNS = 3;
@@ -44,27 +45,8 @@ try {
       const field = page.locator('input[aria-label="Question file"]');
       await field.waitFor({ state: "attached", timeout: 10_000 });
       await page.waitForTimeout(500);
-      // The file is in the page's memory before the clock starts: the figures are the
-      // interface's own work, not the test driver's transfer of the bytes.
-      const fileUrl = `${preview.baseUrl}/__bench/${sample.name}`;
-      await page.route(fileUrl, (route) =>
-        route.fulfill({ body: sample.bytes, contentType: sample.mimeType }),
-      );
-      await page.evaluate(
-        async ({ url, name, type }) => {
-          const blob = await (await fetch(url)).blob();
-          window.__benchFile = new File([blob], name, { type });
-        },
-        { url: fileUrl, name: sample.name, type: sample.mimeType },
-      );
-      const startedAt = await field.evaluate((input) => {
-        const from = performance.now();
-        const transfer = new DataTransfer();
-        transfer.items.add(window.__benchFile);
-        input.files = transfer.files;
-        input.dispatchEvent(new Event("change", { bubbles: true }));
-        return from;
-      });
+      await loadFileIntoPage(page, preview.baseUrl, sample);
+      const startedAt = await handFileTo(field);
       await page.getByText("Import 100 questions?").waitFor({ timeout: 60_000 });
       const figures = await page.evaluate((from) => {
         const tasks = window.__tasks.filter(([start]) => start >= from - 1);

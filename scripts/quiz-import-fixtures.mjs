@@ -126,10 +126,16 @@ export const fixtureXlsx = () => storedZip(workbookParts(FIXTURE_SHEET_ROWS));
 
 const WORD_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
+// A paragraph is a text, or { text, style } for one that names a paragraph style (the document
+// defines none, which mammoth reports).
+const wordParagraph = (paragraph) => {
+  const { text, style } = typeof paragraph === "string" ? { text: paragraph } : paragraph;
+  const properties = style === undefined ? "" : `<w:pPr><w:pStyle w:val="${style}"/></w:pPr>`;
+  return `<w:p>${properties}<w:r><w:t xml:space="preserve">${xmlText(text)}</w:t></w:r></w:p>`;
+};
+
 export function wordDocument(paragraphs) {
-  const body = paragraphs
-    .map((text) => `<w:p><w:r><w:t xml:space="preserve">${xmlText(text)}</w:t></w:r></w:p>`)
-    .join("");
+  const body = paragraphs.map(wordParagraph).join("");
   return storedZip([
     [
       "[Content_Types].xml",

@@ -117,8 +117,9 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
       const programme: Programme = {
         id,
         name: partial.name || DEFAULT_PROGRAMME_NAME,
-        date: partial.date || todayDate(now),
-        startTime: partial.startTime || currentClockTime(now),
+        // Only an absent date or time means today and now: imported drafts are given neither.
+        date: partial.date ?? todayDate(now),
+        startTime: partial.startTime ?? currentClockTime(now),
         autoStart: false,
         autoStop: false,
         status: "draft",

@@ -112,6 +112,15 @@ describe("create", () => {
       }),
     ]);
   });
+
+  it.each([
+    ["absent", {}, "2026-03-07", "09:41"],
+    ["given as empty text (an imported draft)", { date: "", startTime: "" }, "", ""],
+    ["given", { date: "2026-04-05", startTime: "18:30" }, "2026-04-05", "18:30"],
+  ])("a date and start time %s", (_, draft, date, startTime) => {
+    const { actions } = setup();
+    expect(actions.create(draft)).toMatchObject({ date, startTime });
+  });
 });
 
 describe("item operations", () => {

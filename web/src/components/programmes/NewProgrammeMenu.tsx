@@ -1,7 +1,7 @@
 // The New Programme menu: a blank draft, a draft read from a document, or one made from a
 // template, each opened straight in the builder.
 import { useNavigate } from "@tanstack/react-router";
-import { FilePlus2, LayoutTemplate, Plus, Upload, X } from "lucide-react";
+import { FilePlus2, LayoutTemplate, Plus, X } from "lucide-react";
 import { useState } from "react";
 import { cn } from "../../lib/utils";
 import { programmeStore } from "../../stores/programmeStore";
@@ -10,6 +10,7 @@ import { createProgrammeFromTemplate } from "../templates/programmeFromTemplate"
 import { Modal } from "../ui/Modal";
 import { outlineButton, primaryButton } from "./buttonStyles";
 import { itemCountText } from "./itemCount";
+import { UploadDocument } from "./UploadDocument";
 import { useDraftWorkspace } from "./useDraftWorkspace";
 
 export function NewProgrammeMenu({ variant = "filled" }: { variant?: "filled" | "outline" }) {
@@ -81,16 +82,7 @@ function NewProgrammeDialog({ onClose }: { onClose: () => void }) {
           <FilePlus2 className="size-4" aria-hidden />
           Start Blank
         </button>
-        {/* Reading running orders from documents arrives with the document import. */}
-        <div>
-          <button type="button" className={cn(outlineButton, "w-full justify-start")} disabled>
-            <Upload className="size-4" aria-hidden />
-            Upload Document
-          </button>
-          <p className="mt-1 text-xs text-muted-foreground">
-            Word, Excel or text-based PDF · works offline
-          </p>
-        </div>
+        <UploadDocument workspace={workspace} onCreated={openBuilder} />
       </div>
       {templates.length > 0 && (
         <section className="mt-6" aria-labelledby="new-programme-templates">

@@ -2,7 +2,7 @@
 // our own origin (the desktop's policy refuses blob: workers, not these). Where there are no
 // workers (the tests' Node), the readers run in place.
 import { readSheetCells, type SheetCell } from "./readSheetCells";
-import { readWordText } from "./readWordText";
+import { readWordText, type WordText } from "./readWordText";
 
 export type DocumentRequest = { kind: "sheet" | "word"; bytes: ArrayBuffer };
 export type DocumentReply = { ok: true; value: unknown } | { ok: false; error: string };
@@ -27,5 +27,5 @@ export const readSheetOffThread = async (bytes: ArrayBuffer): Promise<SheetCell[
     ? ((await readInWorker({ kind: "sheet", bytes })) as SheetCell[][])
     : readSheetCells(bytes);
 
-export const readWordOffThread = async (bytes: ArrayBuffer): Promise<string> =>
-  hasWorkers() ? String(await readInWorker({ kind: "word", bytes })) : readWordText(bytes);
+export const readWordOffThread = async (bytes: ArrayBuffer): Promise<WordText> =>
+  hasWorkers() ? ((await readInWorker({ kind: "word", bytes })) as WordText) : readWordText(bytes);

@@ -1,6 +1,8 @@
 // Reads one chosen file into questions for the deck: the file kind picks the reader, the
 // parsers do the rest. Nothing here touches the quiz; the page confirms first.
+import { fileExtension } from "../documents/fileExtension";
 import { readPdfText } from "../documents/readPdfText";
+import { readerFailureText } from "../documents/readerFailureText";
 import { readSheetOffThread, readWordOffThread } from "../documents/readOffThread";
 import { readCsvRows } from "./csvRows";
 import { parseQuizTable } from "./parseQuizTable";
@@ -13,13 +15,8 @@ const NO_PDF_TEXT = "This PDF contains no selectable text. Use the Word or Excel
 
 export type QuizImportFile = Pick<File, "name" | "size" | "arrayBuffer" | "text">;
 
-const extensionOf = (name: string) => {
-  const dot = name.lastIndexOf(".");
-  return dot < 0 ? "" : name.slice(dot + 1).toLowerCase();
-};
-
 async function readQuizFile(file: QuizImportFile): Promise<QuizImportOutcome> {
-  const extension = extensionOf(file.name);
+  const extension = fileExtension(file.name);
   const isDocument = extension === "docx" || extension === "pdf";
   const limit = isDocument ? IMPORT_LIMITS.documentBytes : IMPORT_LIMITS.otherBytes;
   if (file.size > limit) {
@@ -30,7 +27,7 @@ async function readQuizFile(file: QuizImportFile): Promise<QuizImportOutcome> {
   }
   switch (extension) {
     case "docx":
-      return parseQuizText(await readWordOffThread(await file.arrayBuffer()), file.name);
+      return parseQuizText((await readWordOffThread(await file.arrayBuffer())).text, file.name);
     case "pdf": {
       const text = await readPdfText(await file.arrayBuffer());
       if (normaliseDocumentText(text).trim() === "") return { ok: false, error: NO_PDF_TEXT };
@@ -52,7 +49,6 @@ export async function importQuizFile(file: QuizImportFile): Promise<QuizImportOu
   try {
     return await readQuizFile(file);
   } catch (error) {
-    const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
-    return { ok: false, error: message || UNREADABLE_FILE };
+    return { ok: false, error: readerFailureText(error) || UNREADABLE_FILE };
   }
 }

@@ -1,0 +1,118 @@
+// Running orders through the New Programme menu's Upload Document in the real program, under its
+// security policy: one fixture of each kind, and a workbook whose sheet part is compressed and
+// far over 512 KiB (read-excel-file's own unzip would hand it to a blob: worker, which the
+// policy refuses). Each read ends in the builder of the new draft; the list page is then
+// reached again from the sidebar, so the page and its violation listener stay the same.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import { fileURLToPath } from "node:url";
+import { before, describe, test } from "node:test";
+
+import { largeRunningOrderWorkbook } from "../../scripts/running-order-fixtures.mjs";
+import { useRunningProgram, waitFor } from "./harness.mjs";
+import { CLICK, OPEN_FROM_SIDEBAR, PATHNAME, SHELL_READY, STORED } from "./pageScripts.mjs";
+
+const fixtureDir = fileURLToPath(
+  new URL("../../web/src/lib/runningOrderImport/fixtures/", import.meta.url),
+);
+const fixture = (name) => fs.readFileSync(`${fixtureDir}${name}`);
+
+// Policy refusals and alerts are kept in the page: an open alert would stop the driver.
+const WATCH = `
+  window.__violations = [];
+  document.addEventListener("securitypolicyviolation", (event) =>
+    window.__violations.push(event.violatedDirective + " " + event.blockedURI));
+  window.__alerts = [];
+  window.alert = (text) => window.__alerts.push(String(text));
+  return true;`;
+
+// Hands the bytes to the menu's file chooser as a picked file arrives, then waits for the
+// builder of a new programme or the error under the button.
+const CHOOSE_DOCUMENT = `
+  const [base64, name] = arguments;
+  const done = arguments[arguments.length - 1];
+  const bytes = Uint8Array.from(atob(base64), (char) => char.charCodeAt(0));
+  const input = document.querySelector('[role="dialog"] input[type="file"]');
+  const transfer = new DataTransfer();
+  transfer.items.add(new File([bytes], name));
+  input.files = transfer.files;
+  input.dispatchEvent(new Event("change", { bubbles: true }));
+  const deadline = Date.now() + 60000;
+  const look = () => {
+    const alert = document.querySelector('[role="dialog"] [role="alert"]');
+    if (/^\\/programmes\\/prg-/.test(location.pathname) && document.querySelector('input[aria-label="Programme name"]')) {
+      done({ path: location.pathname });
+    } else if (alert) done({ error: alert.textContent });
+    else if (Date.now() > deadline) done({ error: "nothing shown" });
+    else setTimeout(look, 50);
+  };
+  look();`;
+
+describe("running-order import in the desktop program", () => {
+  const program = useRunningProgram();
+  let app;
+
+  before(async () => {
+    app = program.app;
+    await waitFor(() => app.execute(SHELL_READY), { what: "the shell" });
+    await app.execute(`location.assign("/programmes/"); return true;`);
+    await waitFor(() => app.execute(SHELL_READY), { timeoutMs: 15_000, what: "the list page" });
+    await app.execute(WATCH);
+  });
+
+  const importDocument = async (bytes, name) => {
+    await waitFor(() => app.execute(OPEN_FROM_SIDEBAR, ["/programmes"]), { what: "the sidebar" });
+    await waitFor(() => app.execute(CLICK, ["New Programme", "main"]), { what: "the menu" });
+    await waitFor(
+      () => app.execute(`return !!document.querySelector('[role="dialog"] input[type="file"]');`),
+      {
+        what: "the file chooser",
+      },
+    );
+    const shown = await app.executeAsync(CHOOSE_DOCUMENT, [bytes.toString("base64"), name], 90_000);
+    assert.equal(shown.error, undefined, shown.error);
+    const [programme] = await app.execute(STORED, ["koravent.programmes.v1"]);
+    assert.equal(shown.path, `/programmes/${programme.id}`);
+    return programme;
+  };
+
+  const alertsShown = (count) =>
+    waitFor(
+      async () => {
+        const alerts = await app.execute(`return window.__alerts;`);
+        return alerts.length >= count ? alerts : false;
+      },
+      { what: `alert ${count}` },
+    );
+
+  const cases = [
+    ["running-order.docx", 15, "• Set a duration for “Q&A (30 s)”."],
+    ["running-order.xlsx", 6, "• Row 8 has no title and was not imported."],
+    ["running-order.pdf", 4, "• Set a duration for “Benediction”."],
+  ];
+  for (const [index, [name, count, warning]] of cases.entries()) {
+    test(`${name} becomes a draft of ${count} items`, async () => {
+      const programme = await importDocument(fixture(name), name);
+      assert.equal(programme.name, "running order");
+      assert.equal(programme.items.length, count);
+      assert.deepEqual([programme.date, programme.startTime, programme.status], ["", "", "draft"]);
+      const alerts = await alertsShown(index + 1);
+      assert.ok(alerts[index].startsWith("Programme imported as a draft.\n\nPlease review:\n"));
+      assert.ok(alerts[index].includes(warning), alerts[index]);
+    });
+  }
+
+  test("a workbook with a compressed sheet part over 512 KiB is read without a blob: worker", async () => {
+    const programme = await importDocument(largeRunningOrderWorkbook(300), "Large_Service.xlsx");
+    assert.equal(programme.name, "Large Service");
+    assert.equal(programme.items.length, 150);
+    assert.deepEqual(programme.items[149].durationSeconds, 600);
+    const alerts = await alertsShown(cases.length + 1);
+    assert.ok(alerts.at(-1).includes("• Only the first 150 items were imported."), alerts.at(-1));
+  });
+
+  test("nothing was refused by the security policy", async () => {
+    assert.deepEqual(await app.execute(`return window.__violations;`), []);
+    assert.match(await app.execute(PATHNAME), /^\/programmes\/prg-/);
+  });
+});
