@@ -57,6 +57,7 @@ const EMPTY: readonly Programme[] = Object.freeze([]);
 // Programmes as this store keeps them, from anything read back (storage, the cloud sync).
 export const normaliseProgrammes = (stored: unknown, newItemId: () => string): Programme[] =>
   normaliseRunningOrders(stored, { ownerField: "programmeId", newItemId, entry: programmeFields });
+
 const hasWindow = () => typeof window !== "undefined";
 
 export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
