@@ -77,3 +77,7 @@ export function signUpAccount(
     ensureWorkspace?: boolean;
   },
 ): Promise<TestAccount>;
+export function sharedWorkspace(
+  services: Services,
+  memberRole: WorkspaceRole,
+): Promise<{ workspaceId: string; owner: TestAccount; member: TestAccount }>;

@@ -355,3 +355,17 @@ export async function signUpAccount(
     role: workspace?.role,
   };
 }
+
+// Two fresh accounts in one workspace: the owner, whose personal workspace it is, and a
+// member with the given role there. {workspaceId, owner, member}.
+export async function sharedWorkspace(services, memberRole) {
+  const owner = await signUpAccount(services);
+  const member = await signUpAccount(services, { ensureWorkspace: false });
+  const workspaceId = owner.organisationId;
+  await addMembership(services, {
+    organisationId: workspaceId,
+    email: member.email,
+    role: memberRole,
+  });
+  return { workspaceId, owner, member };
+}

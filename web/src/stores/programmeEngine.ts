@@ -38,6 +38,9 @@ export interface ProgrammeStoreDeps {
   now(): number;
   random(): number;
   canEdit(programme: Programme): boolean;
+  // Where the list is kept: this window's local storage unless given (a second computer in a
+  // test).
+  storage?: { read(key: string): string | null; write(key: string, value: string): boolean };
 }
 
 export interface ProgrammeStore {
@@ -50,19 +53,21 @@ export interface ProgrammeStore {
 }
 
 const EMPTY: readonly Programme[] = Object.freeze([]);
+
+// Programmes as this store keeps them, from anything read back (storage, the cloud sync).
+export const normaliseProgrammes = (stored: unknown, newItemId: () => string): Programme[] =>
+  normaliseRunningOrders(stored, { ownerField: "programmeId", newItemId, entry: programmeFields });
+
 const hasWindow = () => typeof window !== "undefined";
 
 export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
   let programmes: readonly Programme[] = EMPTY;
   const { subscribe, notify } = createListeners();
   const newItemId = () => newRecordId("itm", deps.now(), deps.random);
+  const storage = deps.storage ?? { read: readLocal, write: writeLocal };
 
   const readStored = () =>
-    normaliseRunningOrders(parseJson(readLocal(PROGRAMMES_STORAGE_KEY)), {
-      ownerField: "programmeId",
-      newItemId,
-      entry: programmeFields,
-    });
+    normaliseProgrammes(parseJson(storage.read(PROGRAMMES_STORAGE_KEY)), newItemId);
 
   const ensureLoaded = once(() => {
     if (!hasWindow()) return;
@@ -78,7 +83,7 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
 
   function write(next: readonly Programme[]) {
     programmes = next;
-    writeLocal(PROGRAMMES_STORAGE_KEY, JSON.stringify(next));
+    storage.write(PROGRAMMES_STORAGE_KEY, JSON.stringify(next));
     notify();
   }
 
@@ -87,13 +92,15 @@ export function createProgrammeStore(deps: ProgrammeStoreDeps): ProgrammeStore {
   }
 
   // Every change but create: refused silently without the right; otherwise written, with the
-  // programme's change time, even when the change itself turns out to change nothing.
+  // programme's change time, even when the change itself turns out to change nothing. The time
+  // always moves forward: on a computer whose clock is behind, an edit stamped earlier than the
+  // version it started from would lose to that version at the next sync.
   function change(id: string, apply: (programme: Programme) => Programme) {
     ensureLoaded();
     const target = programmes.find((programme) => programme.id === id);
     if (target !== undefined && !deps.canEdit(target)) return;
     if (target === undefined) return write(programmes);
-    const changed = { ...apply(target), updatedAt: deps.now() };
+    const changed = { ...apply(target), updatedAt: Math.max(deps.now(), target.updatedAt + 1) };
     write(programmes.map((programme) => (programme === target ? changed : programme)));
   }
 

@@ -1,6 +1,6 @@
 // Programmes as stored: a dated running order of timed items. The stored list is shaped on
 // reading (runningOrderNormalise), so a restored or older list can never break a page.
-import { isOneOf, isText, textOr, type Fields } from "../lib/fieldChecks";
+import { isFiniteNumber, isOneOf, isText, textOr, type Fields } from "../lib/fieldChecks";
 import type { ListItem } from "./itemListActions";
 
 export const programmeStatuses = ["draft", "ready", "completed"] as const;
@@ -72,6 +72,9 @@ export function programmeFields(stored: Fields, items: readonly ListItem[]): Pro
     autoStart: stored.autoStart === true,
     autoStop: stored.autoStop === true,
     status: isOneOf(programmeStatuses, stored.status) ? stored.status : "draft",
+    // Change times are compared and counted on; anything else reads as the epoch.
+    createdAt: isFiniteNumber(stored.createdAt) ? stored.createdAt : 0,
+    updatedAt: isFiniteNumber(stored.updatedAt) ? stored.updatedAt : 0,
     items,
   } as Programme;
   if (!isText(stored.syncOrganisationId) || stored.syncOrganisationId === "") {

@@ -136,7 +136,23 @@ describe("item operations", () => {
       title: "Message",
       durationSeconds: 0,
     });
-    expect(store.getProgramme(id)!.updatedAt).toBe(now);
+    // Three changes within one millisecond: each stamps a later time than the one before.
+    expect(store.getProgramme(id)!.updatedAt).toBe(now + 2);
+  });
+
+  // A clock behind the programme's last change still moves the change time forward, so an
+  // edit made here is never older than the version it started from.
+  it.each([
+    ["ahead of the last change", 5_000, 5_000],
+    ["at the last change", 0, 1],
+    ["ten minutes behind it", -600_000, 1],
+  ])("stamps a change made with the clock %s", (_case, offset, expectedAfterLast) => {
+    const { store, actions, id } = threeItems();
+    const last = store.getProgramme(id)!.updatedAt;
+    now = last + offset;
+    actions.update(id, { name: "Evening Service" });
+    expect(store.getProgramme(id)!.updatedAt).toBe(last + expectedAfterLast);
+    expect(stored()[0]!.updatedAt).toBe(last + expectedAfterLast);
   });
 
   it("renumbers after duplicate and remove", () => {
