@@ -22,10 +22,16 @@ let publicKey;
 before(async () => {
   display = await startDisplay();
   work = fs.mkdtempSync(path.join(os.tmpdir(), "koravent-release-"));
-  execFileSync("minisign", ["-G", "-W", "-p", `${work}/key.pub`, "-s", `${work}/key.sec`], {
-    stdio: "ignore",
-  });
-  publicKey = Buffer.from(fs.readFileSync(`${work}/key.pub`)).toString("base64");
+  execFileSync(
+    "minisign",
+    ["-G", "-W", "-p", `${work}/key.pub`, "-s", `${work}/key.sec`],
+    {
+      stdio: "ignore",
+    },
+  );
+  publicKey = Buffer.from(fs.readFileSync(`${work}/key.pub`)).toString(
+    "base64",
+  );
 });
 after(async () => {
   await display?.stop();
@@ -33,7 +39,9 @@ after(async () => {
 });
 
 function updateTestBinary() {
-  const dir = process.env.KORAVENT_BUILD_DIR ?? path.dirname(process.env.KORAVENT_BIN ?? "");
+  const dir =
+    process.env.KORAVENT_BUILD_DIR ??
+    path.dirname(process.env.KORAVENT_BIN ?? "");
   return path.join(dir, "koravent-updatetest");
 }
 
@@ -41,11 +49,27 @@ function updateTestBinary() {
 function packageRelease(version, urlBase, out) {
   const archive = execFileSync(
     path.join(REPO, "scripts/package-release"),
-    ["--test", "--binary", updateTestBinary(), "--key", `${work}/key.sec`, "--version", version,
-      "--url-base", urlBase, "--out", out, "--notes", `Koravent ${version}`],
+    [
+      "--test",
+      "--binary",
+      updateTestBinary(),
+      "--key",
+      `${work}/key.sec`,
+      "--version",
+      version,
+      "--url-base",
+      urlBase,
+      "--out",
+      out,
+      "--notes",
+      `Koravent ${version}`,
+    ],
     { cwd: REPO, encoding: "utf8" },
   ).trim();
-  return { archive, info: fs.readFileSync(path.join(out, "latest.json"), "utf8") };
+  return {
+    archive,
+    info: fs.readFileSync(path.join(out, "latest.json"), "utf8"),
+  };
 }
 
 // Serves the release information and the archive; notes for each request whether the planned
@@ -54,7 +78,10 @@ async function startReleaseServer(profile, { corrupt = false } = {}) {
   const requests = [];
   let release;
   const server = http.createServer((request, response) => {
-    requests.push({ url: request.url, planned: profile.exists("update-restart-planned") });
+    requests.push({
+      url: request.url,
+      planned: profile.exists("update-restart-planned"),
+    });
     if (request.url === "/latest.json") {
       response.writeHead(200, { "content-type": "application/json" });
       response.end(release.info);
@@ -69,14 +96,26 @@ async function startReleaseServer(profile, { corrupt = false } = {}) {
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const base = `http://127.0.0.1:${server.address().port}`;
-  release = packageRelease(OFFERED, base, fs.mkdtempSync(path.join(work, "out-")));
-  return { base, requests, stop: () => new Promise((resolve) => server.close(resolve)) };
+  release = packageRelease(
+    OFFERED,
+    base,
+    fs.mkdtempSync(path.join(work, "out-")),
+  );
+  return {
+    base,
+    requests,
+    stop: () => new Promise((resolve) => server.close(resolve)),
+  };
 }
 
 // install-user of the running version into the profile's home; answers the install root.
 function installUser(profile) {
   const out = fs.mkdtempSync(path.join(work, "first-"));
-  const { archive } = packageRelease(RUNNING_VERSION, "http://127.0.0.1:1", out);
+  const { archive } = packageRelease(
+    RUNNING_VERSION,
+    "http://127.0.0.1:1",
+    out,
+  );
   execFileSync(path.join(REPO, "scripts/install-user"), [archive], {
     env: { ...process.env, ...profile.env },
     stdio: "ignore",
@@ -92,7 +131,8 @@ async function launchInstalled(profile, root, server) {
 }
 
 const versionsOf = (root) => fs.readdirSync(path.join(root, "versions")).sort();
-const leftovers = (root) => fs.readdirSync(root).filter((name) => name.startsWith("."));
+const leftovers = (root) =>
+  fs.readdirSync(root).filter((name) => name.startsWith("."));
 
 // The install as a page runs it: the planned-restart marker first, then the download with its
 // progress events.
@@ -112,22 +152,30 @@ async function installThroughBridge(app, version) {
   );
 }
 
-describe("a per-user install", () => {
-  let profile;
-  let root;
-  let server;
+// A fresh home with install-user's install and a release server for the tests of one suite.
+function useInstall(options) {
+  const setup = {};
   before(async () => {
-    profile = createProfile();
-    root = installUser(profile);
-    server = await startReleaseServer(profile);
+    setup.profile = createProfile();
+    setup.root = installUser(setup.profile);
+    setup.server = await startReleaseServer(setup.profile, options);
   });
   after(async () => {
-    await profile?.dispose();
-    await server?.stop();
+    await setup.profile?.dispose();
+    await setup.server?.stop();
   });
+  return setup;
+}
+
+describe("a per-user install", () => {
+  const setup = useInstall();
 
   test("installs the signed release and restarts into it", async () => {
-    assert.equal(fs.readlinkSync(path.join(root, "current")), `versions/${RUNNING_VERSION}`);
+    const { profile, root, server } = setup;
+    assert.equal(
+      fs.readlinkSync(path.join(root, "current")),
+      `versions/${RUNNING_VERSION}`,
+    );
     const app = await launchInstalled(profile, root, server);
 
     const offer = await app.call("updater:check");
@@ -139,7 +187,9 @@ describe("a per-user install", () => {
     const installed = await installThroughBridge(app, OFFERED);
     assert.equal(installed.ok, true, installed.error);
     // The archive was asked for only once the restart was marked as planned.
-    const archiveRequests = server.requests.filter((r) => r.url.endsWith(".tar.gz"));
+    const archiveRequests = server.requests.filter((r) =>
+      r.url.endsWith(".tar.gz"),
+    );
     assert.equal(archiveRequests.length, 1);
     assert.equal(archiveRequests[0].planned, true);
     const kinds = installed.events.map((e) => e.event);
@@ -150,11 +200,16 @@ describe("a per-user install", () => {
       .filter((e) => e.event === "Progress")
       .reduce((total, e) => total + e.data.chunkLength, 0);
     assert.equal(sum, size);
-    assert.equal(fs.readlinkSync(path.join(root, "current")), `versions/${OFFERED}`);
+    assert.equal(
+      fs.readlinkSync(path.join(root, "current")),
+      `versions/${OFFERED}`,
+    );
     assert.deepEqual(versionsOf(root), [RUNNING_VERSION, OFFERED]);
 
     await app.send("process:restart");
-    const newProgram = fs.realpathSync(path.join(root, "versions", OFFERED, "bin", "koravent"));
+    const newProgram = fs.realpathSync(
+      path.join(root, "versions", OFFERED, "bin", "koravent"),
+    );
     await waitFor(
       () => {
         try {
@@ -166,7 +221,9 @@ describe("a per-user install", () => {
       { timeoutMs: 30_000, what: "the restart into the new version" },
     );
     await waitFor(
-      () => !profile.exists("update-restart-planned") && profile.exists("run-in-progress"),
+      () =>
+        !profile.exists("update-restart-planned") &&
+        profile.exists("run-in-progress"),
       { timeoutMs: 30_000, what: "the new start's markers" },
     );
     assert.equal(profile.exists("pending-crash-report.json"), false);
@@ -175,20 +232,10 @@ describe("a per-user install", () => {
 });
 
 describe("a release whose archive was changed after signing", () => {
-  let profile;
-  let root;
-  let server;
-  before(async () => {
-    profile = createProfile();
-    root = installUser(profile);
-    server = await startReleaseServer(profile, { corrupt: true });
-  });
-  after(async () => {
-    await profile?.dispose();
-    await server?.stop();
-  });
+  const setup = useInstall({ corrupt: true });
 
   test("is refused and changes nothing", async () => {
+    const { profile, root, server } = setup;
     const app = await launchInstalled(profile, root, server);
     const runId = await app.call("app_run_id");
     assert.equal((await app.call("updater:check")).status, "available");
@@ -197,7 +244,10 @@ describe("a release whose archive was changed after signing", () => {
     assert.equal(installed.ok, false);
     assert.equal(await app.call("cancel_update_restart"), null);
 
-    assert.equal(fs.readlinkSync(path.join(root, "current")), `versions/${RUNNING_VERSION}`);
+    assert.equal(
+      fs.readlinkSync(path.join(root, "current")),
+      `versions/${RUNNING_VERSION}`,
+    );
     assert.deepEqual(versionsOf(root), [RUNNING_VERSION]);
     assert.deepEqual(leftovers(root), []);
     assert.equal(profile.exists("update-restart-planned"), false);

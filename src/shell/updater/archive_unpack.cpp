@@ -11,6 +11,7 @@
 #include <set>
 #include <string_view>
 
+#include "common/flush_folder.h"
 #include "common/write_all.h"
 
 namespace koravent::shell {
@@ -38,13 +39,6 @@ std::optional<fs::path> safe_relative_name(const char* raw) {
     relative /= part;
   }
   return relative;
-}
-
-bool sync_path(const fs::path& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && synced;
 }
 
 bool write_entry_file(archive* reader, const fs::path& path, mode_t mode) {
@@ -101,7 +95,7 @@ Result<Done> unpack_release_archive(const fs::path& archive_path, const fs::path
     }
   }
   for (const auto& folder : folders) {
-    if (!sync_path(folder, O_RDONLY | O_DIRECTORY)) return fail(std::string(kWriteFailed));
+    if (!flush_folder(folder)) return fail(std::string(kWriteFailed));
   }
   return Done{};
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 
+#include "common/flush_folder.h"
 #include "shell/updater/archive_unpack.h"
 
 namespace koravent::shell {
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kIncomingPrefix = ".incoming-";
 constexpr std::string_view kNoProgram = "The update archive holds no Koravent program.";
 constexpr std::string_view kWriteFailed = "The update could not be written to disk.";
-
-bool sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && synced;
-}
 
 bool is_executable_file(const fs::path& path) {
   struct stat info {};
@@ -64,7 +58,7 @@ Result<Done> switch_current(const InstallRoot& install, const fs::path& version_
     ::unlink(link.c_str());
     return fail(std::string(kWriteFailed));
   }
-  sync_folder(install.root);
+  flush_folder(install.root);
   return Done{};
 }
 
@@ -103,7 +97,7 @@ Result<Done> install_release(const InstallRoot& install, const fs::path& archive
     return unpacked;
   }
 
-  sync_folder(install.versions());
+  flush_folder(install.versions());
   if (auto switched = switch_current(install, version_name); !switched) {
     fs::remove_all(destination, error);
     return switched;
