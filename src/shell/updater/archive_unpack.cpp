@@ -13,6 +13,7 @@
 
 #include "common/flush_folder.h"
 #include "common/write_all.h"
+#include "shell/updater/update_failures.h"
 
 namespace koravent::shell {
 namespace {
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kUnreadable = "The update archive could not be unpacked.";
 constexpr std::string_view kRefused = "The update archive holds entries Koravent does not accept.";
-constexpr std::string_view kWriteFailed = "The update could not be written to disk.";
 
 struct ArchiveCloser {
   void operator()(archive* reader) const { archive_read_free(reader); }
@@ -83,7 +83,7 @@ Result<Done> unpack_release_archive(const fs::path& archive_path, const fs::path
     const auto folder = type == AE_IFDIR ? path : path.parent_path();
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) return fail(std::string(kWriteFailed));
+    if (error) return fail(std::string(kUpdateWriteFailed));
     // Each folder on the way is flushed once at the end, so its new names last.
     for (auto walk = folder; walk != target && walk.has_relative_path();
          walk = walk.parent_path()) {
@@ -91,11 +91,11 @@ Result<Done> unpack_release_archive(const fs::path& archive_path, const fs::path
     }
     if (type == AE_IFREG) {
       const mode_t mode = (archive_entry_perm(entry) & 0755) | 0600;
-      if (!write_entry_file(reader.get(), path, mode)) return fail(std::string(kWriteFailed));
+      if (!write_entry_file(reader.get(), path, mode)) return fail(std::string(kUpdateWriteFailed));
     }
   }
   for (const auto& folder : folders) {
-    if (!flush_folder(folder)) return fail(std::string(kWriteFailed));
+    if (!flush_folder(folder)) return fail(std::string(kUpdateWriteFailed));
   }
   return Done{};
 }

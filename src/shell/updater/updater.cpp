@@ -11,6 +11,7 @@
 #include "common/write_all.h"
 #include "shell/updater/download_progress.h"
 #include "shell/updater/minisign_check.h"
+#include "shell/updater/update_failures.h"
 #include "shell/updater/version_install.h"
 
 namespace koravent::shell {
@@ -26,7 +27,6 @@ constexpr std::string_view kUnavailable =
 constexpr std::string_view kCheckFailed = "Koravent could not check for updates.";
 constexpr std::string_view kNotOffered = "This update is not on offer; check for updates again.";
 constexpr std::string_view kBusy = "An update is already being installed.";
-constexpr std::string_view kWriteFailed = "The update could not be written to disk.";
 
 std::string status_json(std::string_view status) {
   return json::serialize(json::object{{"status", status}});
@@ -130,7 +130,7 @@ void Updater::download_and_install(std::string version, Progress progress, Answe
 Result<std::string> Updater::run_install(const ReleaseOffer& offer, const Progress& progress,
                                          const std::atomic<bool>& stopping) {
   IncomingFile incoming(parts_.install->root / incoming_name());
-  if (incoming.fd < 0) return fail(std::string(kWriteFailed));
+  if (incoming.fd < 0) return fail(std::string(kUpdateWriteFailed));
 
   ProgressMerger merger;
   DownloadRequest request;
@@ -151,10 +151,10 @@ Result<std::string> Updater::run_install(const ReleaseOffer& offer, const Progre
   }
   if (auto rest = merger.flush()) progress(progress_json(*rest));
   progress(json::serialize(json::object{{"event", "Finished"}}));
-  if (!incoming.close_file()) return fail(std::string(kWriteFailed));
+  if (!incoming.close_file()) return fail(std::string(kUpdateWriteFailed));
 
   const auto archive = read_whole_file(incoming.path);
-  if (!archive) return fail(std::string(kWriteFailed));
+  if (!archive) return fail(std::string(kUpdateWriteFailed));
   if (auto checked = check_minisign(*archive, parts_.sources.public_key, offer.signature,
                                     release_comment(offer.version));
       !checked) {

@@ -10,6 +10,7 @@
 
 #include "common/flush_folder.h"
 #include "shell/updater/archive_unpack.h"
+#include "shell/updater/update_failures.h"
 
 namespace koravent::shell {
 namespace {
@@ -18,7 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kIncomingPrefix = ".incoming-";
 constexpr std::string_view kNoProgram = "The update archive holds no Koravent program.";
-constexpr std::string_view kWriteFailed = "The update could not be written to disk.";
 
 bool is_executable_file(const fs::path& path) {
   struct stat info {};
@@ -52,11 +52,11 @@ void remove_others(const InstallRoot& install, const fs::path& keep,
 Result<Done> switch_current(const InstallRoot& install, const fs::path& version_name) {
   const auto link = install.root / incoming_name();
   if (::symlink((fs::path("versions") / version_name).c_str(), link.c_str()) != 0) {
-    return fail(std::string(kWriteFailed));
+    return fail(std::string(kUpdateWriteFailed));
   }
   if (::rename(link.c_str(), install.current().c_str()) != 0) {
     ::unlink(link.c_str());
-    return fail(std::string(kWriteFailed));
+    return fail(std::string(kUpdateWriteFailed));
   }
   flush_folder(install.root);
   return Done{};
@@ -82,7 +82,7 @@ Result<Done> install_release(const InstallRoot& install, const fs::path& archive
 
   const auto staging = install.versions() / incoming_name();
   fs::create_directories(staging, error);
-  if (error) return fail(std::string(kWriteFailed));
+  if (error) return fail(std::string(kUpdateWriteFailed));
   auto unpacked = unpack_release_archive(archive, staging);
   if (unpacked && !is_executable_file(staging / "bin" / "koravent")) {
     unpacked = fail(std::string(kNoProgram));
@@ -90,7 +90,7 @@ Result<Done> install_release(const InstallRoot& install, const fs::path& archive
   // A version folder left from an earlier install that is not in use gives way to this one.
   if (unpacked && fs::exists(destination, error)) fs::remove_all(destination, error);
   if (unpacked && (error || ::rename(staging.c_str(), destination.c_str()) != 0)) {
-    unpacked = fail(std::string(kWriteFailed));
+    unpacked = fail(std::string(kUpdateWriteFailed));
   }
   if (!unpacked) {
     fs::remove_all(staging, error);
