@@ -14,6 +14,10 @@ const REPORT_FILE = "pending-crash-report.json";
 const shown = (app, selector) =>
   app.execute(`return document.querySelector(arguments[0])?.textContent ?? null;`, [selector]);
 
+// The text of what the selector finds, once the page shows it.
+const appears = (app, selector, what) =>
+  waitFor(async () => (await shown(app, selector)) ?? undefined, { what });
+
 const click = (app, text, scope) =>
   waitFor(() => app.execute(CLICK, [text, scope]), { what: `the button "${text}"` });
 
@@ -37,7 +41,7 @@ describe("after the program was killed", () => {
     await first.close();
 
     const app = await launch(program.display, program.profile);
-    const text = await waitFor(() => shown(app, CRASH_DIALOG), { what: "the crash dialog" });
+    const text = await appears(app, CRASH_DIALOG, "the crash dialog");
     assert.match(text, /Koravent closed unexpectedly/);
     await click(app, "Review report", CRASH_DIALOG);
     assert.match(
@@ -50,6 +54,12 @@ describe("after the program was killed", () => {
     assert.equal(await shown(app, CRASH_DIALOG), null);
     await waitFor(() => !program.profile.exists(REPORT_FILE), { what: "the report's removal" });
     assert.equal(await app.execute(OPEN_FROM_SIDEBAR, ["/help"]), true);
+    await waitFor(
+      () => app.execute(`return document.querySelector("h1")?.textContent === "Help & FAQ";`),
+      {
+        what: "the help page",
+      },
+    );
     await settled(app);
     assert.equal(await shown(app, CRASH_DIALOG), null, "the next page shows none");
 
@@ -64,7 +74,7 @@ describe("after the program was killed", () => {
     };
     fs.writeFileSync(program.profile.dataFile(REPORT_FILE), JSON.stringify(report, null, 2));
     assert.equal(await app.execute(OPEN_FROM_SIDEBAR, ["/"]), true);
-    await waitFor(() => shown(app, CRASH_DIALOG), { what: "the crash dialog on the next page" });
+    await appears(app, CRASH_DIALOG, "the crash dialog on the next page");
     await click(app, "Review report", CRASH_DIALOG);
     const widths = await app.execute(
       `const detail = document.querySelector('[data-testid="crash-technical-detail"]');
@@ -86,7 +96,7 @@ describe("the guided tour", () => {
 
   test("shows at the first start, and after Skip tour not after a restart", async () => {
     const first = await launch(program.display, program.profile, { tour: true });
-    const text = await waitFor(() => shown(first, TOUR), { what: "the tour" });
+    const text = await appears(first, TOUR, "the tour");
     assert.match(text, /Welcome to Koravent/);
     await click(first, "Skip tour", TOUR);
     assert.equal(await shown(first, TOUR), null);

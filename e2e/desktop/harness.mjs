@@ -562,7 +562,11 @@ async function markTourDone(app) {
      return fresh;`,
     [TOUR_KEY],
   );
-  if (!fresh) return;
+  if (fresh) await reloadShell(app);
+}
+
+// Loads the main window's page again and waits for its new shell.
+export async function reloadShell(app) {
   // The mark tells the reloaded page from the one still on screen.
   await app.execute(`window.__koraventBeforeReload = true; location.reload(); return true;`);
   await waitFor(

@@ -6,7 +6,7 @@
 import fs from "node:fs";
 import { fileURLToPath } from "node:url";
 
-import { createProfile, launch, startDisplay, waitFor, waitForShell } from "./harness.mjs";
+import { createProfile, launch, reloadShell, startDisplay, waitFor } from "./harness.mjs";
 import { CLICK, OPEN_FROM_SIDEBAR } from "./pageScripts.mjs";
 
 const HELP_DIR = new URL("../../web/public/help/", import.meta.url);
@@ -32,7 +32,7 @@ function sampleTemplate(id, name, items) {
 }
 
 const TEMPLATES = [
-  sampleTemplate("sample-sunday", "Sunday Service", [
+  sampleTemplate("sample-sunday", "Morning Worship", [
     ["Welcome", 5],
     ["Worship", 20],
     ["Sermon", 35],
@@ -72,11 +72,10 @@ let app;
 try {
   fs.mkdirSync(HELP_DIR, { recursive: true });
   app = await launch(display, profile);
-  await app.execute(
-    `localStorage.setItem("koravent.templates.v1", arguments[0]); location.reload(); return true;`,
-    [JSON.stringify(TEMPLATES)],
-  );
-  await waitForShell(app);
+  await app.execute(`localStorage.setItem("koravent.templates.v1", arguments[0]); return true;`, [
+    JSON.stringify(TEMPLATES),
+  ]);
+  await reloadShell(app);
 
   await app.execute(OPEN_FROM_SIDEBAR, ["/quick-timer"]);
   await present(app, hasText("Start Timer"), "the quick timer set-up");
@@ -85,7 +84,7 @@ try {
   await app.execute(OPEN_FROM_SIDEBAR, ["/programmes"]);
   await click(app, "New Programme", "main");
   await present(app, hasText("Upload Document"), "the New Programme menu");
-  await present(app, hasText("Sunday Service"), "the sample templates");
+  await present(app, hasText("Morning Worship"), "the sample templates");
   await savePicture(app, "new-programme.png");
   await pressEscape(app);
 
