@@ -6,6 +6,8 @@ import { createAppRouter } from "../../router";
 import { storeAccount } from "../../test/account";
 import { stubDesktopHost } from "../../test/desktopHost";
 
+vi.unmock("../../lib/guidedTour");
+
 vi.mock("./places", () => ({
   useRequestBadgeCount: () => 0,
   useLiveProgrammeId: () => null,
@@ -52,7 +54,6 @@ afterEach(cleanup);
 
 describe("guided tour", () => {
   it("walks with the keys, never past either end, and Escape marks it done", async () => {
-    localStorage.removeItem(TOUR_KEY);
     await renderShell();
     expect(tourCounter()).toBe("Koravent tour · 1 of 13");
     expect(screen.getByText("You can enable this tour again in Settings → Guidance.")).toBeTruthy();
@@ -75,7 +76,6 @@ describe("guided tour", () => {
     ["Skip guided tour", 4],
     ["Finish", 12],
   ])("%s on step %s closes it for good", async (button, steps) => {
-    localStorage.removeItem(TOUR_KEY);
     await renderShell();
     for (let step = 0; step < steps; step += 1) press("ArrowRight");
     fireEvent.click(within(tour()!).getByRole("button", { name: button }));
@@ -84,6 +84,7 @@ describe("guided tour", () => {
   });
 
   it("does not open once done, and restartTour opens it at step 1", async () => {
+    localStorage.setItem(TOUR_KEY, "complete");
     await renderShell();
     expect(tour()).toBeNull();
     act(() => restartTour());
@@ -97,7 +98,6 @@ describe("guided tour", () => {
     ["a guest", false, "Templates", true],
   ])("for %s the %s step highlights its entry: %s", async (_, signedIn, title, highlighted) => {
     if (signedIn) storeAccount("org-a", "owner");
-    localStorage.removeItem(TOUR_KEY);
     await renderShell();
     while (within(tour()!).queryByRole("heading", { name: title }) === null) press("ArrowRight");
     expect(within(tour()!).queryByTestId("tour-highlight") !== null).toBe(highlighted);
@@ -108,7 +108,6 @@ describe("guided tour", () => {
 
 describe("crash-report dialog", () => {
   it("comes before the tour, shows the report on request, and Dismiss deletes it once", async () => {
-    localStorage.removeItem(TOUR_KEY);
     let settle = (_: null) => {};
     const invoke = hostWithReport(REPORT, () => new Promise((resolve) => (settle = resolve)));
     await renderShell();
@@ -163,7 +162,6 @@ describe("crash-report dialog", () => {
     ["a host that cannot say", () => stubDesktopHost(async () => Promise.reject("refused"))],
     ["a plain browser", () => undefined],
   ])("shows nothing with %s, and the tour opens", async (_, host) => {
-    localStorage.removeItem(TOUR_KEY);
     host();
     await renderShell();
     expect(await screen.findByRole("dialog", { name: "Koravent guided tour" })).toBeTruthy();
