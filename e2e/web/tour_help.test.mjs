@@ -63,6 +63,29 @@ function assertPlacement(seen, step) {
   close(card.width, Math.min(384, seen.window.width - 32), "card width");
 }
 
+// The layout once the page has taken the new window size and drawn the step for it; the
+// last one seen must then be placed right.
+async function settledLayout(page, step, size) {
+  let seen;
+  const placed = () => {
+    try {
+      assertPlacement(seen, step);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  await waitFor(
+    async () => {
+      seen = await layout(page, TARGETS[step]);
+      return seen.window.width === size.width && seen.window.height === size.height && placed();
+    },
+    { what: `step ${step + 1} at ${size.width}×${size.height}` },
+  ).catch(() => {});
+  assertPlacement(seen, step);
+  return seen;
+}
+
 describe("guided tour", () => {
   it("frames each sidebar entry, and again after the window is resized", async () => {
     await web.withContext(
@@ -72,18 +95,15 @@ describe("guided tour", () => {
         await tour.waitFor({ timeout: 10_000 });
         for (let step = 0; step < TARGETS.length; step += 1) {
           if (step > 0) await page.keyboard.press("ArrowRight");
-          await page.setViewportSize({ width: 1200, height: 800 });
-          await waitFor(async () => (await layout(page, TARGETS[step])).window.width === 1200);
-          const wide = await layout(page, TARGETS[step]);
-          // A guest's Collaboration entry is a button without a tour target.
-          if (TARGETS[step] === "collaboration") assert.equal(wide.entry, null);
-          assertPlacement(wide, step);
-          await page.setViewportSize({ width: 1000, height: 700 });
-          const narrow = await waitFor(async () => {
-            const seen = await layout(page, TARGETS[step]);
-            return seen.window.height === 700 ? seen : undefined;
-          });
-          assertPlacement(narrow, step);
+          for (const size of [
+            { width: 1200, height: 800 },
+            { width: 1000, height: 700 },
+          ]) {
+            await page.setViewportSize(size);
+            const seen = await settledLayout(page, step, size);
+            // A guest's Collaboration entry is a button without a tour target.
+            if (TARGETS[step] === "collaboration") assert.equal(seen.entry, null);
+          }
         }
         await page.getByRole("button", { name: "Finish" }).click();
         await tour.waitFor({ state: "detached" });
