@@ -1,4 +1,6 @@
 #include "app/run.h"
 
 // host_main: the executable's entry. Command-line arguments are not used.
-int main() { return koravent::app::run(); }
+int main() {
+  return koravent::app::run(koravent::shell::compiled_in_update_sources());
+}

@@ -26,6 +26,8 @@
 #include "shell/exit_signals.h"
 #include "shell/monitors.h"
 #include "shell/process_restart.h"
+#include "shell/updater/install_root.h"
+#include "shell/updater/updater.h"
 
 namespace koravent::app {
 namespace {
@@ -52,7 +54,7 @@ bool automation_requested(const EnvLookup& env) {
 
 }  // namespace
 
-int run() {
+int run(const shell::UpdateSources& updates) {
   std::signal(SIGPIPE, SIG_IGN);
   const EnvLookup env = process_environment();
 
@@ -86,6 +88,9 @@ int run() {
   OutboundHttp outbound(kOutboundHttpThreads);
   const commands::Dispatcher dispatcher(commands::application_commands(outbound),
                                         runtime.executor(), panic);
+  shell::Updater updater(shell::Updater::Parts{
+      updates, shell::find_install_root(shell::running_executable(), env),
+      std::string(config::kVersion), [&outbound](auto job) { outbound.run(std::move(job)); }});
 
   const auto context = build_context_on_large_stack(config::embedded_asset_table());
 
@@ -103,7 +108,7 @@ int run() {
   {
     shell::DesktopApp app(shell::DesktopApp::Parts{data_dir, automation_requested(env),
                                                    context.assets.get(), &dispatcher, &host,
-                                                   shell::gdk_monitor_source(), panic});
+                                                   shell::gdk_monitor_source(), panic, &updater});
     shell::install_exit_signals([&app] { app.request_exit(0); });
 
     std::unique_ptr<ShowRequestListener> listener;
@@ -145,7 +150,7 @@ int run() {
 
   if (restart) {
     instance.reset();
-    shell::restart_process();
+    shell::restart_process(updater.restart_executable());
   }
   return exit_code;
 }

@@ -152,6 +152,15 @@ void OutboundHttp::send(HttpRequest request, boost::asio::any_io_executor reply_
   });
 }
 
+void OutboundHttp::run(std::function<void(const std::atomic<bool>& stopping)> job) {
+  boost::asio::post(pool_, [this, job = std::move(job)] {
+    try {
+      job(stopping_);
+    } catch (...) {
+    }
+  });
+}
+
 void OutboundHttp::stop() {
   stopping_ = true;
   pool_.join();

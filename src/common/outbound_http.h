@@ -69,6 +69,10 @@ class OutboundHttp {
   void send(HttpRequest request, boost::asio::any_io_executor reply_on,
             std::function<void(HttpAnswer)> answer);
 
+  // Runs a job of the caller's own (a streaming download, say) on one of the service's threads;
+  // the job watches `stopping` to end early at shutdown. Nothing it throws escapes.
+  void run(std::function<void(const std::atomic<bool>& stopping)> job);
+
   // Aborts the transfers under way and joins the threads. Idempotent.
   void stop();
 

@@ -13,6 +13,7 @@
 #include "shell/close_request.h"
 #include "shell/framework_commands.h"
 #include "shell/one_save_as_per_window.h"
+#include "shell/updater/updater_commands.h"
 #include "shell/window_state.h"
 
 namespace koravent::shell {
@@ -66,7 +67,8 @@ DesktopApp::DesktopApp(Parts parts)
       dispatcher_(parts.dispatcher),
       host_(parts.host),
       monitors_(std::move(parts.monitors)),
-      panic_(std::move(parts.panic)) {
+      panic_(std::move(parts.panic)),
+      updater_(parts.updater) {
   WebKitWebsiteDataManager* manager = make_data_manager(data_dir_);
   context_ = WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager, nullptr));
@@ -225,6 +227,10 @@ void DesktopApp::route_page_call(const std::string& label, const std::string& co
   if (command.find(':') != std::string::npos) {
     if (!config::window_may_call(label, command)) {
       reply.refuse(command + " not allowed on window \"" + label + "\"");
+      return;
+    }
+    if (updater_ != nullptr &&
+        run_updater_command(*this, *updater_, label, command, arguments_json, reply)) {
       return;
     }
     auto answer = run_framework_command(*this, label, command, arguments_json);

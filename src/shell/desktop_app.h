@@ -27,6 +27,8 @@ class CollaborationHost;
 
 namespace koravent::shell {
 
+class Updater;
+
 // Our small desktop framework: the shared web context, the windows, the page calls and the
 // event loop. Everything here runs on the GTK main thread unless a method says otherwise.
 class DesktopApp {
@@ -40,6 +42,8 @@ class DesktopApp {
     MonitorSource monitors;
     // What a throw inside a page call becomes: a crash report and a fixed refusal.
     commands::PanicPolicy panic;
+    // Answers the updater commands; none in tests that need no updates.
+    Updater* updater = nullptr;
   };
 
   explicit DesktopApp(Parts parts);
@@ -97,6 +101,7 @@ class DesktopApp {
   collaboration::CollaborationHost* host_ = nullptr;
   MonitorSource monitors_;
   commands::PanicPolicy panic_;
+  Updater* updater_ = nullptr;
 
   WebKitWebContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;

@@ -7,11 +7,11 @@
 
 namespace koravent::shell {
 
-void restart_process() {
+void restart_process(const std::optional<std::filesystem::path>& executable) {
   char* const arguments[] = {const_cast<char*>("koravent"), nullptr};
   // Every descriptor we own is close-on-exec, so the new start inherits no lock or socket.
   setenv(std::string(kRestartedVariable).c_str(), "1", 1);
-  execv("/proc/self/exe", arguments);
+  execv(executable ? executable->c_str() : "/proc/self/exe", arguments);
 }
 
 }  // namespace koravent::shell
