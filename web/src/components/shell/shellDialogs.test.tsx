@@ -27,8 +27,8 @@ const REPORT = {
 };
 const CRASH_TITLE = "Koravent closed unexpectedly";
 
-async function renderShell() {
-  const router = createAppRouter({ history: createMemoryHistory({ initialEntries: ["/"] }) });
+async function renderShell(path = "/") {
+  const router = createAppRouter({ history: createMemoryHistory({ initialEntries: [path] }) });
   render(<RouterProvider router={router} />);
   await screen.findByRole("navigation", { name: "Main" });
 }
@@ -90,6 +90,13 @@ describe("guided tour", () => {
     act(() => restartTour());
     expect(tourCounter()).toBe("Koravent tour · 1 of 13");
     expect(localStorage.getItem(TOUR_KEY)).toBeNull();
+  });
+
+  it.each(["/help", "/settings"])("Start guided tour on %s opens it at step 1", async (path) => {
+    localStorage.setItem(TOUR_KEY, "complete");
+    await renderShell(path);
+    fireEvent.click(await screen.findByRole("button", { name: "Start guided tour" }));
+    expect(tourCounter()).toBe("Koravent tour · 1 of 13");
   });
 
   it.each([
