@@ -195,6 +195,9 @@ describe("manual checks", () => {
     ["paused", false],
     ["overtime", false],
     ["idle", true],
+    ["running", true],
+    ["paused", true],
+    ["overtime", true],
   ])("with the timer %s and a live session %s", async (timer, live) => {
     activity.automatic = holdsAutomaticUpdate(timer, live);
     activity.manual = holdsManualInstall(timer, live);
