@@ -26,26 +26,26 @@ const guide = (
 
 export const helpGuides: readonly HelpGuide[] = [
   guide("Account & teams", "Accept an invitation and switch workspaces", [
-    "Sign in with the same e-mail address the invitation was sent to.",
-    "Accept the invitation in Settings; an invitation expires 14 days after it was sent.",
-    "Switch between the workspaces you belong to with Active organisation in Settings.",
+    "Sign in from the account dialog with the same e-mail address the invitation was sent to.",
+    "An invitation expires 14 days after it was sent.",
+    "Accepting it, and switching workspaces with Active organisation, happen in the account section of Settings, which arrives in a coming version of Koravent.",
     "If the invitation expired or went to another address, ask an owner or administrator to resend it.",
   ]),
   guide("Account & Settings", "Review your account and report branding", [
-    "Open Settings to check which account is signed in and which organisation is active.",
-    "Under Report branding, upload your logo and choose the report colour; both stay on this device.",
+    "The account and the active organisation show in the account section of Settings, which arrives in a coming version of Koravent.",
+    "Report branding, your logo and report colour, is set in Settings as well once that section arrives; it stays on this device.",
     "Timers, programmes, the quiz and reports work on this device without an account.",
-    "Use Sign out in Settings to leave the account; your local data stays on this device.",
+    "Signing out, from the same section of Settings, keeps your local data on this device.",
   ]),
   guide(
     "Quick Timer",
     "Start a quick timer",
     [
       "Open Quick Timer and choose a preset or type a duration; typing 20 means 20 minutes.",
-      "Keep the automatic warnings or set when amber and blinking amber start.",
+      "Warnings come by themselves: amber, then blinking amber as the end nears, and red in overtime.",
       "Select Start Timer; the stage display shows the countdown on the screens you assigned in Outputs.",
       "Pause and resume from the live console, and add or remove time with the adjust buttons.",
-      "Select End when you are done; the timer returns to idle.",
+      "Select End Timer when you are done; the timer returns to idle.",
     ],
     [
       {
@@ -85,8 +85,8 @@ export const helpGuides: readonly HelpGuide[] = [
     "Approving a plan changes upcoming items only; the current and completed items stay as they are.",
   ]),
   guide("Rooms & Outputs", "Run different rooms and screens", [
-    "Room timers run independently of the main timer, one per room.",
-    "In Outputs, choose a room's timer as the source of the screen that stands in that room.",
+    "Room timers run independently of the main timer, one for each room; the Rooms page that runs them arrives in a coming version of Koravent.",
+    "In Outputs, each screen's content source chooses which timer it shows, so the screen in a room can follow that room's timer.",
   ]),
   guide(
     "Outputs",
@@ -94,8 +94,8 @@ export const helpGuides: readonly HelpGuide[] = [
     [
       "Open Outputs and choose each output's source: the main timer or a room timer.",
       "Assign each output to a display, and select Identify to see which screen is which.",
-      "Under Appearance & branding set the theme, colours and logo; add the date and time if you want them.",
-      "Choose where messages appear on the screen.",
+      "Under Appearance & branding set the theme, colours and brand name, and turn on Show current date and time if you want it.",
+      "Choose where messages appear with the ticker position.",
       "Use Preview to check the look, and Blackout to clear a screen at once.",
     ],
     [
@@ -129,7 +129,7 @@ export const helpGuides: readonly HelpGuide[] = [
   guide("Quiz", "Create and operate a quiz", [
     "Add contestants or teams on the Quiz page.",
     "Import questions from Excel, CSV or Word.",
-    "Lock an answer, then reveal it to the audience.",
+    "Lock the final answer, then reveal it to the audience.",
     "Award points and bonus points; use Undo to correct the last result.",
     "Show the leaderboard on the stage display.",
   ]),
@@ -140,7 +140,7 @@ export const helpGuides: readonly HelpGuide[] = [
   guide("Activity", "Review decisions after an event", [
     "Open Activity to review timer, programme, quiz and approval decisions.",
     "Filter the record by kind or by words.",
-    "Export the activity record to CSV.",
+    "Select Export CSV to save the activity record.",
     "Message contents and credentials are never recorded.",
   ]),
   guide("Reports", "Review and download event reports", [
@@ -181,7 +181,7 @@ export const helpQuestions: readonly HelpQuestion[] = [
   ),
   faq(
     "How do I change account?",
-    "Use Sign out in Settings, then sign in with the other account. Your local data stays on this device.",
+    "Sign out from the account section of Settings, which arrives in a coming version, then sign in with the other account. Your local data stays on this device.",
   ),
   faq(
     "Who can change a live timer or programme?",
