@@ -9,6 +9,7 @@ import { CLICK, OPEN_FROM_SIDEBAR } from "./pageScripts.mjs";
 
 const CRASH_DIALOG = '[role="alertdialog"]';
 const TOUR = '[role="dialog"][aria-label="Koravent guided tour"]';
+const DIALOG = '[role="dialog"]';
 const REPORT_FILE = "pending-crash-report.json";
 
 const shown = (app, selector) =>
@@ -91,8 +92,9 @@ describe("after the program was killed", () => {
   });
 });
 
-describe("the guided tour", () => {
+describe("the guided tour, then updates in a build that cannot replace itself", () => {
   const program = useRunningProgram({ launched: false });
+  let next;
 
   test("shows at the first start, and after Skip tour not after a restart", async () => {
     const first = await launch(program.display, program.profile, { tour: true });
@@ -104,10 +106,17 @@ describe("the guided tour", () => {
     assert.equal(await first.waitForExit(), 0);
     await first.close();
 
-    const next = await launch(program.display, program.profile, { tour: true });
+    next = await launch(program.display, program.profile, { tour: true });
     await waitForShell(next);
     await settled(next);
     assert.equal(await shown(next, TOUR), null);
     assert.equal(await shown(next, CRASH_DIALOG), null);
+  });
+
+  test("a manual check says updates are not available here", async () => {
+    await click(next, "Check for updates", "aside");
+    const text = await appears(next, DIALOG, "the update check's dialog");
+    assert.match(text, /Update check complete/);
+    assert.match(text, /Software updates are not available in this build of Koravent\./);
   });
 });
