@@ -542,8 +542,46 @@ export class App {
   }
 }
 
-// Starts the program through a fresh WebKitWebDriver with the profile's environment.
-export async function launch(display, profile, { args = [] } = {}) {
+export const TOUR_KEY = "koravent.tour.v1";
+
+// Waits until the main window shows its shell.
+export function waitForShell(app, timeoutMs = 30_000) {
+  return waitFor(
+    () => app.execute(`return document.querySelector('nav[aria-label="Main"]') !== null;`),
+    { timeoutMs, what: "the shell" },
+  );
+}
+
+// The guided tour opens over every page until it was done once; only tests about the tour want
+// it. A profile's first start stores it done and loads the page again, so the tour never shows.
+async function markTourDone(app) {
+  await waitForShell(app);
+  const fresh = await app.execute(
+    `const fresh = localStorage.getItem(arguments[0]) !== "complete";
+     localStorage.setItem(arguments[0], "complete");
+     return fresh;`,
+    [TOUR_KEY],
+  );
+  if (fresh) await reloadShell(app);
+}
+
+// Loads the main window's page again and waits for its new shell.
+export async function reloadShell(app) {
+  // The mark tells the reloaded page from the one still on screen.
+  await app.execute(`window.__koraventBeforeReload = true; location.reload(); return true;`);
+  await waitFor(
+    () =>
+      app.execute(
+        `return window.__koraventBeforeReload === undefined &&
+           document.querySelector('nav[aria-label="Main"]') !== null;`,
+      ),
+    { timeoutMs: 30_000, what: "the shell after the reload" },
+  );
+}
+
+// Starts the program through a fresh WebKitWebDriver with the profile's environment; with the
+// guided tour done unless `tour` is set.
+export async function launch(display, profile, { args = [], tour = false } = {}) {
   const dir = profile.nextLaunchDir();
   const env = programEnv(display, profile);
   const wrapper = writeWrapper(dir, koraventBinary());
@@ -583,6 +621,7 @@ export async function launch(display, profile, { args = [] } = {}) {
       launchedAt,
     });
     profile.apps.add(app);
+    if (!tour) await markTourDone(app);
     return app;
   } catch (error) {
     // The wrapper and the program are in the driver's group.

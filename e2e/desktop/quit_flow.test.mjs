@@ -173,6 +173,15 @@ describe("a new start after the program was killed", () => {
 
     const next = await launch(program.display, program.profile);
     await guardReady(next);
+    // The kill is reported to the operator at this start.
+    await waitFor(
+      () =>
+        next.execute(
+          `return document.querySelector('[role="alertdialog"] h2')?.textContent ===
+             "Koravent closed unexpectedly";`,
+        ),
+      { what: "the crash dialog" },
+    );
     const session = await stored(next, SESSION_KEY);
     assert.equal(session.id, left.id);
     assert.equal(session.status, "completed");

@@ -98,10 +98,14 @@ export async function launchChromium() {
   return chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, timeout: 30_000 });
 }
 
+// The guided tour opens over every page until it was done once; only tests about the tour
+// want it.
+const TOUR_DONE = { "koravent.tour.v1": "complete" };
+
 // One preview server and one Chromium for all the tests of the file that calls this, started
 // before them and stopped after. Each `withContext` body gets a fresh context, closed after:
 // its pages share an origin's storage, as the windows of one profile do. `localStorage` (key to
-// text) is already stored when its first page loads. `buildSettings` is awaited in the hook that
+// text) is already stored when its first page loads, with the tour done unless `tour` is set. `buildSettings` is awaited in the hook that
 // builds the interface, so it may start what the build's settings name.
 export function usePreviewBrowser(viewport, { buildSettings = () => ({}) } = {}) {
   const web = {
@@ -110,8 +114,10 @@ export function usePreviewBrowser(viewport, { buildSettings = () => ({}) } = {})
     get baseUrl() {
       return web.preview.baseUrl;
     },
-    async withContext(body, { localStorage = {} } = {}) {
-      const stored = Object.entries(localStorage).map(([name, value]) => ({ name, value }));
+    async withContext(body, { localStorage = {}, tour = false } = {}) {
+      const stored = Object.entries({ ...(tour ? {} : TOUR_DONE), ...localStorage }).map(
+        ([name, value]) => ({ name, value }),
+      );
       const context = await web.browser.newContext({
         viewport,
         storageState: { cookies: [], origins: [{ origin: web.baseUrl, localStorage: stored }] },

@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ComingPage } from "../components/ComingPage";
+import { HelpPage } from "../components/help/HelpPage";
 import { pageHead } from "../components/pageHead";
 
 export const Route = createFileRoute("/help")({
@@ -7,9 +7,5 @@ export const Route = createFileRoute("/help")({
     "Help & FAQ — Koravent",
     "Feature guides and answers to frequently asked questions about Koravent.",
   ),
-  component: HelpFaqPage,
+  component: HelpPage,
 });
-
-function HelpFaqPage() {
-  return <ComingPage heading="Help & FAQ" />;
-}

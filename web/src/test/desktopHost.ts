@@ -3,12 +3,27 @@
 import { onTestFinished, vi } from "vitest";
 
 export function stubDesktopHost(invoke: (command: string, args?: object) => Promise<unknown>) {
+  return stubDesktopHostWithEvents(invoke).invoke;
+}
+
+// The same bridge, whose host events the test sends itself with `emit`.
+export function stubDesktopHostWithEvents(
+  invoke: (command: string, args?: object) => Promise<unknown>,
+) {
   const spy = vi.fn(invoke);
-  window.__KORAVENT_HOST__ = { invoke: spy, label: "main", listen: () => () => {} };
+  const handlers = new Map<string, Set<(payload: unknown) => void>>();
+  const listen = (event: string, handler: (payload: unknown) => void) => {
+    const set = handlers.get(event) ?? new Set();
+    handlers.set(event, set.add(handler));
+    return () => void set.delete(handler);
+  };
+  window.__KORAVENT_HOST__ = { invoke: spy, label: "main", listen };
   onTestFinished(() => {
     delete window.__KORAVENT_HOST__;
   });
-  return spy;
+  const emit = (event: string, payload: unknown) =>
+    handlers.get(event)?.forEach((handler) => handler(payload));
+  return { invoke: spy, emit };
 }
 
 // Records the blobs the page offers as downloads, with the names they are saved under.

@@ -1,4 +1,4 @@
-// Why a control of the Data section is unavailable while a session is active.
+// Why a control of the settings page is unavailable while a session is active.
 import { TriangleAlert } from "lucide-react";
 
 export function SessionActiveNotice({ text }: { text: string }) {

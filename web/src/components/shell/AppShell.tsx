@@ -2,6 +2,11 @@ import { useLocation } from "@tanstack/react-router";
 import { useEffect, useState, type ReactNode } from "react";
 import { sweepMediaAtMainStart } from "../../stores/mediaSweep";
 import { useAccount } from "../../lib/useAccount";
+import { usePendingCrashReport } from "../../lib/crashReport";
+import { useGuidedTour } from "../../lib/useGuidedTour";
+import { AutoUpdateDialog } from "../updates/AutoUpdateDialog";
+import { CrashReportDialog } from "./CrashReportDialog";
+import { GuidedTour } from "./GuidedTour";
 import { GuestLockPage } from "./GuestLockPage";
 import { LockedFeatureDialog } from "./LockedFeatureDialog";
 import { isGuestLockedPath } from "./navigation";
@@ -9,9 +14,10 @@ import { ProgrammeSync } from "./ProgrammeSync";
 import { Sidebar } from "./Sidebar";
 
 // The frame of every operator page. Each page wraps itself in its own shell, so the shell's
-// parts start again whenever a page opens (the programme sync joins its run in progress).
-// Guided tour, crash-report dialog and automatic update dialog mount here as they arrive. The
-// schedule watcher sits at the root instead, so the not-found and error pages do not stop it.
+// parts start again whenever a page opens (the programme sync joins its run in progress): the
+// crash-report dialog, the guided tour and the automatic update dialog. Only one of them shows
+// at a time, in that order, so no two dialogs fight over the focus. The schedule watcher sits at
+// the root instead, so the not-found and error pages do not stop it.
 export function AppShell({ children }: { children: ReactNode }) {
   const account = useAccount();
   const locationPath = useLocation({ select: (location) => location.pathname });
@@ -19,6 +25,9 @@ export function AppShell({ children }: { children: ReactNode }) {
   const pageLocked = account.mode === "guest" && isGuestLockedPath(locationPath);
   // Display pages never mount the shell, so its first mount is the main window's start.
   useEffect(() => sweepMediaAtMainStart(), []);
+  const crash = usePendingCrashReport();
+  const tour = useGuidedTour();
+  const crashFirst = !crash.settled || crash.report !== null;
 
   return (
     <div className="flex h-screen overflow-hidden bg-background text-foreground">
@@ -41,6 +50,13 @@ export function AppShell({ children }: { children: ReactNode }) {
           onClose={() => setLockedLabel(null)}
         />
       )}
+      {crash.report !== null && (
+        <CrashReportDialog report={crash.report} onDiscard={crash.discard} />
+      )}
+      {!crashFirst && tour.step !== null && (
+        <GuidedTour step={tour.step} goTo={tour.goTo} close={tour.close} />
+      )}
+      <AutoUpdateDialog waiting={crashFirst || tour.step !== null} />
     </div>
   );
 }

@@ -11,6 +11,7 @@ import {
 } from "./navigation";
 import type { AccountContextValue } from "../../lib/useAccount";
 import { useRequestBadgeCount } from "./places";
+import { SidebarUpdateCheck } from "../updates/SidebarUpdateCheck";
 import { ReturnBanner } from "./ReturnBanner";
 import { readSidebarCollapsed, writeSidebarCollapsed } from "./sidebarCollapsed";
 
@@ -118,7 +119,7 @@ export function Sidebar({ account, onLockedEntry }: SidebarProps) {
         </ul>
       </nav>
       {!collapsed && <ReturnBanner />}
-      {/* The manual update check sits above the version line once software updates arrive. */}
+      <SidebarUpdateCheck collapsed={collapsed} />
       <p className="px-4 pb-4 font-mono text-xs text-sidebar-foreground/60">
         {collapsed ? `v${webUiVersion}` : `Koravent ${webUiVersion}`}
       </p>
