@@ -85,8 +85,10 @@ export const helpGuides: readonly HelpGuide[] = [
     "Approving a plan changes upcoming items only; the current and completed items stay as they are.",
   ]),
   guide("Rooms & Outputs", "Run different rooms and screens", [
-    "Room timers run independently of the main timer, one for each room; the Rooms page that runs them arrives in a coming version of Koravent.",
+    "Open Rooms and add a room for each space; each room timer runs independently of the main timer.",
+    "Choose a room's screen on its card, and select Identify screen to see which display it is.",
     "In Outputs, each screen's content source chooses which timer it shows, so the screen in a room can follow that room's timer.",
+    "Signed in, Create internet link on a room's card gives a read-only link that a phone or TV can follow.",
   ]),
   guide(
     "Outputs",
