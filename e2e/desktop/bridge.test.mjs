@@ -2,14 +2,17 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
-import { useRunningProgram } from "./harness.mjs";
+import { useRunningProgram, waitFor } from "./harness.mjs";
 
 describe("a running program", () => {
   const program = useRunningProgram();
 
   test("opens its main window on the app origin with the product title", async () => {
     assert.match(await program.app.url(), /^koravent:\/\/localhost\//);
-    assert.equal(await program.app.title(), "Koravent");
+    // The start page's own title, which the page sets once it has drawn.
+    await waitFor(async () => (await program.app.title()) === "Koravent Live Event Timer", {
+      what: "the start page's title",
+    });
     const bridge = await program.app.execute(
       `const host = window.__KORAVENT_HOST__;
        return { label: host.label, invoke: typeof host.invoke, listen: typeof host.listen };`,
