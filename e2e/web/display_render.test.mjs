@@ -100,7 +100,7 @@ async function openDisplay({
   path = "/display",
   canvas = true,
 } = {}) {
-  const context = await web.browser.newContext({ viewport: { width: WIDTH, height: HEIGHT } });
+  const context = await web.newContext();
   if (storedTimer) {
     await context.addInitScript((stored) => {
       localStorage.setItem("koravent.timer.v1", JSON.stringify(stored));

@@ -114,14 +114,19 @@ export function usePreviewBrowser(viewport, { buildSettings = () => ({}) } = {})
     get baseUrl() {
       return web.preview.baseUrl;
     },
-    async withContext(body, { localStorage = {}, tour = false } = {}) {
+    // A fresh context with that storage; other options go to Chromium's `newContext`.
+    newContext({ localStorage = {}, tour = false, ...options } = {}) {
       const stored = Object.entries({ ...(tour ? {} : TOUR_DONE), ...localStorage }).map(
         ([name, value]) => ({ name, value }),
       );
-      const context = await web.browser.newContext({
+      return web.browser.newContext({
         viewport,
+        ...options,
         storageState: { cookies: [], origins: [{ origin: web.baseUrl, localStorage: stored }] },
       });
+    },
+    async withContext(body, { localStorage = {}, tour = false } = {}) {
+      const context = await web.newContext({ localStorage, tour });
       try {
         await body(context);
       } finally {
