@@ -2,7 +2,8 @@
 
 #include <curl/curl.h>
 
-#include <mutex>
+#include "common/curl_easy.h"
+
 
 namespace koravent {
 namespace {
@@ -10,13 +11,6 @@ namespace {
 constexpr std::string_view kNetworkFailed = "The download failed.";
 constexpr std::string_view kTooLarge = "The download is larger than allowed.";
 constexpr std::string_view kRefusedAddress = "The download address is not allowed.";
-
-struct EasyHandle {
-  CURL* handle = curl_easy_init();
-  ~EasyHandle() {
-    if (handle != nullptr) curl_easy_cleanup(handle);
-  }
-};
 
 struct Hop {
   CURL* handle = nullptr;
@@ -70,11 +64,7 @@ int abort_when_stopping(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off
 }
 
 bool prepare(CURL* h, const std::string& url, const DownloadRequest& request, Hop& hop) {
-  // Proxies come from the environment and certificates from the system store, curl's defaults.
-  return curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https,http") == CURLE_OK &&
-         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+  return curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK && set_internet_reach(h) &&
          curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
          curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                           static_cast<long>(request.connect_timeout.count())) == CURLE_OK &&
@@ -93,13 +83,12 @@ bool prepare(CURL* h, const std::string& url, const DownloadRequest& request, Ho
 
 Result<Done> http_download(const DownloadRequest& request, const DownloadSink& sink,
                            const std::atomic<bool>* stopping) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  initialise_curl_once();
 
   std::string url = request.url;
   for (int hops = 0; hops <= request.max_redirects; ++hops) {
     if (!request.allowed || !request.allowed(url)) return fail(std::string(kRefusedAddress));
-    EasyHandle easy;
+    CurlEasy easy;
     if (easy.handle == nullptr) return fail(std::string(kNetworkFailed));
     Hop hop{easy.handle, &request, &sink, stopping};
     if (!prepare(easy.handle, url, request, hop)) return fail(std::string(kNetworkFailed));

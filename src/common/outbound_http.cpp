@@ -2,19 +2,13 @@
 
 #include <curl/curl.h>
 
+#include "common/curl_easy.h"
+
 #include <boost/asio/post.hpp>
 #include <memory>
-#include <mutex>
 
 namespace koravent {
 namespace {
-
-struct EasyHandle {
-  CURL* handle = curl_easy_init();
-  ~EasyHandle() {
-    if (handle != nullptr) curl_easy_cleanup(handle);
-  }
-};
 
 struct HeaderList {
   curl_slist* list = nullptr;
@@ -50,11 +44,6 @@ int abort_when_stopping(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off
   return transfer->stopping != nullptr && transfer->stopping->load() ? 1 : 0;
 }
 
-void initialise_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // "Name: value" as curl takes it; an empty value needs "Name;", since "Name:" removes the header.
 std::string header_line(const std::pair<std::string, std::string>& header) {
   if (header.second.empty()) return header.first + ";";
@@ -68,11 +57,7 @@ bool set_reach(CURL* h, HttpReach reach) {
              curl_easy_setopt(h, CURLOPT_PROXY, "") == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_NOPROXY, "*") == CURLE_OK;
     case HttpReach::Internet:
-      // Proxies come from the environment (curl reads it when none is set here); certificates
-      // from the system's store, curl's default on this platform.
-      return curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https,http") == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+      return set_internet_reach(h);
   }
   return false;
 }
@@ -89,7 +74,7 @@ bool set_method(CURL* h, HttpMethod method, HeaderList& headers) {
 
 HttpAnswer http_request(const HttpRequest& request, const std::atomic<bool>* stopping) {
   initialise_curl_once();
-  EasyHandle easy;
+  CurlEasy easy;
   if (easy.handle == nullptr) return HttpAnswer{HttpAnswer::Outcome::Unprepared, 0, std::nullopt};
 
   Transfer transfer;
