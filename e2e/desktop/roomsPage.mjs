@@ -25,8 +25,13 @@ export function roomsPage(app) {
     async addRoom(name) {
       await waitFor(() => inMain(SHELL_READY), { what: "the shell of the page" });
       assert.equal(await inMain(OPEN_FROM_SIDEBAR, ["/rooms"]), true);
-      await waitFor(() => inMain(TYPE_ROOM_NAME, [name]), { what: "the rooms page" });
-      await waitFor(() => inMain(CLICK, ["Add room", "main"]), { what: "an enabled Add room" });
+      // Typed again on each try: a page drawn anew meanwhile has lost the name, and with it the
+      // enabled button.
+      await waitFor(
+        async () =>
+          (await inMain(TYPE_ROOM_NAME, [name])) && (await inMain(CLICK, ["Add room", "main"])),
+        { what: "the rooms page with an enabled Add room" },
+      );
       await waitFor(async () => (await inMain(CARD_CLOCK)) === "05:00", {
         what: "the room's card",
       });
