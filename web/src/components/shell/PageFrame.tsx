@@ -10,7 +10,7 @@ interface PageFrameProps {
   eyebrow?: string;
   title: string;
   subtitle: string;
-  action: ReactNode;
+  action?: ReactNode;
   children: ReactNode;
   // The operator's way back to a live session, above the header.
   sessionBanner?: boolean;

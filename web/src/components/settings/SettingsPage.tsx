@@ -1,0 +1,32 @@
+// The settings page: account and team at the top, then the preferences, updates, guidance and
+// data. Every control writes to its store as soon as it is committed; there is no save button.
+import { PageFrame } from "../shell/PageFrame";
+import { AccountSection } from "./AccountSection";
+import { DataSection } from "./DataSection";
+import { GeneralSection } from "./GeneralSection";
+import { GuidanceSection } from "./GuidanceSection";
+import { InvitationsSection } from "./InvitationsSection";
+import { MessagesSection } from "./MessagesSection";
+import { ProPresenterSection } from "./ProPresenterSection";
+import { ReportBrandingSection } from "./ReportBrandingSection";
+import { SoftwareUpdatesSection } from "./SoftwareUpdatesSection";
+import { TeamSection } from "./TeamSection";
+import { TimerDefaultsSection } from "./TimerDefaultsSection";
+
+export function SettingsPage() {
+  return (
+    <PageFrame title="Settings" subtitle="Manage your account and preferences." sessionBanner>
+      <AccountSection />
+      <InvitationsSection />
+      <TeamSection />
+      <ReportBrandingSection />
+      <GeneralSection />
+      <ProPresenterSection />
+      <TimerDefaultsSection />
+      <MessagesSection />
+      <SoftwareUpdatesSection />
+      <GuidanceSection />
+      <DataSection />
+    </PageFrame>
+  );
+}

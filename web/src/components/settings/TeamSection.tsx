@@ -1,0 +1,4 @@
+// Placeholder while this section is being built; it draws nothing yet.
+export function TeamSection() {
+  return null;
+}
