@@ -1,4 +1,6 @@
 // Placeholder while this section is being built; it draws nothing yet.
-export function InvitationsSection() {
+import type { AccountSession } from "../../stores/accountSession";
+
+export function InvitationsSection(_props: { session: AccountSession | null }) {
   return null;
 }

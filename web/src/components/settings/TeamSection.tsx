@@ -1,4 +1,6 @@
 // Placeholder while this section is being built; it draws nothing yet.
-export function TeamSection() {
+import type { AccountSession } from "../../stores/accountSession";
+
+export function TeamSection(_props: { session: AccountSession | null }) {
   return null;
 }
