@@ -49,7 +49,7 @@ describe("editing a preset", () => {
 
   it("saves entry 0 as its own text in another case, with Enter", () => {
     fireEvent.click(
-      within(screen.getAllByRole("listitem")[0]).getByRole("button", { name: "Edit" }),
+      within(screen.getAllByRole("listitem")[0]!).getByRole("button", { name: "Edit" }),
     );
     expect(document.activeElement).toBe(editField());
     fireEvent.change(editField(), { target: { value: "Wrap Up" } });
@@ -61,7 +61,7 @@ describe("editing a preset", () => {
   it("refuses another entry's text under the row, edits one at a time and cancels on Escape", () => {
     const edit = (row: number) =>
       fireEvent.click(
-        within(screen.getAllByRole("listitem")[row]).getByRole("button", { name: "Edit" }),
+        within(screen.getAllByRole("listitem")[row]!).getByRole("button", { name: "Edit" }),
       );
     edit(1);
     fireEvent.change(editField(), { target: { value: "please finish" } });
