@@ -37,22 +37,14 @@ export function CustomWarningPanel() {
     >
       <h3 className="text-sm font-semibold">Custom warning defaults</h3>
       <div className="grid gap-4 sm:grid-cols-3">
-        <SettingsRow label="Amber starts at">
-          <SettingsClockField
-            label="Amber starts at"
-            value={amberText}
-            onChange={setAmberText}
-            onCheck={check}
-          />
-        </SettingsRow>
-        <SettingsRow label="Blinking amber starts at">
-          <SettingsClockField
-            label="Blinking amber starts at"
-            value={blinkText}
-            onChange={setBlinkText}
-            onCheck={check}
-          />
-        </SettingsRow>
+        {[
+          { label: "Amber starts at", text: amberText, setText: setAmberText },
+          { label: "Blinking amber starts at", text: blinkText, setText: setBlinkText },
+        ].map(({ label, text, setText }) => (
+          <SettingsRow key={label} label={label}>
+            <SettingsClockField label={label} value={text} onChange={setText} onCheck={check} />
+          </SettingsRow>
+        ))}
         <SettingsRow label="Overtime">
           <p className="py-2 text-sm font-medium text-red-600">Red + Blink</p>
         </SettingsRow>

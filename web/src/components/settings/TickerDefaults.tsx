@@ -1,4 +1,9 @@
 // "Default ticker behaviour": the message options of every output that has not set its own.
+import {
+  messageSizeChoices,
+  tickerPositionChoices,
+  tickerSpeedChoices,
+} from "../../lib/tickerChoices";
 import { useSettings } from "../../stores/settingsStore";
 import { SettingsChoice } from "./SettingsChoice";
 import { SettingsRow } from "./SettingsRow";
@@ -17,11 +22,7 @@ export function TickerDefaults() {
         <SettingsRow label="Ticker speed">
           <SettingsChoice
             label="Ticker speed"
-            options={[
-              { value: "slow", label: "Slow" },
-              { value: "normal", label: "Normal" },
-              { value: "fast", label: "Fast" },
-            ]}
+            options={tickerSpeedChoices}
             value={settings.tickerSpeed}
             onChoose={(tickerSpeed) => actions.update({ tickerSpeed })}
           />
@@ -29,11 +30,7 @@ export function TickerDefaults() {
         <SettingsRow label="Message size">
           <SettingsChoice
             label="Message size"
-            options={[
-              { value: "small", label: "Small" },
-              { value: "medium", label: "Medium" },
-              { value: "large", label: "Large" },
-            ]}
+            options={messageSizeChoices}
             value={settings.messageSize}
             onChoose={(messageSize) => actions.update({ messageSize })}
           />
@@ -41,10 +38,7 @@ export function TickerDefaults() {
         <SettingsRow label="Ticker position">
           <SettingsChoice
             label="Ticker position"
-            options={[
-              { value: "top", label: "Top" },
-              { value: "bottom", label: "Bottom" },
-            ]}
+            options={tickerPositionChoices}
             value={settings.tickerPosition}
             onChoose={(tickerPosition) => actions.update({ tickerPosition })}
           />
