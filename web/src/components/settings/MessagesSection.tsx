@@ -4,6 +4,7 @@ import { useState } from "react";
 import { useSettings, validateMessagePreset } from "../../stores/settingsStore";
 import { fieldClass, outlineButton } from "../programmes/buttonStyles";
 import { MessagePresetEditRow, MessagePresetRow, type PresetEdit } from "./MessagePresetRow";
+import { SettingsAlert } from "./SettingsAlert";
 import { SettingsSection } from "./SettingsSection";
 import { TickerDefaults } from "./TickerDefaults";
 
@@ -81,11 +82,7 @@ export function MessagesSection() {
             Add preset
           </button>
         </div>
-        {addMessage !== null && (
-          <p role="alert" className="text-sm text-destructive">
-            {addMessage}
-          </p>
-        )}
+        <SettingsAlert message={addMessage} />
       </div>
       <TickerDefaults />
     </SettingsSection>
