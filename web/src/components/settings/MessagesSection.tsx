@@ -1,6 +1,7 @@
 // The settings page's "Messages": the stage message presets of the live consoles, and the
 // ticker defaults of the outputs.
 import { useState } from "react";
+import { cn } from "../../lib/utils";
 import { useSettings, validateMessagePreset } from "../../stores/settingsStore";
 import { fieldClass, outlineButton } from "../programmes/buttonStyles";
 import { MessagePresetEditRow, MessagePresetRow, type PresetEdit } from "./MessagePresetRow";
@@ -78,7 +79,7 @@ export function MessagesSection() {
               if (event.key === "Enter") addPreset();
             }}
           />
-          <button type="button" className={outlineButton} onClick={addPreset}>
+          <button type="button" className={cn(outlineButton, "shrink-0")} onClick={addPreset}>
             Add preset
           </button>
         </div>
