@@ -165,12 +165,17 @@ describe("the settings page's account sections", () => {
   });
 
   it("an invitee accepts an invitation and the page reloads in the joined workspace", async () => {
-    const owner = await signUpAccount(services, { organisationName: "Grace Team" });
+    const owner = await signUpAccount(services);
+    const team = await createWorkspace(services, { ownerEmail: owner.email, name: "Grace Team" });
     const invitee = await signUpAccount(services);
-    const { expiresAt } = await inviteThroughService(services, owner, {
-      email: invitee.email,
-      role: "operator",
-    });
+    const { expiresAt } = await inviteThroughService(
+      services,
+      { ...owner, organisationId: team },
+      {
+        email: invitee.email,
+        role: "operator",
+      },
+    );
     await web.withContext(
       async (context) => {
         const page = await openSignedInSettings(context);
@@ -191,7 +196,7 @@ describe("the settings page's account sections", () => {
         await showsText(section, "No pending invitations for your verified email.");
         await showsText(accountSection(page), "Grace Team");
         await showsText(accountSection(page), "operator");
-        assert.equal((await storedSession(page)).organisationId, owner.organisationId);
+        assert.equal((await storedSession(page)).organisationId, team);
         assert.equal(
           await section.getByRole("button", { name: "Refresh access and invitations" }).count(),
           1,

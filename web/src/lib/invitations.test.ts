@@ -3,6 +3,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import {
   accountsPublicKey,
+  createWorkspace,
   inviteThroughService,
   memberships,
   sharedServices,
@@ -42,9 +43,11 @@ async function invitee(network: "answers" | "fails" = "answers") {
 
 describe("pending invitations", () => {
   it("are listed, and accepting one joins its workspace and makes it the active one", async () => {
-    const owner = await signUpAccount(services, { organisationName: "Grace Team" });
+    const owner = await signUpAccount(services);
+    const team = await createWorkspace(services, { ownerEmail: owner.email, name: "Grace Team" });
     const { account, invitations } = await invitee();
-    const { id, expiresAt } = await inviteThroughService(services, owner, {
+    const manager = { ...owner, organisationId: team };
+    const { id, expiresAt } = await inviteThroughService(services, manager, {
       email: account.email.toUpperCase(),
       role: "planner",
     });
@@ -55,15 +58,15 @@ describe("pending invitations", () => {
     ]);
     expect(Date.parse(listed[0]!.expiresAt)).toBe(Date.parse(expiresAt));
 
-    expect(await invitations.acceptInvitation(id)).toBe(owner.organisationId);
+    expect(await invitations.acceptInvitation(id)).toBe(team);
     expect(readAccountSession()).toMatchObject({
       email: account.email,
-      organisationId: owner.organisationId,
+      organisationId: team,
       organisationName: "Grace Team",
       role: "planner",
     });
     expect(await memberships(services, account.email)).toContainEqual({
-      organisationId: owner.organisationId,
+      organisationId: team,
       organisationName: "Grace Team",
       role: "planner",
     });
