@@ -137,14 +137,11 @@ describe("the settings page's account sections", () => {
         assert.equal(await section.getByRole("button", { name: "Rename workspace" }).count(), 0);
         await waitFor(
           async () => (await picker.count()) === 1 && (await picker.inputValue()) === team,
-          {
-            what: "the picker to show the team workspace",
-          },
+          { what: "the picker to show the team workspace" },
         );
-        assert.deepEqual(
-          { organisationId: team, role: "planner" },
-          (({ organisationId, role }) => ({ organisationId, role }))(await storedSession(page)),
-        );
+        const switched = await storedSession(page);
+        assert.equal(switched.organisationId, team);
+        assert.equal(switched.role, "planner");
 
         await section.getByRole("button", { name: "Use local tools only" }).click();
         await showsText(section, "Cloud paused");
@@ -164,7 +161,7 @@ describe("the settings page's account sections", () => {
     );
   });
 
-  it("an invitee accepts an invitation and the page reloads in the joined workspace", async () => {
+  it("an invitee, after a load without an answer, accepts an invitation and lands in its workspace", async () => {
     const owner = await signUpAccount(services);
     const team = await createWorkspace(services, { ownerEmail: owner.email, name: "Grace Team" });
     const invitee = await signUpAccount(services);
@@ -178,10 +175,17 @@ describe("the settings page's account sections", () => {
     );
     await web.withContext(
       async (context) => {
+        // The first load gets no answer at all: the section's own sentence, not the browser's.
+        const listCall = (url) => url.pathname === "/rest/v1/rpc/list_my_pending_invitations";
+        await context.route(listCall, (route) => route.abort("failed"));
         const page = await openSignedInSettings(context);
         const section = invitationsSection(page);
+        await showsText(section, "Cloud access unavailable.");
+        await context.unroute(listCall);
+        await section.getByRole("button", { name: "Refresh access and invitations" }).click();
         const card = section.getByRole("listitem", { name: "Grace Team" });
         await card.waitFor({ timeout: 15_000 });
+        assert.equal(await section.getByText("Cloud access unavailable.").count(), 0);
         const terms = await card.getByText(/^Invited as operator · expires /).textContent();
         const expires = await page.evaluate(
           (instant) => new Date(instant).toLocaleDateString(),
