@@ -28,7 +28,7 @@ export function TeamEntryRow({
     <li className="flex flex-wrap items-center justify-between gap-3 py-3">
       <div className="min-w-0">
         <p className="truncate text-sm font-medium">
-          {entry.email}
+          <span>{entry.email}</span>
           {own && <span className="ml-1 text-muted-foreground">(you)</span>}
         </p>
         <p className="text-xs text-muted-foreground">

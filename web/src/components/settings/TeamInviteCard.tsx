@@ -31,7 +31,6 @@ export function TeamInviteCard({
           placeholder="name@example.com"
           className={`${fieldClass} min-w-56 flex-1`}
           value={email}
-          disabled={busy}
           onChange={(event) => onEmail(event.target.value)}
           onKeyDown={(event) => {
             if (event.key === "Enter") onInvite();
