@@ -44,8 +44,9 @@ async function openTeam(context, expectedEmail) {
   return { page, team };
 }
 
+// The row of one e-mail address; the inner locator is matched inside each row.
 const row = (team, email) =>
-  team.getByRole("listitem").filter({ has: team.getByText(email, { exact: true }) });
+  team.getByRole("listitem").filter({ has: team.page().getByText(email, { exact: true }) });
 
 async function seesNotice(team, text) {
   await team.getByRole("status").filter({ hasText: text }).waitFor({ timeout: 15_000 });
@@ -195,7 +196,7 @@ describe("the team section", () => {
   ];
 
   for (const view of views) {
-    it(`a ${view.role} is offered only what the role may change`, async () => {
+    it(`signed in as ${view.role}, the page offers only what the role may change`, async () => {
       const services = localServices();
       const { workspaceId, owner, member } = await sharedWorkspace(services, view.role);
       const admin = await signUpAccount(services, { ensureWorkspace: false });
