@@ -68,6 +68,11 @@ export function recoveryOutbox(
   services: Services,
   email: string,
 ): Promise<{ redirect_to?: string | null } | null>;
+export function inviteThroughService(
+  services: Services,
+  manager: Pick<TestAccount, "organisationId" | "accessToken">,
+  invitation: { email: string; role: WorkspaceRole },
+): Promise<{ id: string; expiresAt: string }>;
 export function signUpAccount(
   services: Services,
   account?: {

@@ -290,6 +290,23 @@ export async function recoveryOutbox(services, email) {
   return rows[0] ? JSON.parse(rows[0][0]) : null;
 }
 
+// An invitation made by a workspace's owner or admin through the service's own procedure (the
+// relay sends the e-mail in the product; the invitation is the same row): {id, expiresAt}.
+export async function inviteThroughService(services, manager, { email, role }) {
+  const answer = await serviceCall(
+    services,
+    "/rest/v1/rpc/create_organisation_invitation",
+    { target_organisation: manager.organisationId, invitee_email: email, invitee_role: role },
+    manager.accessToken,
+  );
+  const rows = await runSql(
+    services,
+    `select to_json(expires_at) #>> '{}' from app.organisation_invitations where id = :'id'::uuid`,
+    { id: answer.invitation_id },
+  );
+  return { id: answer.invitation_id, expiresAt: rows[0]?.[0] };
+}
+
 async function serviceCall(services, path, body, accessToken) {
   const headers = { apikey: accountsPublicKey(), "content-type": "application/json" };
   if (accessToken) headers.authorization = `Bearer ${accessToken}`;

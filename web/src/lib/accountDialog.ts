@@ -3,7 +3,7 @@
 import type { SignInRequest, SignUpRequest, SignUpResult } from "../stores/accountClient";
 import type { AccountSession } from "../stores/accountSession";
 import { createListeners } from "../stores/storeCore";
-import { failureText } from "./failureText";
+import { shownFailure } from "./failureText";
 
 export type AccountTab = "sign-up" | "sign-in";
 
@@ -59,9 +59,6 @@ export function formProblem(state: AccountDialogState): string | null {
   }
   return null;
 }
-
-// A failure without a message of its own (no answer from the service) shows the fallback.
-const shownFailure = (reason: unknown, fallback: string) => failureText(reason, "") || fallback;
 
 export function createAccountDialog(deps: AccountDialogDeps, tab: AccountTab): AccountDialog {
   const listeners = createListeners();

@@ -3,6 +3,11 @@
 export const failureText = (failure: unknown, otherwise: string): string =>
   failure instanceof Error ? failure.message : otherwise;
 
+// The same, but a failure whose message is empty (no answer at all) also gets the sentence, so
+// the browser's own error text never shows.
+export const shownFailure = (failure: unknown, fallback: string): string =>
+  failureText(failure, "") || fallback;
+
 // What a failure of the account service without a message of its own reads as.
 export const ACCOUNT_UNAVAILABLE = "Account service temporarily unavailable.";
 

@@ -28,11 +28,11 @@ export const helpGuides: readonly HelpGuide[] = [
   guide("Account & teams", "Accept an invitation and switch workspaces", [
     "Sign in from the account dialog with the same e-mail address the invitation was sent to.",
     "An invitation expires 14 days after it was sent.",
-    "Accepting it, and switching workspaces with Active organisation, happen in the account section of Settings, which arrives in a coming version of Koravent.",
+    "Accept it under Invitations in Settings; Koravent then opens that workspace. Switch between workspaces with Active organisation in the Koravent account section.",
     "If the invitation expired or went to another address, ask an owner or administrator to resend it.",
   ]),
   guide("Account & Settings", "Review your account and report branding", [
-    "The account and the active organisation show in the account section of Settings, which arrives in a coming version of Koravent.",
+    "Settings shows your account, its active organisation and your role in the Koravent account section, where owners and administrators can also rename the workspace.",
     "Report branding, your logo and report colour, is set in Settings as well once that section arrives; it stays on this device.",
     "Timers, programmes, the quiz and reports work on this device without an account.",
     "Signing out, from the same section of Settings, keeps your local data on this device.",
@@ -183,7 +183,7 @@ export const helpQuestions: readonly HelpQuestion[] = [
   ),
   faq(
     "How do I change account?",
-    "Sign out from the account section of Settings, which arrives in a coming version, then sign in with the other account. Your local data stays on this device.",
+    "Sign out in the Koravent account section of Settings, then sign in with the other account. Your local data stays on this device.",
   ),
   faq(
     "Who can change a live timer or programme?",
