@@ -1,7 +1,7 @@
 // What the team section shows after each action, and whether it reloads the list. A failure
 // shows its own message where it has one (the service's or the relay's), else the action's
 // sentence; a call that got no answer has none.
-import { failureText } from "./failureText";
+import { shownFailure } from "./failureText";
 import type { WorkspaceRole } from "./workspaceRoles";
 
 export interface TeamActionResult {
@@ -16,7 +16,7 @@ const SAVED_BUT_NOT_SENT = "Invitation saved,";
 
 const failed = (failure: unknown, fallback: string): TeamActionResult => ({
   notice: "",
-  error: failureText(failure, "") || fallback,
+  error: shownFailure(failure, fallback),
   reload: false,
 });
 
@@ -57,4 +57,4 @@ export const removalQuestion = (pending: boolean): string =>
   `Are you sure you want to ${pending ? "cancel this invitation" : "remove this person"}?`;
 
 export const listFailureText = (failure: unknown): string =>
-  failureText(failure, "") || "The team could not be loaded.";
+  shownFailure(failure, "The team could not be loaded.");
