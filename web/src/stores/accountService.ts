@@ -42,30 +42,40 @@ export function queryText(query: Record<string, string> | undefined): string {
   return pairs.length === 0 ? "" : `?${pairs.join("&")}`;
 }
 
+// One JSON call within the deadline. A call that gets no answer fails with noAnswer().
+export async function sendJson(
+  fetch: typeof globalThis.fetch,
+  url: string,
+  init: { method: string; headers: Record<string, string>; body?: unknown },
+): Promise<ServiceAnswer> {
+  const abort = new AbortController();
+  const deadline = setTimeout(() => abort.abort(), SERVICE_DEADLINE_MS);
+  try {
+    const answer = await fetch(url, {
+      method: init.method,
+      headers: init.headers,
+      body: init.body === undefined ? undefined : JSON.stringify(init.body),
+      signal: abort.signal,
+    });
+    const text = await answer.text();
+    return { ok: answer.ok, status: answer.status, body: parseJson(text) };
+  } catch {
+    throw noAnswer();
+  } finally {
+    clearTimeout(deadline);
+  }
+}
+
 export function createAccountService(deps: AccountServiceDeps): AccountService {
-  return async (request) => {
+  return (request) => {
     const headers: Record<string, string> = { apikey: deps.config.publicKey, ...request.headers };
     if (request.accessToken !== undefined) headers.authorization = `Bearer ${request.accessToken}`;
     if (request.body !== undefined) headers["content-type"] = "application/json";
-    const abort = new AbortController();
-    const deadline = setTimeout(() => abort.abort(), SERVICE_DEADLINE_MS);
-    try {
-      const answer = await deps.fetch(
-        `${deps.config.serviceUrl}${request.path}${queryText(request.query)}`,
-        {
-          method: request.method,
-          headers,
-          body: request.body === undefined ? undefined : JSON.stringify(request.body),
-          signal: abort.signal,
-        },
-      );
-      const text = await answer.text();
-      return { ok: answer.ok, status: answer.status, body: parseJson(text) };
-    } catch {
-      throw noAnswer();
-    } finally {
-      clearTimeout(deadline);
-    }
+    return sendJson(
+      deps.fetch,
+      `${deps.config.serviceUrl}${request.path}${queryText(request.query)}`,
+      { method: request.method, headers, body: request.body },
+    );
   };
 }
 

@@ -11,7 +11,7 @@ export interface OrganisationMembership {
   role: WorkspaceRole;
 }
 
-const roleOf = (value: unknown): WorkspaceRole | undefined =>
+export const roleOf = (value: unknown): WorkspaceRole | undefined =>
   workspaceRoles.includes(value as WorkspaceRole) ? (value as WorkspaceRole) : undefined;
 
 const trimmedText = (value: unknown): string => (typeof value === "string" ? value.trim() : "");
