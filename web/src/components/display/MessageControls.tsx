@@ -1,4 +1,9 @@
 // "Warning colours" and "Message" of the output settings dialog.
+import {
+  messageSizeChoices,
+  tickerPositionChoices,
+  tickerSpeedChoices,
+} from "../../lib/tickerChoices";
 import { tickerChange, type OutputSettings } from "../../stores/outputsStore";
 import { ChoiceButtons, ColourField, Section } from "./settingsControls";
 
@@ -37,30 +42,19 @@ export function MessageControls({ look, change }: LookProps) {
     <Section title="Message">
       <ChoiceButtons
         label="Ticker position"
-        choices={[
-          { value: "top", label: "Top" },
-          { value: "bottom", label: "Bottom" },
-        ]}
+        choices={tickerPositionChoices}
         value={look.tickerPosition}
         onChoose={(tickerPosition) => change(tickerChange(look, { tickerPosition }))}
       />
       <ChoiceButtons
         label="Ticker speed"
-        choices={[
-          { value: "slow", label: "Slow" },
-          { value: "normal", label: "Normal" },
-          { value: "fast", label: "Fast" },
-        ]}
+        choices={tickerSpeedChoices}
         value={look.tickerSpeed}
         onChoose={(tickerSpeed) => change(tickerChange(look, { tickerSpeed }))}
       />
       <ChoiceButtons
         label="Message size"
-        choices={[
-          { value: "small", label: "Small" },
-          { value: "medium", label: "Medium" },
-          { value: "large", label: "Large" },
-        ]}
+        choices={messageSizeChoices}
         value={look.messageSize}
         onChoose={(messageSize) => change(tickerChange(look, { messageSize }))}
       />

@@ -5,7 +5,7 @@ import type { ReactNode } from "react";
 import { cn } from "../../lib/utils";
 import type { PacePolicy } from "../../stores/programmeStore";
 import { fieldClass, iconButton } from "./buttonStyles";
-import { DurationField } from "./DurationField";
+import { DurationField } from "../ui/DurationField";
 
 export interface RowItem {
   id: string;

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { storeRunningTimer } from "../../test/timer";
 
@@ -6,7 +6,10 @@ beforeEach(() => {
   localStorage.clear();
   vi.resetModules();
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 
 async function renderData() {
   const { DataSection } = await import("./DataSection");
@@ -68,5 +71,26 @@ describe("the Data section", () => {
     expect(screen.getByText("Clear all local data?")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     expect(screen.queryByText("Clear all local data?")).toBeNull();
+  });
+
+  it("resets the preferences at once, says so for 2.5 seconds and keeps the programmes", async () => {
+    vi.useFakeTimers();
+    localStorage.setItem("koravent.programmes.v1", "[]");
+    const { defaultMessagePresets, ensureSettingsStarted, getSettings, settingsStore } =
+      await import("../../stores/settingsStore");
+    ensureSettingsStarted();
+    settingsStore.update({ defaultQuickTimerSeconds: 600, messagePresets: ["AMEN"] });
+    await renderData();
+    fireEvent.click(screen.getByRole("button", { name: "Reset settings to default" }));
+    expect(getSettings()).toMatchObject({
+      defaultQuickTimerSeconds: 1200,
+      messagePresets: defaultMessagePresets,
+    });
+    expect(localStorage.getItem("koravent.programmes.v1")).toBe("[]");
+    expect(screen.getByText("Settings restored")).toBeTruthy();
+    act(() => vi.advanceTimersByTime(2_499));
+    expect(screen.getByText("Settings restored")).toBeTruthy();
+    act(() => vi.advanceTimersByTime(1));
+    expect(screen.queryByText("Settings restored")).toBeNull();
   });
 });

@@ -1,18 +1,26 @@
 // A duration typed as minutes, m:ss or h:mm:ss. The typed text is read when the field is left:
-// a valid duration is stored, anything else gives the stored value back.
+// a valid duration is stored, anything else gives the stored value back. With `positiveOnly` a
+// zero duration gives the stored value back too: a preference has no use for nothing.
 import { useRef, useState } from "react";
 import { cn } from "../../lib/utils";
 import { formatDurationClock, parseDuration } from "../../stores/programmeStore";
-import { fieldClass } from "./buttonStyles";
+import { fieldClass } from "../programmes/buttonStyles";
 
 interface DurationFieldProps {
   seconds: number;
   label: string;
   onCommit: (seconds: number) => void;
+  positiveOnly?: boolean;
   className?: string;
 }
 
-export function DurationField({ seconds, label, onCommit, className }: DurationFieldProps) {
+export function DurationField({
+  seconds,
+  label,
+  onCommit,
+  positiveOnly = false,
+  className,
+}: DurationFieldProps) {
   const [editing, setEditing] = useState<string | null>(null);
   const dropped = useRef(false);
 
@@ -22,7 +30,8 @@ export function DurationField({ seconds, label, onCommit, className }: DurationF
     if (editing === null || drop) return setEditing(null);
     const parsed = parseDuration(editing);
     setEditing(null);
-    if (parsed !== null) onCommit(parsed);
+    if (parsed === null || (positiveOnly && parsed <= 0)) return;
+    onCommit(parsed);
   };
 
   return (
