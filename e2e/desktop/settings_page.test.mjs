@@ -10,7 +10,6 @@ import { STORED } from "./pageScripts.mjs";
 
 const SETTINGS_KEY = "koravent.settings.v1";
 const TIMER_KEY = "koravent.timer.v1";
-const SETTINGS_CHANNEL = "koravent-settings";
 
 // A paused main timer of 20:00: green under the automatic warnings.
 const pausedTimer = () => ({
@@ -65,13 +64,13 @@ const DIGITS_COLOUR = `
   const digits = document.querySelector('[data-testid="stage-digits"]');
   return digits ? getComputedStyle(digits).color : null;`;
 
-// Publishes the page's settings with one change, as the settings store commits it.
-const PUBLISH_SETTINGS = `
-  const [key, channel, patch] = arguments;
-  const state = JSON.parse(localStorage.getItem(key));
-  const next = { ...state, revision: state.revision + 1, updatedAt: Date.now(), settings: { ...state.settings, ...patch } };
-  localStorage.setItem(key, JSON.stringify(next));
-  new BroadcastChannel(channel).postMessage({ __koravent: true, kind: "state", channel, payload: next });
+// Picks a colour in the colour field with this label, as the system picker hands it back.
+const PICK_COLOUR = `
+  const [label, colour] = arguments;
+  const field = document.querySelector('input[type="color"][aria-label="' + label + '"]');
+  if (!field) return false;
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, colour);
+  field.dispatchEvent(new Event("input", { bubbles: true }));
   return true;`;
 
 describe("the settings page in the desktop program", () => {
@@ -129,15 +128,11 @@ describe("the settings page in the desktop program", () => {
       what: "the countdown in the default green",
     });
 
-    const colours = (await app.execute(STORED, [SETTINGS_KEY])).settings.colours;
-    await app.execute(PUBLISH_SETTINGS, [
-      SETTINGS_KEY,
-      SETTINGS_CHANNEL,
-      { colours: { ...colours, green: "#3366ff" } },
-    ]);
+    assert.equal(await app.execute(PICK_COLOUR, ["Normal / Green", "#3366ff"]), true);
     await waitFor(async () => (await digitsColour()) === "rgb(51, 102, 255)", {
       timeoutMs: 10_000,
       what: "the countdown in the new green",
     });
+    assert.equal((await app.execute(STORED, [SETTINGS_KEY])).settings.colours.green, "#3366ff");
   });
 });
