@@ -6,28 +6,9 @@ import { before, describe, test } from "node:test";
 
 import { makePhotoJpeg } from "../lib/photoJpeg.mjs";
 import { useRunningProgram, waitFor } from "./harness.mjs";
-import { STORED } from "./pageScripts.mjs";
+import { CLICK, OPEN_FROM_SIDEBAR, STORED } from "./pageScripts.mjs";
 
 const SETTINGS_KEY = "koravent.settings.v1";
-const TIMER_KEY = "koravent.timer.v1";
-
-// A paused main timer of 20:00: green under the automatic warnings.
-const pausedTimer = () => ({
-  sessionId: "dv-e2e-settings",
-  revision: 1,
-  updatedAt: Date.now(),
-  originalDuration: 1200,
-  storedRemaining: 1200,
-  endsAt: null,
-  startedAt: Date.now(),
-  pausedAt: Date.now(),
-  live: true,
-  message: "",
-  displayMode: "timer",
-  warningMode: "automatic",
-  customAmberAt: null,
-  customBlinkAt: null,
-});
 
 // Makes the photograph in the page and hands it to the "Upload logo" field as a picked file.
 const CHOOSE_PHOTO = `
@@ -81,10 +62,15 @@ describe("the settings page in the desktop program", () => {
   before(async () => {
     app = program.app;
     mainHandle = await app.request("GET", "/window");
-    await app.execute(
-      `localStorage.setItem(arguments[0], arguments[1]); location.assign("/settings");`,
-      [TIMER_KEY, JSON.stringify(pausedTimer())],
-    );
+    // A running quick timer of the default 20:00: green on the stage for minutes to come.
+    await app.execute(`location.assign("/quick-timer"); return true;`);
+    await waitFor(() => app.execute(CLICK, ["Start Timer", "main"]), {
+      timeoutMs: 30_000,
+      what: "Start Timer",
+    });
+    await waitFor(() => app.execute(OPEN_FROM_SIDEBAR, ["/settings"]), {
+      what: "the sidebar's Settings entry",
+    });
     await waitFor(
       () =>
         app.execute(
