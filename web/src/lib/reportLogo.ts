@@ -3,7 +3,7 @@
 // a codec, so every step can be driven exactly without a browser's image stack.
 import { LOGO_MAX_LENGTH, LOGO_PREFIX } from "../stores/appSettings";
 
-export const REPORT_LOGO_TYPES = ["image/png", "image/jpeg", "image/webp"] as const;
+const REPORT_LOGO_TYPES = ["image/png", "image/jpeg", "image/webp"] as const;
 export const REPORT_LOGO_ACCEPT = REPORT_LOGO_TYPES.join(",");
 
 const MAX_FILE_BYTES = 2_000_000;
@@ -11,11 +11,11 @@ const MAX_WIDTH = 640;
 const MAX_HEIGHT = 240;
 const JPEG_QUALITY = 0.86;
 
-export const LOGO_WRONG_TYPE = "Use a PNG, JPEG or WebP image.";
-export const LOGO_TOO_BIG = "Logo must be smaller than 2 MB.";
-export const LOGO_UNREADABLE = "Koravent could not read that image.";
-export const LOGO_UNPROCESSABLE = "Koravent could not process that image.";
-export const LOGO_STILL_TOO_LARGE =
+const LOGO_WRONG_TYPE = "Use a PNG, JPEG or WebP image.";
+const LOGO_TOO_BIG = "Logo must be smaller than 2 MB.";
+const LOGO_UNREADABLE = "Koravent could not read that image.";
+const LOGO_UNPROCESSABLE = "Koravent could not process that image.";
+const LOGO_STILL_TOO_LARGE =
   "That logo is still too large after resizing. Try a simpler image.";
 
 export interface DecodedLogo {
@@ -35,7 +35,7 @@ export interface LogoCodec {
 export type LogoOutcome = { ok: true; dataUrl: string } | { ok: false; error: string };
 
 // The stored size: never enlarged, at least one pixel each way.
-export function logoSize(width: number, height: number): { width: number; height: number } {
+function logoSize(width: number, height: number): { width: number; height: number } {
   const scale = Math.min(1, MAX_WIDTH / width, MAX_HEIGHT / height);
   return {
     width: Math.max(1, Math.round(width * scale)),
@@ -49,10 +49,7 @@ export async function processLogo(file: Blob, codec: LogoCodec): Promise<LogoOut
   }
   if (file.size > MAX_FILE_BYTES) return { ok: false, error: LOGO_TOO_BIG };
   const image = await codec.decode(file);
-  if (image === null || !(image.width > 0) || !(image.height > 0)) {
-    image?.release();
-    return { ok: false, error: LOGO_UNREADABLE };
-  }
+  if (image === null) return { ok: false, error: LOGO_UNREADABLE };
   let dataUrl: string | null;
   try {
     const size = logoSize(image.width, image.height);
