@@ -15,8 +15,7 @@ const LOGO_WRONG_TYPE = "Use a PNG, JPEG or WebP image.";
 const LOGO_TOO_BIG = "Logo must be smaller than 2 MB.";
 const LOGO_UNREADABLE = "Koravent could not read that image.";
 const LOGO_UNPROCESSABLE = "Koravent could not process that image.";
-const LOGO_STILL_TOO_LARGE =
-  "That logo is still too large after resizing. Try a simpler image.";
+const LOGO_STILL_TOO_LARGE = "That logo is still too large after resizing. Try a simpler image.";
 
 export interface DecodedLogo {
   width: number;
