@@ -4,6 +4,7 @@ import { useEffect, useState } from "react";
 import { checkWarningTimes } from "../../lib/timerDefaults";
 import { formatDurationClock } from "../../stores/programmeStore";
 import { useSettings } from "../../stores/settingsStore";
+import { SettingsAlert } from "./SettingsAlert";
 import { SettingsClockField } from "./SettingsClockField";
 import { SettingsRow } from "./SettingsRow";
 
@@ -49,11 +50,7 @@ export function CustomWarningPanel() {
           <p className="py-2 text-sm font-medium text-red-600">Red + Blink</p>
         </SettingsRow>
       </div>
-      {message !== null && (
-        <p role="alert" className="text-sm text-destructive">
-          {message}
-        </p>
-      )}
+      <SettingsAlert message={message} />
     </div>
   );
 }

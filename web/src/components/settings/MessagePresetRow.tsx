@@ -3,6 +3,7 @@
 import { ArrowDown, ArrowUp, Check, Trash2, X } from "lucide-react";
 import { presetMoves } from "../../lib/messagePresetRows";
 import { fieldClass, outlineButton } from "../programmes/buttonStyles";
+import { SettingsAlert } from "./SettingsAlert";
 import { SettingsIconButton } from "./SettingsIconButton";
 
 export interface PresetEdit {
@@ -88,11 +89,7 @@ export function MessagePresetEditRow({
           <X aria-hidden className="size-4" />
         </SettingsIconButton>
       </div>
-      {edit.message !== null && (
-        <p role="alert" className="text-sm text-destructive">
-          {edit.message}
-        </p>
-      )}
+      <SettingsAlert message={edit.message} />
     </li>
   );
 }

@@ -1,9 +1,11 @@
 // The settings page's "Messages": the stage message presets of the live consoles, and the
 // ticker defaults of the outputs.
 import { useState } from "react";
+import { cn } from "../../lib/utils";
 import { useSettings, validateMessagePreset } from "../../stores/settingsStore";
 import { fieldClass, outlineButton } from "../programmes/buttonStyles";
 import { MessagePresetEditRow, MessagePresetRow, type PresetEdit } from "./MessagePresetRow";
+import { SettingsAlert } from "./SettingsAlert";
 import { SettingsSection } from "./SettingsSection";
 import { TickerDefaults } from "./TickerDefaults";
 
@@ -77,15 +79,11 @@ export function MessagesSection() {
               if (event.key === "Enter") addPreset();
             }}
           />
-          <button type="button" className={outlineButton} onClick={addPreset}>
+          <button type="button" className={cn(outlineButton, "shrink-0")} onClick={addPreset}>
             Add preset
           </button>
         </div>
-        {addMessage !== null && (
-          <p role="alert" className="text-sm text-destructive">
-            {addMessage}
-          </p>
-        )}
+        <SettingsAlert message={addMessage} />
       </div>
       <TickerDefaults />
     </SettingsSection>
