@@ -5,6 +5,7 @@ import { useState } from "react";
 import { browserLogoCodec, processLogo, REPORT_LOGO_ACCEPT } from "../../lib/reportLogo";
 import { useSettings } from "../../stores/settingsStore";
 import { FileChooser, smallButton } from "../display/settingsControls";
+import { SettingsAlert } from "./SettingsAlert";
 import { SettingsColourField } from "./SettingsColourField";
 import { SettingsRow } from "./SettingsRow";
 import { SettingsSection } from "./SettingsSection";
@@ -38,7 +39,7 @@ export function ReportBrandingSection() {
           <FileChooser
             label={logo === null ? "Upload logo" : "Replace logo"}
             accept={REPORT_LOGO_ACCEPT}
-            message={error}
+            message={null}
             onFile={(file) => void takeLogo(file)}
           />
           {logo !== null && (
@@ -62,6 +63,7 @@ export function ReportBrandingSection() {
           )}
         </div>
       </SettingsRow>
+      <SettingsAlert message={error} />
       <SettingsRow label="Report colour" hint="Applied to report headings and highlights.">
         <SettingsColourField
           label="Primary report colour"
