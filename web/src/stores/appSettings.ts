@@ -64,8 +64,8 @@ const DEFAULT_PORT = 50001;
 const DEFAULT_QUICK_TIMER_SECONDS = 1200;
 const DEFAULT_AMBER_AT = 300;
 const DEFAULT_BLINK_AT = 180;
-const LOGO_PREFIX = "data:image/jpeg;base64,";
-const LOGO_MAX_LENGTH = 950_000;
+export const LOGO_PREFIX = "data:image/jpeg;base64,";
+export const LOGO_MAX_LENGTH = 950_000;
 
 export function defaultSettings(): AppSettings {
   return {
