@@ -33,7 +33,7 @@ export const helpGuides: readonly HelpGuide[] = [
   ]),
   guide("Account & Settings", "Review your account and report branding", [
     "Settings shows your account, its active organisation and your role in the Koravent account section, where owners and administrators can also rename the workspace.",
-    "Report branding, your logo and report colour, is set in Settings as well once that section arrives; it stays on this device.",
+    "Report branding, your logo and report colour, is set under Report branding in Settings; it stays on this device.",
     "Timers, programmes, the quiz and reports work on this device without an account.",
     "Signing out, from the same section of Settings, keeps your local data on this device.",
   ]),
