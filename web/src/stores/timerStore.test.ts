@@ -54,6 +54,42 @@ describe("timer hooks", () => {
     expect(result.current).toMatchObject({ state: "paused", remaining: 599 });
   });
 
+  it("refresh right after each turn of the shown seconds, and leave nothing waiting when still", async () => {
+    // Taken from storage mid-run, so the turns fall between the 100 ms refreshes.
+    localStorage.setItem(
+      "koravent.timer.v1",
+      JSON.stringify({
+        sessionId: "dv-x",
+        revision: 3,
+        updatedAt: T0,
+        live: true,
+        originalDuration: 120,
+        endsAt: T0 + 90_450,
+      }),
+    );
+    const { useTimer, formatClock, timerStore } = await freshTimerStore();
+    const drawn: string[] = [];
+    const { result, unmount } = renderHook(() => {
+      const view = useTimer();
+      drawn.push(`${Date.now() - T0} ${formatClock(view.remaining)}`);
+      return view;
+    });
+    for (let step = 0; step < 40 && Date.now() < T0 + 1_500; step += 1)
+      act(() => void vi.advanceTimersToNextTimer());
+    const later = drawn.filter((line) => !line.startsWith("0 "));
+    expect(later.slice(3, 7)).toEqual(["400 01:30", "451 01:29", "500 01:29", "600 01:29"]);
+    expect(later.slice(-3)).toEqual(["1400 01:29", "1451 01:28", "1500 01:28"]);
+    expect(later).toHaveLength(17);
+
+    act(() => timerStore.pause());
+    expect(result.current.state).toBe("paused");
+    expect(vi.getTimerCount()).toBe(0);
+    act(() => timerStore.resume());
+    expect(vi.getTimerCount()).toBeGreaterThan(0);
+    unmount();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
   it("logs timer actions to the activity log", async () => {
     const { timerStore } = await freshTimerStore();
     timerStore.start(90);

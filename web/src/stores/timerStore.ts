@@ -3,7 +3,9 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { isDesktopHost } from "../lib/host";
 import { createStateChannel } from "../lib/stateChannel";
+import { windowClock } from "../lib/windowClock";
 import { logActivity } from "./activityLog";
+import { followSecondTurns } from "./countdownTurns";
 import { openOutputWindow } from "./outputWindows";
 import {
   createTimerEngine,
@@ -93,17 +95,23 @@ export function useTimerSnapshot(): TimerSnapshot {
   return useSyncExternalStore(subscribeTimer, getTimerSnapshot, getTimerSnapshot);
 }
 
-// Re-reads the clock every 100 ms only while the timer counts; paused and idle timers do not
-// change on their own, so they cost nothing between renders.
+// Re-reads the clock every 100 ms, and right at each turn of the shown seconds, only while the
+// timer counts; paused and idle timers do not change on their own, so they cost nothing between
+// renders.
 export function useTimer(): TimerView {
   const snapshot = useTimerSnapshot();
-  const counting = snapshot.endsAt !== null;
+  const { endsAt } = snapshot;
+  const counting = endsAt !== null;
   const [, setTick] = useState(0);
   useEffect(() => {
     if (!counting) return;
     const refresh = setInterval(() => setTick((tick) => tick + 1), REFRESH_MS);
     return () => clearInterval(refresh);
   }, [counting]);
+  useEffect(() => {
+    if (endsAt === null) return;
+    return followSecondTurns(endsAt, () => setTick((tick) => tick + 1), windowClock);
+  }, [endsAt]);
   const now = Date.now();
   return {
     snapshot,
