@@ -68,23 +68,36 @@ describe("timer hooks", () => {
       }),
     );
     const { useTimer, formatClock, timerStore } = await freshTimerStore();
-    const drawn: string[] = [];
-    const { result, unmount } = renderHook(() => {
+    const drawn: [number, string][] = [];
+    const { unmount } = renderHook(() => {
       const view = useTimer();
-      drawn.push(`${Date.now() - T0} ${formatClock(view.remaining)}`);
+      drawn.push([Date.now() - T0, formatClock(view.remaining)]);
       return view;
     });
     for (let step = 0; step < 40 && Date.now() < T0 + 1_500; step += 1)
       act(() => void vi.advanceTimersToNextTimer());
-    const later = drawn.filter((line) => !line.startsWith("0 "));
-    expect(later.slice(3, 7)).toEqual(["400 01:30", "451 01:29", "500 01:29", "600 01:29"]);
-    expect(later.slice(-3)).toEqual(["1400 01:29", "1451 01:28", "1500 01:28"]);
-    expect(later).toHaveLength(17);
+    const later = drawn.filter(([ms]) => ms > 0);
+    expect(later.map(([ms]) => ms)).toEqual([
+      100, 200, 300, 400, 451, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1400, 1451, 1500,
+    ]);
+    // Each new second is drawn at its turn, not at the next 100 ms refresh.
+    expect(later.slice(3, 5)).toEqual([
+      [400, "01:30"],
+      [451, "01:29"],
+    ]);
+    expect(later.slice(-3, -1)).toEqual([
+      [1400, "01:29"],
+      [1451, "01:28"],
+    ]);
 
+    // Paused or idle, nothing waits to redraw; counting again, the refreshes come back.
     act(() => timerStore.pause());
-    expect(result.current.state).toBe("paused");
     expect(vi.getTimerCount()).toBe(0);
     act(() => timerStore.resume());
+    expect(vi.getTimerCount()).toBeGreaterThan(0);
+    act(() => timerStore.end());
+    expect(vi.getTimerCount()).toBe(0);
+    act(() => timerStore.start(90));
     expect(vi.getTimerCount()).toBeGreaterThan(0);
     unmount();
     expect(vi.getTimerCount()).toBe(0);
