@@ -9,6 +9,14 @@ async function freshTimerStore() {
   return import("./timerStore");
 }
 
+// A counting timer in storage, as another window left it.
+function storeCountingTimer(endsAt: number) {
+  localStorage.setItem(
+    "koravent.timer.v1",
+    JSON.stringify({ sessionId: "dv-x", revision: 3, updatedAt: T0, live: true, endsAt }),
+  );
+}
+
 beforeEach(() => {
   localStorage.clear();
   vi.useFakeTimers({ now: T0 });
@@ -17,16 +25,7 @@ afterEach(() => vi.useRealTimers());
 
 describe("timer hooks", () => {
   it("start the engine after the first render and take the stored timer", async () => {
-    localStorage.setItem(
-      "koravent.timer.v1",
-      JSON.stringify({
-        sessionId: "dv-x",
-        revision: 3,
-        updatedAt: T0,
-        live: true,
-        endsAt: T0 + 90_000,
-      }),
-    );
+    storeCountingTimer(T0 + 90_000);
     const { useTimerSnapshot } = await freshTimerStore();
     const { result } = renderHook(() => useTimerSnapshot());
     expect(result.current.revision).toBe(3);
@@ -56,17 +55,7 @@ describe("timer hooks", () => {
 
   it("refresh right after each turn of the shown seconds, and leave nothing waiting when still", async () => {
     // Taken from storage mid-run, so the turns fall between the 100 ms refreshes.
-    localStorage.setItem(
-      "koravent.timer.v1",
-      JSON.stringify({
-        sessionId: "dv-x",
-        revision: 3,
-        updatedAt: T0,
-        live: true,
-        originalDuration: 120,
-        endsAt: T0 + 90_450,
-      }),
-    );
+    storeCountingTimer(T0 + 90_450);
     const { useTimer, formatClock, timerStore } = await freshTimerStore();
     const drawn: [number, string][] = [];
     const { unmount } = renderHook(() => {
