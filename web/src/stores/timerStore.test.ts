@@ -43,7 +43,8 @@ describe("timer hooks", () => {
 
     const before = renders;
     for (let tick = 0; tick < 10; tick += 1) act(() => vi.advanceTimersByTime(100));
-    expect(renders - before).toBe(10);
+    // Ten refreshes, and the turn from 10:00 to 09:59 just after the start.
+    expect(renders - before).toBe(11);
     expect(result.current.remaining).toBe(599);
 
     act(() => timerStore.pause());

@@ -1,6 +1,7 @@
 // The main timer of this window: the engine wired to the real channel, clock, activity log and
 // host, plus the hooks through which pages follow it.
 import { useEffect, useState, useSyncExternalStore } from "react";
+import { flushSync } from "react-dom";
 import { isDesktopHost } from "../lib/host";
 import { createStateChannel } from "../lib/stateChannel";
 import { windowClock } from "../lib/windowClock";
@@ -110,7 +111,10 @@ export function useTimer(): TimerView {
   }, [counting]);
   useEffect(() => {
     if (endsAt === null) return;
-    return followSecondTurns(endsAt, () => setTick((tick) => tick + 1), windowClock);
+    // Drawn within the turn's own task, so no other queued work comes between the turn and
+    // the new text.
+    const redraw = () => flushSync(() => setTick((tick) => tick + 1));
+    return followSecondTurns(endsAt, redraw, windowClock);
   }, [endsAt]);
   const now = Date.now();
   return {
