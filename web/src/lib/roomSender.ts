@@ -2,24 +2,15 @@
 // second, at most 25 frames in any 10 seconds, decisions in the order taken and never lost.
 // A snapshot is built when it leaves, so a waiting one always carries the state of that moment.
 
+import { windowClock, type Clock } from "./windowClock";
+
 export const SNAPSHOT_GAP_MS = 1_000;
 export const FRAME_WINDOW_MS = 10_000;
 export const FRAMES_PER_WINDOW = 25;
 
-export interface RoomClock {
-  now(): number;
-  // Runs `task` once after `delayMs`; the returned function cancels it.
-  after(delayMs: number, task: () => void): () => void;
-}
-
-// The window's own clock and timers.
-export const windowClock: RoomClock = {
-  now: () => Date.now(),
-  after(delayMs, task) {
-    const timer = setTimeout(task, delayMs);
-    return () => clearTimeout(timer);
-  },
-};
+// The room senders' clock is the window's one.
+export { windowClock };
+export type RoomClock = Clock;
 
 export interface RoomSenderOptions {
   send(frame: string): void;

@@ -1,9 +1,12 @@
 // The main timer of this window: the engine wired to the real channel, clock, activity log and
 // host, plus the hooks through which pages follow it.
 import { useEffect, useState, useSyncExternalStore } from "react";
+import { flushSync } from "react-dom";
 import { isDesktopHost } from "../lib/host";
 import { createStateChannel } from "../lib/stateChannel";
+import { windowClock } from "../lib/windowClock";
 import { logActivity } from "./activityLog";
+import { followSecondTurns } from "./countdownTurns";
 import { openOutputWindow } from "./outputWindows";
 import {
   createTimerEngine,
@@ -93,17 +96,26 @@ export function useTimerSnapshot(): TimerSnapshot {
   return useSyncExternalStore(subscribeTimer, getTimerSnapshot, getTimerSnapshot);
 }
 
-// Re-reads the clock every 100 ms only while the timer counts; paused and idle timers do not
-// change on their own, so they cost nothing between renders.
+// Re-reads the clock every 100 ms, and right at each turn of the shown seconds, only while the
+// timer counts; paused and idle timers do not change on their own, so they cost nothing between
+// renders.
 export function useTimer(): TimerView {
   const snapshot = useTimerSnapshot();
-  const counting = snapshot.endsAt !== null;
+  const { endsAt } = snapshot;
+  const counting = endsAt !== null;
   const [, setTick] = useState(0);
   useEffect(() => {
     if (!counting) return;
     const refresh = setInterval(() => setTick((tick) => tick + 1), REFRESH_MS);
     return () => clearInterval(refresh);
   }, [counting]);
+  useEffect(() => {
+    if (endsAt === null) return;
+    // Drawn within the turn's own task, so no other queued work comes between the turn and
+    // the new text.
+    const redraw = () => flushSync(() => setTick((tick) => tick + 1));
+    return followSecondTurns(endsAt, redraw, windowClock);
+  }, [endsAt]);
   const now = Date.now();
   return {
     snapshot,
