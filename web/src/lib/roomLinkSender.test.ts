@@ -5,7 +5,7 @@ import { createListeners } from "../stores/storeCore";
 import type { RoomTimer, TimerRoom } from "../stores/roomTimerTypes";
 import type { RoomSnapshot } from "./protocol";
 import { startRoomLinkSender } from "./roomLinkSender";
-import { windowClock } from "./roomSender";
+import { windowClock } from "./windowClock";
 
 const HOST_DEVICE = "host-device-0001";
 const CREATED_AT = NOW - 600_000;

@@ -2,14 +2,12 @@
 // second, at most 25 frames in any 10 seconds, decisions in the order taken and never lost.
 // A snapshot is built when it leaves, so a waiting one always carries the state of that moment.
 
-import { windowClock, type Clock } from "./windowClock";
+import type { Clock } from "./windowClock";
 
 export const SNAPSHOT_GAP_MS = 1_000;
 export const FRAME_WINDOW_MS = 10_000;
 export const FRAMES_PER_WINDOW = 25;
 
-// The room senders' clock is the window's one.
-export { windowClock };
 export type RoomClock = Clock;
 
 export interface RoomSenderOptions {

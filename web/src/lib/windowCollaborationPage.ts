@@ -15,7 +15,7 @@ import {
   snapshotSenderClaim,
   type BridgeStatus,
 } from "./room";
-import { windowClock } from "./roomSender";
+import { windowClock } from "./windowClock";
 import { watchRoomState, windowRoomState } from "./windowRoomBridge";
 
 const isBridgeStatus = (value: unknown): value is BridgeStatus =>

@@ -18,7 +18,7 @@ import {
   snapshotSenderClaim,
 } from "./room";
 import { createRoomBridge, type RoomBridge, type RoomStateSources } from "./roomBridge";
-import { windowClock } from "./roomSender";
+import { windowClock } from "./windowClock";
 
 // This window's timer, live programme and quiz, as both media sockets of the window see them.
 export const windowRoomState: RoomStateSources = {

@@ -10,7 +10,7 @@ import {
 } from "../stores/roomTimerStore";
 import { hostDeviceId } from "./room";
 import { startRoomLinkSender } from "./roomLinkSender";
-import { windowClock } from "./roomSender";
+import { windowClock } from "./windowClock";
 
 export function startWindowRoomLinkSender(): () => void {
   ensureRoomTimersStarted();

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RoomSnapshot } from "../lib/protocol";
 import { ACTIVE_CLOUD_ROOM_KEY, createSnapshotSenderClaim, type RoomDescriptor } from "../lib/room";
-import { windowClock } from "../lib/roomSender";
+import { windowClock } from "../lib/windowClock";
 import { fakeSockets, localRoom, ROOM_SESSION, type FakeSocket } from "../test/fakeSocket";
 import { liveSession, sessionItem } from "../test/liveSession";
 import { bridgeFixture, DESKTOP_DEVICE, START } from "../test/roomBridgeFixture";

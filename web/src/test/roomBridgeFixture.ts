@@ -3,7 +3,7 @@
 import { vi } from "vitest";
 import { createSnapshotSenderClaim, type BridgeStatus } from "../lib/room";
 import { createRoomBridge } from "../lib/roomBridge";
-import { windowClock } from "../lib/roomSender";
+import { windowClock } from "../lib/windowClock";
 import { createMediaInbox, onInboxDecision, type MediaInbox } from "../stores/mediaInbox";
 import { initialQuizState } from "../stores/quizModel";
 import { initialTimerSnapshot, type TimerSnapshot } from "../stores/timerSnapshot";
