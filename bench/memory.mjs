@@ -35,7 +35,9 @@ function report(label, samples) {
       `each run: ${samples.map((s) => fixed(s.pssMb, 0)).join(", ")})`,
   );
   console.log(
-    `    summed private  ${fixed(median(samples.map((s) => s.privateMb))).padStart(6)} MB   ` +
+    `    footprint       ${fixed(median(samples.map((s) => s.footprintMb))).padStart(6)} MB   ` +
+      `(every page once, as if nothing else ran; each run: ` +
+      `${samples.map((s) => fixed(s.footprintMb, 0)).join(", ")})   ` +
       `summed VmRSS ${fixed(median(samples.map((s) => s.rssMb)))} MB`,
   );
   const kinds = KINDS.map(

@@ -1,9 +1,14 @@
-// Memory of the desktop program and its WebKit helpers, from /proc: proportional set size (Pss,
-// shared pages split between the processes that map them) per process, and where it lies by
-// kind of mapping.
+// Memory of the desktop program and its WebKit helpers, from /proc/<pid>/smaps: proportional
+// set size (Pss: shared pages split between the processes that map them) per process, where it
+// lies by kind of mapping, and the program's own footprint.
+//
+// Pss moves with whatever else runs: a library page mapped by another program on the machine
+// (another WebKit program, say) counts only half here. The footprint counts every page of the
+// program once as if nothing else ran: each process's private pages, plus the shared pages of
+// each file once across the program's processes.
 import fs from "node:fs";
 
-import { processName, processTree, proportionalKb, residentKb } from "../../e2e/desktop/harness.mjs";
+import { processName, processTree, residentKb } from "../../e2e/desktop/harness.mjs";
 
 export const KINDS = ["js/webkit heaps", "malloc", "graphics", "caches", "libraries", "other"];
 
@@ -32,75 +37,78 @@ function kindOf({ name, start, size, perms, flags }) {
   return "other";
 }
 
-// Reads /proc/<pid>/smaps and sums Pss by kind, in kB.
-export function pssByKind(pid) {
-  const totals = Object.fromEntries(KINDS.map((kind) => [kind, 0]));
+const FIELDS = { "Rss:": "rss", "Pss:": "pss", "Private_Clean:": "private", "Private_Dirty:": "private" };
+
+// Every mapping of a process with its sizes in kB; none when the process is gone.
+function mappingsOf(pid) {
   let text;
   try {
     text = fs.readFileSync(`/proc/${pid}/smaps`, "utf8");
   } catch {
-    return totals;
+    return [];
   }
+  const mappings = [];
   let mapping = null;
-  const close = () => {
-    if (mapping) totals[kindOf(mapping)] += mapping.pss;
-  };
   for (const line of text.split("\n")) {
     const header = /^([0-9a-f]+)-([0-9a-f]+) (\S+) \S+ \S+ \S+\s*(.*)$/.exec(line);
     if (header) {
-      close();
       const start = Number.parseInt(header[1], 16);
       mapping = {
         start,
         size: (Number.parseInt(header[2], 16) - start) / 1024,
         perms: header[3],
         name: header[4].trim(),
+        rss: 0,
         pss: 0,
-        flags: "",
+        private: 0,
+        flags: [],
       };
-    } else if (mapping && line.startsWith("Pss:")) {
-      mapping.pss = Number(/(\d+)/.exec(line)[1]);
-    } else if (mapping && line.startsWith("VmFlags:")) {
-      mapping.flags = line.slice(8).trim().split(" ");
+      mappings.push(mapping);
+      continue;
     }
+    if (mapping === null) continue;
+    const [field, value] = line.split(/\s+/);
+    if (FIELDS[field]) mapping[FIELDS[field]] += Number(value);
+    else if (field === "VmFlags:") mapping.flags = line.slice(8).trim().split(" ");
   }
-  close();
-  return totals;
+  return mappings;
 }
 
-// Pages no other process shares (Private_Clean + Private_Dirty), in kB: unlike Pss, this does
-// not move when other programs on the machine map the same libraries.
-function privateKb(pid) {
-  try {
-    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-    return [...rollup.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+) kB/gm)].reduce(
-      (sum, match) => sum + Number(match[1]),
-      0,
-    );
-  } catch {
-    return 0;
-  }
-}
-
-// The program and every helper it started: Pss, VmRSS and the breakdown, per process and summed.
+// The program and every helper it started: Pss, VmRSS and the breakdown, per process and summed,
+// and the program's footprint.
 export function programMemory(pid) {
+  const sharedOfFile = new Map();
+  let ownKb = 0;
   const processes = processTree(pid).map((p) => {
-    const name = processName(p);
-    return {
-      pid: p,
-      name,
-      rssKb: residentKb(p),
-      pssKb: proportionalKb(p),
-      privateKb: privateKb(p),
-      kinds: pssByKind(p),
-    };
+    const kinds = Object.fromEntries(KINDS.map((kind) => [kind, 0]));
+    let pssKb = 0;
+    for (const mapping of mappingsOf(p)) {
+      kinds[kindOf(mapping)] += mapping.pss;
+      pssKb += mapping.pss;
+      ownKb += mapping.private;
+      const shared = mapping.rss - mapping.private;
+      if (shared > 0 && mapping.name.startsWith("/")) {
+        const key = `${mapping.name}@${p}`;
+        sharedOfFile.set(key, (sharedOfFile.get(key) ?? 0) + shared);
+      } else {
+        ownKb += shared;
+      }
+    }
+    return { pid: p, name: processName(p), rssKb: residentKb(p), pssKb, kinds };
   });
+  // A file's shared pages once: the most any one of the program's processes has of it.
+  const onceKb = new Map();
+  for (const [key, kb] of sharedOfFile) {
+    const file = key.slice(0, key.lastIndexOf("@"));
+    onceKb.set(file, Math.max(onceKb.get(file) ?? 0, kb));
+  }
+  for (const kb of onceKb.values()) ownKb += kb;
   const sumKb = (pick) => processes.reduce((sum, p) => sum + pick(p), 0);
   return {
     processes,
     pssMb: sumKb((p) => p.pssKb) / 1024,
     rssMb: sumKb((p) => p.rssKb) / 1024,
-    privateMb: sumKb((p) => p.privateKb) / 1024,
+    footprintMb: ownKb / 1024,
     kindsMb: Object.fromEntries(KINDS.map((kind) => [kind, sumKb((p) => p.kinds[kind]) / 1024])),
   };
 }
