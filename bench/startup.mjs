@@ -2,6 +2,7 @@
 // the main window's first frame, the steps on the way, and the memory of the program with its WebKit helpers.
 // Prints figures; never passes or fails. Needs KORAVENT_BIN.
 import fs from "node:fs";
+import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
 import {
@@ -20,8 +21,8 @@ const SETTLE_MS = 1500;
 
 // Resolves with epoch milliseconds of the first contentful paint (if WebKit reports one), of
 // the first frame after the document finished loading, and of the page's own steps: its start,
-// the document's arrival, the last script's arrival, the scripts run (DOMContentLoaded follows
-// the module scripts) and the end of loading.
+// the document's arrival, the scripts run (DOMContentLoaded follows the module scripts) and the
+// end of loading.
 const PAINT_SCRIPT = `
 const done = arguments[arguments.length - 1];
 const epoch = (t) => performance.timeOrigin + t;
@@ -41,13 +42,11 @@ const loaded = new Promise((resolve) => {
 const frame = loaded.then(() => new Promise((resolve) => requestAnimationFrame(() => resolve(epoch(performance.now())))));
 Promise.all([firstPaint, frame]).then(([paint, frameAt]) => {
   const navigation = performance.getEntriesByType("navigation")[0];
-  const scripts = performance.getEntriesByType("resource").filter((entry) => entry.initiatorType === "script" || entry.name.endsWith(".js"));
   done({
     paint,
     frameAt,
     pageStart: performance.timeOrigin,
     documentAt: navigation ? epoch(navigation.responseEnd) : null,
-    scriptsAt: scripts.length ? epoch(Math.max(...scripts.map((entry) => entry.responseEnd))) : null,
     ranAt: navigation ? epoch(navigation.domContentLoadedEventEnd) : null,
     loadAt: navigation ? epoch(navigation.loadEventEnd) : null,
   });
@@ -55,14 +54,12 @@ Promise.all([firstPaint, frame]).then(([paint, frameAt]) => {
 `;
 
 const TICKS_PER_SECOND = 100;
-const BOOT_EPOCH_MS =
-  Number(/^btime (\d+)$/m.exec(fs.readFileSync("/proc/stat", "utf8"))[1]) * 1000;
 
-// Epoch milliseconds at which a process started (to the kernel's 10 ms tick).
-function startedAt(pid) {
+// Milliseconds since boot at which a process started, to the kernel's 10 ms tick.
+function startTicksMs(pid) {
   const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
   const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-  return BOOT_EPOCH_MS + (Number(fields[19]) * 1000) / TICKS_PER_SECOND;
+  return (Number(fields[19]) * 1000) / TICKS_PER_SECOND;
 }
 
 async function measureOnce(display, profile) {
@@ -72,15 +69,21 @@ async function measureOnce(display, profile) {
     const webProcess = processTree(app.pid).find((p) => processName(p).startsWith("WebKitWebProces"));
     await sleep(SETTLE_MS);
     const since = (at) => (at === null || at === undefined ? NaN : at - app.launchedAt);
+    // The launch wrapper writes the program's pid as it starts it; the web process's start
+    // counts from there on the kernel's clock.
+    const programAt = fs.statSync(path.join(app.dir, "pid")).mtimeMs;
+    const webAt =
+      webProcess === undefined
+        ? null
+        : programAt + startTicksMs(webProcess) - startTicksMs(app.pid);
     return {
       toPaintMs: since(page.paint),
       toFrameMs: since(page.frameAt),
       steps: {
-        "program started": since(startedAt(app.pid)),
-        "web process started": webProcess === undefined ? NaN : since(startedAt(webProcess)),
+        "program started": since(programAt),
+        "web process started": since(webAt),
         "page started": since(page.pageStart),
         "document arrived": since(page.documentAt),
-        "last script arrived": since(page.scriptsAt),
         "scripts run (DOMContentLoaded)": since(page.ranAt),
         "first contentful paint": since(page.paint),
         "load complete": since(page.loadAt),
