@@ -48,9 +48,7 @@ function report(label, samples) {
     const own = KINDS.filter((kind) => p.kinds[kind] >= 1024)
       .map((kind) => `${kind} ${fixed(p.kinds[kind] / 1024)}`)
       .join(", ");
-    console.log(
-      `      ${p.name.padEnd(16)} Pss ${fixed(p.pssKb / 1024).padStart(6)} MB  (${own})`,
-    );
+    console.log(`      ${p.name.padEnd(16)} Pss ${fixed(p.pssKb / 1024).padStart(6)} MB  (${own})`);
   }
 }
 

@@ -66,7 +66,9 @@ async function measureOnce(display, profile) {
   const app = await launch(display, profile);
   try {
     const page = await app.executeAsync(PAINT_SCRIPT, [], 30_000);
-    const webProcess = processTree(app.pid).find((p) => processName(p).startsWith("WebKitWebProces"));
+    const webProcess = processTree(app.pid).find((p) =>
+      processName(p).startsWith("WebKitWebProces"),
+    );
     await sleep(SETTLE_MS);
     const since = (at) => (at === null || at === undefined ? NaN : at - app.launchedAt);
     // The launch wrapper writes the program's pid as it starts it; the web process's start
@@ -102,8 +104,7 @@ try {
   // The first start creates the webview's storage; the figures are for a returning user.
   await measureOnce(display, profile);
   const runs = [];
-  for (let i = 0; i < RUNS; i += 1)
-    runs.push(await measureOnce(display, profile));
+  for (let i = 0; i < RUNS; i += 1) runs.push(await measureOnce(display, profile));
 
   console.log(`startup (median of ${RUNS} starts, Xvfb, existing profile)`);
   console.log(

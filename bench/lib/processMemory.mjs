@@ -37,7 +37,12 @@ function kindOf({ name, start, size, perms, flags }) {
   return "other";
 }
 
-const FIELDS = { "Rss:": "rss", "Pss:": "pss", "Private_Clean:": "private", "Private_Dirty:": "private" };
+const FIELDS = {
+  "Rss:": "rss",
+  "Pss:": "pss",
+  "Private_Clean:": "private",
+  "Private_Dirty:": "private",
+};
 
 // Every mapping of a process with its sizes in kB; none when the process is gone.
 function mappingsOf(pid) {
