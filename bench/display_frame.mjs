@@ -5,42 +5,11 @@
 import { setTimeout as sleep } from "node:timers/promises";
 
 import { launchChromium, startPreview } from "../e2e/web/harness.mjs";
+import { countingTimer, stageLook } from "./lib/stageDisplay.mjs";
 import { fixed, median } from "./lib/stats.mjs";
 
 const WINDOWS = 8;
 const WINDOW_MS = 2000;
-
-const look = {
-  id: "stage-display",
-  name: "Stage Display",
-  type: "physical",
-  monitorId: null,
-  enabled: true,
-  source: { kind: "main" },
-  preset: "custom",
-  overrides: { ticker: true },
-  settings: { showCurrentTime: true, showBrandLabel: true, tickerPosition: "bottom" },
-};
-
-function countingTimer() {
-  const now = Date.now();
-  return {
-    sessionId: "dv-bench",
-    revision: 1,
-    updatedAt: now,
-    originalDuration: 1200,
-    storedRemaining: 1200,
-    endsAt: now + 1_200_000,
-    startedAt: now,
-    pausedAt: null,
-    live: true,
-    message: "PLEASE WRAP UP — WORSHIP TEAM TO THE STAGE",
-    displayMode: "timer",
-    warningMode: "automatic",
-    customAmberAt: null,
-    customBlinkAt: null,
-  };
-}
 
 async function metrics(cdp, page) {
   const { metrics: list } = await cdp.send("Performance.getMetrics");
@@ -66,7 +35,7 @@ try {
       requestAnimationFrame(count);
     };
     requestAnimationFrame(count);
-  }, look);
+  }, stageLook);
   const page = await context.newPage();
   const fragment = "#dv=" + encodeURIComponent(JSON.stringify(countingTimer()));
   await page.goto(`${preview.baseUrl}/display?output=stage-display${fragment}`);

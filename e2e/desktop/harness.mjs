@@ -213,6 +213,8 @@ export async function startDisplay() {
     const busAddress = await firstLine(bus.stdout, 10_000, "the D-Bus address");
     return {
       display,
+      // For benchmarks that count the X server's share of drawing.
+      serverPid: xvfb.pid,
       env: {
         DISPLAY: display,
         DBUS_SESSION_BUS_ADDRESS: busAddress,

@@ -93,6 +93,7 @@ int run(const shell::UpdateSources& updates) {
       std::string(config::kVersion), [&outbound](auto job) { outbound.run(std::move(job)); }});
 
   const auto context = build_context_on_large_stack(config::embedded_asset_table());
+  context.assets->keep_first_screen();
 
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "error while building the Koravent application: no display available\n");

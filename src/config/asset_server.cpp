@@ -3,6 +3,7 @@
 #include <brotli/decode.h>
 
 #include <array>
+#include <system_error>
 #include <boost/url/pct_string_view.hpp>
 #include <utility>
 
@@ -58,19 +59,76 @@ const EmbeddedAsset* AssetServer::resolve(std::string_view request_path) const {
 std::optional<ServedAsset> AssetServer::serve(std::string_view request_path) const {
   const auto* asset = resolve(request_path);
   if (asset == nullptr) return std::nullopt;
-  if (asset->offset + asset->length > table_.blob.size()) return std::nullopt;
+  if (kept_.valid()) {
+    // Waits only when the page asks before the helper is done, for no longer than decoding.
+    const auto& kept = kept_.get();
+    if (auto it = kept.find(asset->path); it != kept.end()) return it->second;
+  }
+  return decode(*asset);
+}
 
-  std::string_view compressed(reinterpret_cast<const char*>(table_.blob.data()) + asset->offset,
-                              asset->length);
+std::optional<ServedAsset> AssetServer::decode(const EmbeddedAsset& asset) const {
+  if (asset.offset + asset.length > table_.blob.size()) return std::nullopt;
+
+  std::string_view compressed(reinterpret_cast<const char*>(table_.blob.data()) + asset.offset,
+                              asset.length);
   auto bytes = brotli_decompress(compressed);
   if (!bytes) return std::nullopt;
 
-  ServedAsset served{std::string(asset->path), std::move(*bytes), {}, std::nullopt};
+  ServedAsset served{std::string(asset.path), std::move(*bytes), {}, std::nullopt};
   served.media_type = media_type_for(served.path, served.bytes);
   if (ends_with(served.path, ".html")) {
     served.content_security_policy = policy_for_document(table_, served.path);
   }
   return served;
+}
+
+void AssetServer::keep_first_screen() {
+  if (kept_.valid()) return;
+  try {
+    start_keeping();
+  } catch (const std::system_error&) {
+    // No helper thread: every asset is decoded on request, as without keeping.
+  }
+}
+
+void AssetServer::start_keeping() {
+  kept_ = std::async(std::launch::async, [this] {
+            std::map<std::string_view, ServedAsset> kept;
+            // No exception may leave the helper: whatever is not kept is decoded on request.
+            try {
+              const auto* document = find("/index.html");
+              if (document == nullptr) return kept;
+              auto decoded = decode(*document);
+              if (!decoded) return kept;
+              for (const auto& path : first_screen_paths(decoded->bytes)) {
+                const auto* asset = find(path);
+                if (asset == nullptr) continue;
+                if (auto named = decode(*asset)) kept.emplace(asset->path, std::move(*named));
+              }
+              kept.emplace(document->path, std::move(*decoded));
+            } catch (...) {
+            }
+            return kept;
+          }).share();
+}
+
+std::vector<std::string> first_screen_paths(std::string_view document) {
+  std::vector<std::string> paths;
+  for (const std::string_view attribute : {"src=\"", "href=\""}) {
+    for (auto at = document.find(attribute); at != std::string_view::npos;
+         at = document.find(attribute, at + 1)) {
+      const auto start = at + attribute.size();
+      const auto end = document.find('"', start);
+      if (end == std::string_view::npos) break;
+      const auto path = document.substr(start, end - start);
+      if (path.starts_with("/") && !path.starts_with("//") &&
+          (ends_with(path, ".js") || ends_with(path, ".mjs") || ends_with(path, ".css"))) {
+        paths.emplace_back(path);
+      }
+    }
+  }
+  return paths;
 }
 
 std::string media_type_for(std::string_view path, std::string_view bytes) {

@@ -46,6 +46,11 @@ AppWindow::AppWindow(DesktopApp& app, const WindowOptions& options)
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  // Pages are drawn without accelerated compositing. Where GL is software (no GPU, as under
+  // Xvfb) compositing tripled a stage display's processor time per frame, and every web process
+  // kept its GL buffers: 130 MB more with the main window and one stage display.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   view_ = new_web_view(app.web_context(), content_, settings, app.automation());
   g_object_unref(settings);

@@ -123,5 +123,49 @@ TEST(BrotliDecompress, RefusesDamagedStreams) {
   EXPECT_FALSE(brotli_decompress(stream.substr(0, stream.size() - 1)).has_value());
 }
 
+TEST(FirstScreenPaths, NamesTheDocumentsOwnScriptsAndStyles) {
+  const std::string document =
+      "<link rel=\"icon\" type=\"image/png\" href=\"/favicon.png\" />"
+      "<script type=\"module\" crossorigin src=\"/assets/index-1.js\"></script>"
+      "<link rel=\"modulepreload\" crossorigin href=\"/assets/runtime-2.js\">"
+      "<link rel=\"stylesheet\" crossorigin href=\"/assets/index-3.css\">"
+      "<script src=\"//elsewhere.invalid/x.js\"></script>"
+      "<link rel=\"stylesheet\" href=\"https://elsewhere.invalid/y.css\">"
+      "<script src=\"/assets/unclosed.js";
+  EXPECT_EQ(first_screen_paths(document),
+            (std::vector<std::string>{"/assets/index-1.js", "/assets/runtime-2.js",
+                                      "/assets/index-3.css"}));
+  EXPECT_TRUE(first_screen_paths("").empty());
+}
+
+// Kept assets answer exactly what decoding on request answers, for the kept files and the rest.
+TEST(KeptFirstScreen, AnswersAsDecodingOnRequestDoes) {
+  testing::AssetFixture fixture;
+  fixture.add("/index.html",
+              "<script type=\"module\" src=\"/assets/index-1.js\"></script>"
+              "<link rel=\"stylesheet\" href=\"/assets/index-1.css\">"
+              "<link rel=\"modulepreload\" href=\"/assets/missing-1.js\">");
+  fixture.add("/assets/index-1.js", "console.log(1)");
+  fixture.add("/assets/index-1.css", "body{}");
+  fixture.add("/assets/route-1.js", "export {}");
+  fixture.add_global_hash("'sha256-one'");
+  const auto& table = fixture.table();
+  AssetServer on_request(table);
+  AssetServer kept(table);
+  kept.keep_first_screen();
+  kept.keep_first_screen();  // a second call keeps what the first started
+  for (const char* request : {"/", "/display", "/assets/index-1.js", "/assets/index-1.css",
+                              "/assets/route-1.js", "/assets/missing-1.js"}) {
+    auto expected = on_request.serve(request);
+    auto answered = kept.serve(request);
+    ASSERT_TRUE(expected.has_value()) << request;
+    ASSERT_TRUE(answered.has_value()) << request;
+    EXPECT_EQ(answered->path, expected->path) << request;
+    EXPECT_EQ(answered->bytes, expected->bytes) << request;
+    EXPECT_EQ(answered->media_type, expected->media_type) << request;
+    EXPECT_EQ(answered->content_security_policy, expected->content_security_policy) << request;
+  }
+}
+
 }  // namespace
 }  // namespace koravent::config
