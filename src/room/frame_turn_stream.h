@@ -6,6 +6,7 @@
 #include <boost/asio/error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/role.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -101,17 +102,33 @@ class FrameTurnStream {
         token, buffers);
   }
 
-  // Writes the whole frame once the library is between frames of its own; then `done(error)`,
-  // on the strand. One frame at a time; `done` keeps the stream alive.
+  // Writes as much of the frame as the connection takes without waiting (all of it while the
+  // device keeps up), between frames of the library only. Over TLS nothing goes this way.
+  std::size_t write_frame_now(const OutgoingFrame& frame, boost::beast::error_code& error) {
+    if constexpr (kPlainTcp) {
+      if (turns_->library_has_turn()) return 0;
+      auto& socket = next_.socket();
+      if (!socket.non_blocking()) socket.non_blocking(true, error);
+      const std::size_t written = error ? 0 : socket.write_some(frame.buffers(), error);
+      if (error == boost::asio::error::would_block) error = {};
+      return written;
+    } else {
+      return 0;
+    }
+  }
+
+  // Writes the frame from `offset` on once the library is between frames of its own; then
+  // `done(error)`, on the strand. One frame at a time; `done` keeps the stream alive.
   template <class Done>
-  void async_write_frame(RoomFrame frame, Done done) {
+  void async_write_frame(RoomFrame frame, std::size_t offset, Done done) {
     if (turns_->library_has_turn()) {
-      turns_->waiting_frame = [this, frame = std::move(frame), done = std::move(done)]() mutable {
-        start_frame(std::move(frame), std::move(done));
+      turns_->waiting_frame = [this, frame = std::move(frame), offset,
+                               done = std::move(done)]() mutable {
+        start_frame(std::move(frame), offset, std::move(done));
       };
       return;
     }
-    start_frame(std::move(frame), std::move(done));
+    start_frame(std::move(frame), offset, std::move(done));
   }
 
  private:
@@ -142,17 +159,20 @@ class FrameTurnStream {
   }
 
   template <class Done>
-  void start_frame(RoomFrame frame, Done done) {
+  void start_frame(RoomFrame frame, std::size_t offset, Done done) {
     turns_->frame_on_its_way = true;
-    const auto buffers = frame->buffers();
-    boost::asio::async_write(frame_target(), buffers,
+    boost::beast::buffers_suffix rest(frame->buffers());
+    rest.consume(offset);
+    boost::asio::async_write(frame_target(), rest,
                              FrameDone<Done>{this, std::move(frame), std::move(done)});
   }
+
+  static constexpr bool kPlainTcp = std::is_same_v<NextLayer, boost::beast::tcp_stream>;
 
   // Plain TCP is written on the socket itself, past the library's timeout layer, which
   // the room does not use for writes.
   auto& frame_target() {
-    if constexpr (std::is_same_v<NextLayer, boost::beast::tcp_stream>) {
+    if constexpr (kPlainTcp) {
       return next_.socket();
     } else {
       return next_;

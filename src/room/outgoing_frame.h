@@ -18,6 +18,7 @@ class OutgoingFrame {
   explicit OutgoingFrame(RoomText text);
 
   const RoomText& text() const { return text_; }
+  std::size_t size() const { return header_size_ + text_->size(); }
   // Header then payload, for one gathered write that copies nothing.
   std::array<boost::asio::const_buffer, 2> buffers() const {
     return {boost::asio::const_buffer(header_.data(), header_size_),

@@ -152,27 +152,52 @@ void BasicRoomSocketSession<NextLayer>::pump() {
     if (receiver_->fell_behind()) end();
     return;
   }
-  RoomFrame next;
-  if (!replay_.empty()) {
-    next = make_room_frame(std::move(replay_.front()));
-    replay_.pop_front();
-  } else {
-    auto taken = receiver_->take();
-    if (taken.next == RoomBroadcast::Next::Empty) return;
-    if (taken.next != RoomBroadcast::Next::Text) {
-      // Fell behind or closed: without the missed texts the device would show a frozen
-      // room, and the join page does not reconnect by itself, so the connection ends.
-      end();
-      return;
+  auto& stream = socket_.next_layer();
+  // Ends with the unread frames: at most the replay and the broadcast's capacity.
+  while (RoomFrame next = next_frame()) {
+    // The frame as the broadcast built it, written as it is: no copy, one write, at once
+    // when the device keeps up.
+    beast::error_code error;
+    const std::size_t written = stream.write_frame_now(*next, error);
+    if (error || written == next->size()) {
+      if (!after_frame(*next, error)) return;
+      continue;
     }
-    next = std::move(taken.frame);
+    sending_ = next;
+    stream.async_write_frame(std::move(next), written,
+                             [self = this->shared_from_this()](beast::error_code error) {
+                               run_guarded([&] { self->on_written(error); });
+                             });
+    return;
   }
-  sending_ = next;
-  // The frame as the broadcast built it, written as it is: no copy, one write.
-  socket_.next_layer().async_write_frame(
-      std::move(next), [self = this->shared_from_this()](beast::error_code error) {
-        run_guarded([&] { self->on_written(error); });
-      });
+}
+
+template <class NextLayer>
+RoomFrame BasicRoomSocketSession<NextLayer>::next_frame() {
+  if (!replay_.empty()) {
+    auto text = std::move(replay_.front());
+    replay_.pop_front();
+    return make_room_frame(std::move(text));
+  }
+  auto taken = receiver_->take();
+  if (taken.next == RoomBroadcast::Next::Empty) return nullptr;
+  if (taken.next != RoomBroadcast::Next::Text) {
+    // Fell behind or closed: without the missed texts the device would show a frozen
+    // room, and the join page does not reconnect by itself, so the connection ends.
+    end();
+    return nullptr;
+  }
+  return std::move(taken.frame);
+}
+
+template <class NextLayer>
+bool BasicRoomSocketSession<NextLayer>::after_frame(const OutgoingFrame& written,
+                                                    beast::error_code error) {
+  if (error || (close_after_ && written.text() == close_after_)) {
+    end();
+    return false;
+  }
+  return true;
 }
 
 template <class NextLayer>
@@ -180,11 +205,7 @@ void BasicRoomSocketSession<NextLayer>::on_written(beast::error_code error) {
   const RoomFrame written = std::move(sending_);
   sending_.reset();
   if (ended_) return;
-  if (error || (close_after_ && written && written->text() == close_after_)) {
-    end();
-    return;
-  }
-  pump();
+  if (after_frame(*written, error)) pump();
 }
 
 template <class NextLayer>

@@ -49,6 +49,10 @@ class BasicRoomSocketSession
   void read_more();
   void on_read(boost::beast::error_code error);
   void pump();
+  // The next frame to write, or null: none yet, or the connection ended.
+  RoomFrame next_frame();
+  // Whether writing goes on after a frame's write.
+  bool after_frame(const OutgoingFrame& written, boost::beast::error_code error);
   void on_written(boost::beast::error_code error);
   void end();
 
