@@ -233,6 +233,34 @@ double ratio(double ours, double reference) {
   return reference > 0 ? ours / reference : 0;
 }
 
+// What the fan-out aims at: p99 within 5 ms at 200 phones and at most half the reference's
+// from 200 phones on; the server's CPU at most 8 us per delivery.
+constexpr double kP99AimUs = 5'000;
+constexpr std::size_t kP99AimPhones = 200;
+constexpr double kP99RatioAim = 0.5;
+constexpr double kCpuAimUs = 8;
+
+const char* verdict(bool met) {
+  return met ? "met" : "NOT met";
+}
+
+void print_aims(std::size_t phones, const FanOutFigures& ours, const FanOutFigures& reference) {
+  const double p99_ratio = ratio(ours.p99_us, reference.p99_us);
+  if (phones == kP99AimPhones) {
+    std::fprintf(stderr, "  aim p99 <= %.0f us: %.0f us, %s\n", kP99AimUs, ours.p99_us,
+                 verdict(ours.p99_us <= kP99AimUs));
+  }
+  if (phones >= kP99AimPhones) {
+    std::fprintf(stderr, "  aim p99 <= %.1f x ws: %.0f us against ws %.0f us = %.2f, %s\n",
+                 kP99RatioAim, ours.p99_us, reference.p99_us, p99_ratio,
+                 verdict(p99_ratio <= kP99RatioAim));
+  }
+  std::fprintf(stderr, "  aim CPU <= %.0f us per delivery: %.1f us (ws %.1f us = %.2f), %s\n",
+               kCpuAimUs, ours.cpu_us_per_delivery, reference.cpu_us_per_delivery,
+               ratio(ours.cpu_us_per_delivery, reference.cpu_us_per_delivery),
+               verdict(ours.cpu_us_per_delivery <= kCpuAimUs));
+}
+
 // The server's figures, the reference's, and the server's over the reference's.
 void compare(benchmark::State& state, const char* server, std::size_t phones,
              const FanOutFigures& ours, const FanOutFigures& reference) {
@@ -250,6 +278,7 @@ void compare(benchmark::State& state, const char* server, std::size_t phones,
                state.counters["p50_vs_ws"].value, state.counters["p99_vs_ws"].value,
                state.counters["max_vs_ws"].value, state.counters["cpu_vs_ws"].value,
                state.counters["kb_vs_ws"].value);
+  print_aims(phones, ours, reference);
 }
 
 // Fan-out of 25 snapshots of 4 KB to N phones, on the room server and on the reference.

@@ -25,6 +25,10 @@ std::shared_ptr<RoomBroadcast::Receiver> RoomBroadcast::subscribe(std::function<
 }
 
 std::size_t RoomBroadcast::send(RoomText text) {
+  return send(make_room_frame(std::move(text)));
+}
+
+std::size_t RoomBroadcast::send(RoomFrame frame) {
   std::vector<std::shared_ptr<const std::function<void()>>> to_wake;
   std::size_t delivered = 0;
   {
@@ -42,7 +46,7 @@ std::size_t RoomBroadcast::send(RoomText text) {
         to_wake.push_back(state.wake);
         continue;
       }
-      state.unread.push_back(text);
+      state.unread.push_back(frame);
       if (state.waiting) {
         state.waiting = false;
         to_wake.push_back(state.wake);
@@ -62,15 +66,16 @@ std::size_t RoomBroadcast::receiver_count() const {
 
 RoomBroadcast::Taken RoomBroadcast::Receiver::take() {
   std::lock_guard lock(shared_->mutex);
-  if (state_.closed) return {Next::Closed, nullptr};
-  if (state_.fell_behind) return {Next::FellBehind, nullptr};
+  if (state_.closed) return {Next::Closed};
+  if (state_.fell_behind) return {Next::FellBehind};
   if (state_.unread.empty()) {
     state_.waiting = true;
-    return {Next::Empty, nullptr};
+    return {Next::Empty};
   }
-  Taken taken{Next::Text, std::move(state_.unread.front())};
+  RoomFrame frame = std::move(state_.unread.front());
   state_.unread.pop_front();
-  return taken;
+  RoomText text = frame->text();
+  return {Next::Text, std::move(text), std::move(frame)};
 }
 
 bool RoomBroadcast::Receiver::fell_behind() const {
@@ -80,7 +85,8 @@ bool RoomBroadcast::Receiver::fell_behind() const {
 
 bool RoomBroadcast::Receiver::holds(const RoomText& text) const {
   std::lock_guard lock(shared_->mutex);
-  return std::find(state_.unread.begin(), state_.unread.end(), text) != state_.unread.end();
+  return std::any_of(state_.unread.begin(), state_.unread.end(),
+                     [&text](const RoomFrame& frame) { return frame->text() == text; });
 }
 
 void RoomBroadcast::Receiver::close() {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace koravent::room {
+#include "room/outgoing_frame.h"
 
-using RoomText = std::shared_ptr<const std::string>;
+namespace koravent::room {
 
 // How many unread texts a room's socket may fall behind before it is closed.
 inline constexpr std::size_t kRoomBroadcastCapacity = 128;
@@ -18,7 +18,7 @@ inline constexpr std::size_t kRoomBroadcastCapacity = 128;
 // The room's broadcast channel: every text sent reaches every subscribed receiver, in the
 // order sent. A receiver that lets more than `capacity` texts pile up unread has fallen
 // behind: it is told so once and gets nothing more. A text sent while nobody is subscribed is
-// lost. Each text is stored once and shared by all receivers.
+// lost. Each text's frame is built once and shared by all receivers.
 class RoomBroadcast {
  public:
   class Receiver;
@@ -28,6 +28,7 @@ class RoomBroadcast {
   struct Taken {
     Next next = Next::Empty;
     RoomText text;
+    RoomFrame frame;  // the text's frame, as every receiver shares it
   };
 
   explicit RoomBroadcast(std::size_t capacity);
@@ -40,6 +41,7 @@ class RoomBroadcast {
 
   // Delivers to every receiver; answers how many received it (0: the text is lost).
   std::size_t send(RoomText text);
+  std::size_t send(RoomFrame frame);
 
   std::size_t receiver_count() const;
 
@@ -61,7 +63,7 @@ class RoomBroadcast::Receiver {
  private:
   friend class RoomBroadcast;
   struct State {
-    std::deque<RoomText> unread;
+    std::deque<RoomFrame> unread;
     std::shared_ptr<const std::function<void()>> wake;
     bool waiting = false;
     bool fell_behind = false;

@@ -1,5 +1,6 @@
 #include "room/room_socket_session.h"
 
+#include <boost/asio/defer.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -74,8 +75,10 @@ void BasicRoomSocketSession<NextLayer>::accept(const RoomRequest& request) {
 
 template <class NextLayer>
 void BasicRoomSocketSession<NextLayer>::subscribe() {
+  // Deferred: a wake from the room's own threads runs on the sending thread once its handler
+  // is done, instead of waking another thread for every device.
   auto wake = [weak = this->weak_from_this(), executor = socket_.get_executor()] {
-    net::post(executor, [weak] {
+    net::defer(executor, [weak] {
       run_guarded([&] {
         if (auto self = weak.lock()) self->pump();
       });
@@ -97,7 +100,6 @@ template <class NextLayer>
 void BasicRoomSocketSession<NextLayer>::start() {
   if (ended_) return;
   open_ = true;
-  socket_.text(true);
   pump();
   read_more();
 }
@@ -150,38 +152,60 @@ void BasicRoomSocketSession<NextLayer>::pump() {
     if (receiver_->fell_behind()) end();
     return;
   }
-  RoomText next;
-  if (!replay_.empty()) {
-    next = std::move(replay_.front());
-    replay_.pop_front();
-  } else {
-    auto taken = receiver_->take();
-    if (taken.next == RoomBroadcast::Next::Empty) return;
-    if (taken.next != RoomBroadcast::Next::Text) {
-      // Fell behind or closed: without the missed texts the device would show a frozen
-      // room, and the join page does not reconnect by itself, so the connection ends.
-      end();
-      return;
+  auto& stream = socket_.next_layer();
+  // Ends with the unread frames: at most the replay and the broadcast's capacity.
+  while (RoomFrame next = next_frame()) {
+    // The frame as the broadcast built it, written as it is: no copy, one write, at once
+    // when the device keeps up.
+    beast::error_code error;
+    const std::size_t written = stream.write_frame_now(*next, error);
+    if (error || written == next->size()) {
+      if (!after_frame(*next, error)) return;
+      continue;
     }
-    next = std::move(taken.text);
+    sending_ = next;
+    stream.async_write_frame(std::move(next), written,
+                             [self = this->shared_from_this()](beast::error_code error) {
+                               run_guarded([&] { self->on_written(error); });
+                             });
+    return;
   }
-  sending_ = std::move(next);
-  socket_.async_write(net::buffer(*sending_),
-                      [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-                        run_guarded([&] { self->on_written(error); });
-                      });
+}
+
+template <class NextLayer>
+RoomFrame BasicRoomSocketSession<NextLayer>::next_frame() {
+  if (!replay_.empty()) {
+    auto text = std::move(replay_.front());
+    replay_.pop_front();
+    return make_room_frame(std::move(text));
+  }
+  auto taken = receiver_->take();
+  if (taken.next == RoomBroadcast::Next::Empty) return nullptr;
+  if (taken.next != RoomBroadcast::Next::Text) {
+    // Fell behind or closed: without the missed texts the device would show a frozen
+    // room, and the join page does not reconnect by itself, so the connection ends.
+    end();
+    return nullptr;
+  }
+  return std::move(taken.frame);
+}
+
+template <class NextLayer>
+bool BasicRoomSocketSession<NextLayer>::after_frame(const OutgoingFrame& written,
+                                                    beast::error_code error) {
+  if (error || (close_after_ && written.text() == close_after_)) {
+    end();
+    return false;
+  }
+  return true;
 }
 
 template <class NextLayer>
 void BasicRoomSocketSession<NextLayer>::on_written(beast::error_code error) {
-  const RoomText written = std::move(sending_);
+  const RoomFrame written = std::move(sending_);
   sending_.reset();
   if (ended_) return;
-  if (error || (close_after_ && written == close_after_)) {
-    end();
-    return;
-  }
-  pump();
+  if (after_frame(*written, error)) pump();
 }
 
 template <class NextLayer>
@@ -195,8 +219,8 @@ void BasicRoomSocketSession<NextLayer>::end_after_notice(RoomText notice) {
   net::post(socket_.get_executor(), [self = this->shared_from_this(), notice = std::move(notice)] {
     run_guarded([&] {
       if (self->ended_) return;
-      const bool still_to_send =
-          self->sending_ == notice || (self->receiver_ && self->receiver_->holds(notice));
+      const bool still_to_send = (self->sending_ && self->sending_->text() == notice) ||
+                                 (self->receiver_ && self->receiver_->holds(notice));
       if (!still_to_send) {
         self->end();
         return;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 
+#include "room/frame_turn_stream.h"
 #include "room/room_connections.h"
 #include "room/room_frame_handler.h"
 #include "room/room_http.h"
@@ -41,13 +42,17 @@ class BasicRoomSocketSession
   void end_after_notice(RoomText notice) override;
 
  private:
-  using Socket = boost::beast::websocket::stream<NextLayer, false>;
+  using Socket = boost::beast::websocket::stream<FrameTurnStream<NextLayer>, false>;
 
   void subscribe();
   void start();
   void read_more();
   void on_read(boost::beast::error_code error);
   void pump();
+  // The next frame to write, or null: none yet, or the connection ended.
+  RoomFrame next_frame();
+  // Whether writing goes on after a frame's write.
+  bool after_frame(const OutgoingFrame& written, boost::beast::error_code error);
   void on_written(boost::beast::error_code error);
   void end();
 
@@ -59,7 +64,7 @@ class BasicRoomSocketSession
   std::shared_ptr<RoomBroadcast::Receiver> receiver_;
   std::deque<RoomText> replay_;
   boost::beast::flat_buffer message_;
-  RoomText sending_;      // the text being written, if any
+  RoomFrame sending_;     // the frame being written, if any
   RoomText close_after_;  // revocation: end once this text has been written
   boost::asio::steady_timer revocation_deadline_;
   bool open_ = false;  // the handshake is done: texts may go out

@@ -265,6 +265,27 @@ TEST_F(RoomSessionTest, ADeviceThatFallsBehindIsClosedWhileHealthyOnesGetEveryth
   sync(*healthy, kPhone);
 }
 
+TEST_F(RoomSessionTest, APongWaitsForTheEndOfATextStillBeingWritten) {
+  TestSocket slow(/*receive_buffer=*/4096);
+  ASSERT_EQ(slow.open(port_, socket_target("observer"), /*start_reading=*/false), 101);
+  const auto room = state();
+  ASSERT_TRUE(testing::eventually([&] { return room.room_broadcast->receiver_count() == 1; }));
+
+  // Far more than the connection holds, so the text is still on its way when the ping comes.
+  std::string large(4 * 1024 * 1024, 'x');
+  for (std::size_t i = 0; i < large.size(); i += 997) large[i] = static_cast<char>('a' + i % 26);
+  room.room_broadcast->send(std::make_shared<const std::string>(large));
+  ASSERT_TRUE(slow.ping());
+
+  slow.start_reading();
+  const auto text = slow.receive(10s);
+  ASSERT_TRUE(text) << "the text and the pong must not cut into each other";
+  EXPECT_TRUE(*text == large);
+  EXPECT_TRUE(slow.ponged_within(5s));
+  room.room_broadcast->send(std::make_shared<const std::string>("after"));
+  EXPECT_EQ(slow.receive(), "after");
+}
+
 TEST_F(RoomSessionTest, StoppingTheRoomClosesAConnectionWhoseReplayIsStillUnread) {
   auto phone = join("pastor");
   auto other = join("protocol");

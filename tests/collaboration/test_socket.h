@@ -124,6 +124,26 @@ class BasicTestSocket {
 
   std::size_t pending() const { return received_.size(); }
 
+  // Sends a ping; the server's pongs are counted as reading meets them.
+  bool ping() {
+    socket_.control_callback([this](boost::beast::websocket::frame_type kind, auto) {
+      if (kind == boost::beast::websocket::frame_type::pong) ++pongs_;
+    });
+    bool done = false;
+    boost::system::error_code error;
+    socket_.async_ping({}, [&](boost::system::error_code e) {
+      error = e;
+      done = true;
+    });
+    run_until([&] { return done; }, 5s);
+    return done && !error;
+  }
+
+  bool ponged_within(std::chrono::milliseconds wait = 5s) {
+    run_until([&] { return pongs_ > 0 || closed_; }, wait);
+    return pongs_ > 0;
+  }
+
  private:
   template <class Done>
   void run_until(Done done, std::chrono::milliseconds wait) {
@@ -153,6 +173,7 @@ class BasicTestSocket {
   std::deque<std::string> received_;
   bool closed_ = false;
   boost::system::error_code close_error_;
+  int pongs_ = 0;
 };
 
 using TestSocket = BasicTestSocket<boost::beast::tcp_stream>;

@@ -81,13 +81,15 @@ void RelayRoom::leave(std::uint64_t socket, room::MonotonicInstant now) {
 
 void RelayRoom::pass_on(const room::RoomText& text, std::string_view type,
                         const boost::json::object& payload) {
+  // One frame for both broadcasts.
+  const auto frame = room::make_room_frame(text);
   if (auto queue = pending_queue_->lock()) {
     room::apply_to_pending_queue(*queue, type, payload, text);
-    media_broadcast_->send(text);
-    viewer_broadcast_->send(text);
+    media_broadcast_->send(frame);
+    viewer_broadcast_->send(frame);
   } else {
-    media_broadcast_->send(text);
-    viewer_broadcast_->send(text);
+    media_broadcast_->send(frame);
+    viewer_broadcast_->send(frame);
   }
 }
 
@@ -133,8 +135,9 @@ bool RelayRoom::end(const room::RoomText& notice, room::MonotonicInstant now) {
     }
   }
   if (notice) {
-    media_broadcast_->send(notice);
-    viewer_broadcast_->send(notice);
+    const auto frame = room::make_room_frame(notice);
+    media_broadcast_->send(frame);
+    viewer_broadcast_->send(frame);
   }
   // A text never sent: each session finds nothing to deliver and closes at once.
   const auto last_text = notice ? notice : std::make_shared<const std::string>();
