@@ -6,12 +6,8 @@
 import os from "node:os";
 import { setTimeout as sleep } from "node:timers/promises";
 
-import {
-  createProfile,
-  launch,
-  startDisplay,
-  waitFor,
-} from "../e2e/desktop/harness.mjs";
+import { createProfile, launch, startDisplay, waitFor } from "../e2e/desktop/harness.mjs";
+import { openStageWindow } from "./lib/stageDisplay.mjs";
 import { fixed, median, percentile } from "./lib/stats.mjs";
 
 const MEASURE_MS = Number(process.env.COUNTDOWN_MEASURE_MS ?? 30_000);
@@ -77,37 +73,13 @@ try {
   );
   await waitFor(
     () =>
-      app.execute(`return document.querySelector(arguments[0]) !== null;`, [
-        windows[0].selector,
-      ]),
+      app.execute(`return document.querySelector(arguments[0]) !== null;`, [windows[0].selector]),
     {
       timeoutMs: 20_000,
       what: "the live console",
     },
   );
-  await waitFor(
-    () => app.execute(`return window.__koraventOutputWindows !== undefined;`),
-    {
-      timeoutMs: 20_000,
-      what: "the output window functions",
-    },
-  );
-  const opened = await app.executeAsync(
-    `const done = arguments[arguments.length - 1];
-     window.__koraventOutputWindows.openOutputWindow("/display", null, "stage-display")
-       .then(() => done(true), (error) => done(String(error)));`,
-    [],
-    20_000,
-  );
-  if (opened !== true)
-    throw new Error(`the stage display did not open: ${opened}`);
-  const stageHandle = await waitFor(
-    async () =>
-      (await app.request("GET", "/window/handles")).find(
-        (handle) => handle !== mainHandle,
-      ),
-    { timeoutMs: 20_000, what: "the stage window" },
-  );
+  const stageHandle = await openStageWindow(app, mainHandle);
   windows[0].handle = mainHandle;
   windows[1].handle = stageHandle;
   // The opener publishes the timer again 600 and 1500 ms after opening; measure after that.
@@ -116,10 +88,7 @@ try {
   for (const view of windows) {
     await app.request("POST", "/window", { handle: view.handle });
     await waitFor(
-      () =>
-        app.execute(`return document.querySelector(arguments[0]) !== null;`, [
-          view.selector,
-        ]),
+      () => app.execute(`return document.querySelector(arguments[0]) !== null;`, [view.selector]),
       { timeoutMs: 20_000, what: view.name },
     );
     await app.execute(OBSERVE_SCRIPT, [view.selector]);
@@ -143,9 +112,7 @@ try {
     const turns = (await app.execute(`return window.__countdownTurns;`)).filter(
       (turn) => turn.at >= measureFrom && turn.at < measureFrom + MEASURE_MS,
     );
-    const late = turns.map(
-      (turn) => turn.at - trueFrom(turn.text, timer.endsAt),
-    );
+    const late = turns.map((turn) => turn.at - trueFrom(turn.text, timer.endsAt));
     const onTime = late.filter((ms) => ms <= AIM_MS).length;
     console.log(
       `  ${view.name.padEnd(22)} ${summary(late)}; ` +

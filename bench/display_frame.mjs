@@ -5,7 +5,7 @@
 import { setTimeout as sleep } from "node:timers/promises";
 
 import { launchChromium, startPreview } from "../e2e/web/harness.mjs";
-import { countingTimer, stageLook } from "./lib/stageDisplay.mjs";
+import { countingTimer, storedStageOutputs } from "./lib/stageDisplay.mjs";
 import { fixed, median } from "./lib/stats.mjs";
 
 const WINDOWS = 8;
@@ -27,18 +27,22 @@ const preview = await startPreview();
 const browser = await launchChromium();
 try {
   const context = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
-  await context.addInitScript((output) => {
-    localStorage.setItem("koravent.outputs.v1", JSON.stringify([output]));
-    window.__frames = 0;
-    const count = () => {
-      window.__frames += 1;
+  await context.addInitScript(
+    (entries) => {
+      for (const [key, text] of entries) localStorage.setItem(key, text);
+      window.__frames = 0;
+      const count = () => {
+        window.__frames += 1;
+        requestAnimationFrame(count);
+      };
       requestAnimationFrame(count);
-    };
-    requestAnimationFrame(count);
-  }, stageLook);
+    },
+    [...storedStageOutputs(), ["koravent.timer.v1", JSON.stringify(countingTimer())]],
+  );
   const page = await context.newPage();
-  const fragment = "#dv=" + encodeURIComponent(JSON.stringify(countingTimer()));
-  await page.goto(`${preview.baseUrl}/display?output=stage-display${fragment}`);
+  // A display takes the "#dv=" fragment only from a window its own origin opened, so the
+  // counting timer comes from storage here.
+  await page.goto(`${preview.baseUrl}/display?output=stage-display`);
   await page.getByTestId("stage-ticker").waitFor({ timeout: 10_000 });
   await page.getByTestId("stage-clock").waitFor({ timeout: 10_000 });
   const cdp = await context.newCDPSession(page);
@@ -62,7 +66,9 @@ try {
     console.log(
       `${label.padEnd(28)} median ${fixed(median(values), digits)}, max ${fixed(Math.max(...values), digits)}`,
     );
-  console.log(`"/display" counting, ticker and clock on, 1920 × 1080, ${WINDOWS} windows of ${WINDOW_MS} ms`);
+  console.log(
+    `"/display" counting, ticker and clock on, 1920 × 1080, ${WINDOWS} windows of ${WINDOW_MS} ms`,
+  );
   line("main-thread task ms/frame", perFrame.task);
   line("style recalculation ms/frame", perFrame.style);
   line("layout ms/frame", perFrame.layout);

@@ -14,6 +14,16 @@ export const stageLook = {
   settings: { showCurrentTime: true, showBrandLabel: true, tickerPosition: "bottom" },
 };
 
+// The stored outputs and their live copy, as [key, text] pairs for local storage: a display
+// takes its look from the live copy.
+export function storedStageOutputs(now = Date.now()) {
+  const outputs = [stageLook];
+  return [
+    ["koravent.outputs.v1", JSON.stringify(outputs)],
+    ["koravent.outputs.live.v1", JSON.stringify({ revision: 100, updatedAt: now, outputs })],
+  ];
+}
+
 export function countingTimer(now = Date.now()) {
   return {
     sessionId: "dv-bench",
@@ -38,14 +48,27 @@ export function countingTimer(now = Date.now()) {
 // shows its clock and ticker. The driver is left in the main window.
 export async function openStageDisplay(app) {
   const mainHandle = await app.request("GET", "/window");
-  await app.execute(
-    `localStorage.setItem("koravent.outputs.v1", arguments[0]);
-     localStorage.setItem("koravent.outputs.live.v1", JSON.stringify({
-       revision: 100, updatedAt: Date.now(), outputs: JSON.parse(arguments[0]) }));
-     localStorage.setItem("koravent.timer.v1", arguments[1]);`,
-    [JSON.stringify([stageLook]), JSON.stringify(countingTimer())],
-  );
+  await app.execute(`for (const [key, text] of arguments[0]) localStorage.setItem(key, text);`, [
+    [...storedStageOutputs(), ["koravent.timer.v1", JSON.stringify(countingTimer())]],
+  ]);
   await reloadShell(app);
+  const stageHandle = await openStageWindow(app, mainHandle);
+  await app.inWindow(stageHandle, () =>
+    waitFor(
+      () =>
+        app.execute(
+          `return document.querySelector('[data-testid="stage-clock"]') !== null &&
+             document.querySelector('[data-testid="stage-ticker"]') !== null;`,
+        ),
+      { timeoutMs: 20_000, what: "the stage display's clock and ticker" },
+    ),
+  );
+  return stageHandle;
+}
+
+// Opens the stage display's output window the way the consoles do, once the main window's
+// output functions are there, and answers its driver handle. The driver stays in the main window.
+export async function openStageWindow(app, mainHandle) {
   await waitFor(() => app.execute(`return window.__koraventOutputWindows !== undefined;`), {
     timeoutMs: 20_000,
     what: "the output window functions",
@@ -58,20 +81,9 @@ export async function openStageDisplay(app) {
     20_000,
   );
   if (opened !== true) throw new Error(`the stage display did not open: ${opened}`);
-  const stageHandle = await waitFor(
+  return waitFor(
     async () =>
       (await app.request("GET", "/window/handles")).find((handle) => handle !== mainHandle),
     { timeoutMs: 20_000, what: "the stage window" },
   );
-  await app.inWindow(stageHandle, () =>
-    waitFor(
-      () =>
-        app.execute(
-          `return document.querySelector('[data-testid="stage-clock"]') !== null &&
-             document.querySelector('[data-testid="stage-ticker"]') !== null;`,
-        ),
-      { timeoutMs: 20_000, what: "the stage display's clock and ticker" },
-    ),
-  );
-  return stageHandle;
 }
