@@ -68,4 +68,11 @@ describe("following the turns", () => {
     expect(runNext()).toBe(false);
     expect(turns).toBe(1);
   });
+
+  it("leaves nothing waiting when the turn's own redraw stops it", () => {
+    const { clock, runNext, pending } = manualClock();
+    const stop = followSecondTurns(90_000, () => stop(), clock);
+    runNext();
+    expect(pending()).toBeNull();
+  });
 });

@@ -17,11 +17,17 @@ export function msToNextSecondTurn(endsAt: number, now: number): number {
 
 // Calls `onTurn` at every turn of the timer's seconds until the returned function is called.
 export function followSecondTurns(endsAt: number, onTurn: () => void, clock: Clock): () => void {
+  let stopped = false;
   let cancel = clock.after(msToNextSecondTurn(endsAt, clock.now()), turn);
   function turn() {
     onTurn();
+    // The redraw may itself have stopped the following.
+    if (stopped) return;
     // Measured again from the clock, so a timer that fired early only brings the next call closer.
     cancel = clock.after(msToNextSecondTurn(endsAt, clock.now()), turn);
   }
-  return () => cancel();
+  return () => {
+    stopped = true;
+    cancel();
+  };
 }

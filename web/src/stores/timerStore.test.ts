@@ -1,4 +1,4 @@
-import { act, renderHook } from "@testing-library/react";
+import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const T0 = 1_700_000_000_000;
@@ -21,7 +21,12 @@ beforeEach(() => {
   localStorage.clear();
   vi.useFakeTimers({ now: T0 });
 });
-afterEach(() => vi.useRealTimers());
+// Unmounted while the fake clock still holds their timers: a hook left mounted would follow the
+// next test's store over the state channel and wait on real timers after the run.
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 
 describe("timer hooks", () => {
   it("start the engine after the first render and take the stored timer", async () => {
