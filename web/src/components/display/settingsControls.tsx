@@ -2,6 +2,7 @@
 // colour pickers and file choosers.
 import type { ReactNode } from "react";
 import { cn } from "../../lib/utils";
+import { SettingsColourField } from "../settings/SettingsColourField";
 
 export function Section({
   title,
@@ -91,28 +92,12 @@ export function Toggle({
   );
 }
 
-export function ColourField({
-  label,
-  value,
-  onChange,
-}: {
+export function ColourField(props: {
   label: string;
   value: string;
   onChange: (colour: string) => void;
 }) {
-  return (
-    <label className="flex items-center gap-2 text-sm">
-      <input
-        type="color"
-        aria-label={label}
-        value={value}
-        onChange={(event) => onChange(event.target.value)}
-        className="h-8 w-10 cursor-pointer rounded border bg-transparent"
-      />
-      <span className="font-medium">{label}</span>
-      <span className="font-mono text-xs text-muted-foreground">{value}</span>
-    </label>
-  );
+  return <SettingsColourField {...props} showValue />;
 }
 
 // A file chooser shown as a button; it is emptied after each choice so the same file can be
