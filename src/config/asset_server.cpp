@@ -3,6 +3,7 @@
 #include <brotli/decode.h>
 
 #include <array>
+#include <chrono>
 #include <system_error>
 #include <boost/url/pct_string_view.hpp>
 #include <utility>
@@ -59,8 +60,9 @@ const EmbeddedAsset* AssetServer::resolve(std::string_view request_path) const {
 std::optional<ServedAsset> AssetServer::serve(std::string_view request_path) const {
   const auto* asset = resolve(request_path);
   if (asset == nullptr) return std::nullopt;
-  if (kept_.valid()) {
-    // Waits only when the page asks before the helper is done, for no longer than decoding.
+  // Served from the GTK thread, so it never waits for the helper: until the helper is done, an
+  // asset is decoded on request as without keeping.
+  if (kept_.valid() && kept_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
     const auto& kept = kept_.get();
     if (auto it = kept.find(asset->path); it != kept.end()) return it->second;
   }
