@@ -1,7 +1,15 @@
 // The account gate around the room bridges and the page of every window: it tells them the
 // account mode, offers the account dialog and, in the desktop's main window while signed in,
 // keeps the window's part in its room.
-import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
+import {
+  lazy,
+  Suspense,
+  useEffect,
+  useMemo,
+  useState,
+  useSyncExternalStore,
+  type ReactNode,
+} from "react";
 import type { AccountGate as Gate } from "../../lib/accountGate";
 import type { AccountTab } from "../../lib/accountDialog";
 import { currentWindowLabel } from "../../lib/host";
@@ -9,10 +17,12 @@ import { createWindowAccountGate } from "../../lib/windowAccountGate";
 import { isAccountMainWindow } from "../../stores/accountWindow";
 import { getValidSession, isAuthConfigured } from "../../stores/accountClient";
 import { readAccountSession, useAccountSession } from "../../stores/accountSession";
-import { CollaborationBridge } from "../collaboration/CollaborationBridge";
-import { RoomLinkSender } from "../rooms/RoomLinkSender";
 import { AccountDialog } from "./AccountDialog";
 import { AccountContext, type AccountContextValue } from "../../lib/useAccount";
+
+const MainWindowRoomSenders = lazy(() =>
+  import("./MainWindowRoomSenders").then((m) => ({ default: m.MainWindowRoomSenders })),
+);
 
 const createWindowGate = (): Gate =>
   createWindowAccountGate({ isAuthConfigured, getValidSession }, isAccountMainWindow());
@@ -37,22 +47,15 @@ export function AccountGate({ children }: { children: ReactNode }) {
 
   return (
     <AccountContext.Provider value={account}>
-      {mode === "authenticated" && currentWindowLabel() === "main" && <MainWindowRoomSenders />}
+      {mode === "authenticated" && currentWindowLabel() === "main" && (
+        <Suspense fallback={null}>
+          <MainWindowRoomSenders />
+        </Suspense>
+      )}
       {children}
       {dialogTab !== null && (
         <AccountDialog gate={gate} tab={dialogTab} onClose={() => setDialogTab(null)} />
       )}
     </AccountContext.Provider>
-  );
-}
-
-// The desktop's main window takes part in its room and sends the room timers' display links
-// while signed in. Here, not in the page's shell, so the connections outlive a change of page.
-function MainWindowRoomSenders() {
-  return (
-    <>
-      <CollaborationBridge />
-      <RoomLinkSender />
-    </>
   );
 }
