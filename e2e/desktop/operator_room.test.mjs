@@ -63,15 +63,16 @@ describe("a phone's timing request in the operator's room", () => {
     room = await startRoom({ account: await signUpAccount(sharedServices()) });
     app = room.app;
     await runQuickTimerInRoom(app);
-    // Every change of the window's room status from here on; the connection is up already.
+    phone = await room.openPhone("pastor");
+    await join(phone.page, room.room.pin);
+    await phoneFollowsTimer("the phone's clock to show the running timer");
+    // Every change of the window's room status from here on: the phone follows the snapshots
+    // of the window's own connection, so that connection is up.
     await app.execute(
       `window.__roomStatuses = [];
        window.addEventListener("koravent-room-status", (event) =>
          window.__roomStatuses.push(event.detail));`,
     );
-    phone = await room.openPhone("pastor");
-    await join(phone.page, room.room.pin);
-    await phoneFollowsTimer("the phone's clock to show the running timer");
     phoneDeviceId = await phone.page.evaluate(() => sessionStorage.getItem("dravemilDeviceId"));
     rawPhone = await openPhoneSocket(
       room.room.port,
