@@ -113,7 +113,7 @@ try {
     line("frames per second", perFrame.fps, undefined, 1);
     console.log(
       `  gap between frames: median ${fixed(median(gaps))} ms, p99 ${fixed(percentile(gaps, 0.99))} ms, ` +
-        `max ${fixed(Math.max(...gaps))} ms   (aim: p99 <= 33.4 ms, two frames at 60 Hz)`,
+        `max ${fixed(Math.max(...gaps))} ms   ${aimNote(null)}`,
     );
   } finally {
     await app.close();

@@ -54,6 +54,8 @@ try {
     for (let run = 0; run < RUNS; run += 1) {
       const context = await browser.newContext();
       const fetched = watchScripts(context);
+      // The guided tour of a first start would cover the page being measured.
+      await context.addInitScript(() => localStorage.setItem("koravent.tour.v1", "complete"));
       // The moment the new draft reaches the stored programme list.
       await context.addInitScript(() => {
         const setItem = Storage.prototype.setItem;
