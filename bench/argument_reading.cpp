@@ -6,6 +6,7 @@
 #include <boost/json/parse.hpp>
 #include <string>
 
+#include "aims.h"
 #include "commands/argument_text.h"
 #include "commands/arguments.h"
 
@@ -71,5 +72,9 @@ void BM_ParseArgumentsCollectingBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseArgumentsCollectingBytes)->Unit(benchmark::kMillisecond);
+// Its aim is the whole way's; the generic parse above is what it replaced.
+[[maybe_unused]] const bool kCollectingAim = koravent::bench::set_aim(
+    "BM_ParseArgumentsCollectingBytes",
+    {"under 1 s from page to native body, of which this is a part", "BM_ParseByteArrayArguments"});
 
 }  // namespace

@@ -17,7 +17,7 @@ import {
   waitForShell,
 } from "../e2e/desktop/harness.mjs";
 import { openStageDisplay } from "./lib/stageDisplay.mjs";
-import { fixed, median, percentile } from "./lib/stats.mjs";
+import { aimNote, fixed, median, percentile } from "./lib/stats.mjs";
 
 const WINDOWS = 8;
 const WINDOW_MS = 2000;
@@ -93,23 +93,27 @@ try {
       gaps = await app.execute("return window.__gaps.slice(60);");
     });
 
-    const line = (label, values, digits = 2) =>
+    const line = (label, values, aim, digits = 2) =>
       console.log(
-        `  ${label.padEnd(40)} median ${fixed(median(values), digits)}, max ${fixed(Math.max(...values), digits)}`,
+        `  ${label.padEnd(40)} median ${fixed(median(values), digits)}, max ${fixed(Math.max(...values), digits)}   ${aimNote(aim)}`,
       );
     console.log(
       `desktop "/display" output window counting, ticker and clock on, Xvfb 1920 × 1080, ` +
         `${WINDOWS} windows of ${WINDOW_MS} ms (processor time per drawn frame)`,
     );
-    line("stage web process, main thread ms/frame", perFrame.stageMain);
+    line(
+      "stage web process, main thread ms/frame",
+      perFrame.stageMain,
+      "under 4 ms of main-thread work per frame",
+    );
     line("stage web process, all threads ms/frame", perFrame.stage);
     line("koravent (UI process) ms/frame", perFrame.program);
     line("X server ms/frame", perFrame.server);
     line("sum ms/frame", perFrame.total);
-    line("frames per second", perFrame.fps, 1);
+    line("frames per second", perFrame.fps, undefined, 1);
     console.log(
       `  gap between frames: median ${fixed(median(gaps))} ms, p99 ${fixed(percentile(gaps, 0.99))} ms, ` +
-        `max ${fixed(Math.max(...gaps))} ms   (aim: p99 <= 33.4 ms, two frames at 60 Hz)`,
+        `max ${fixed(Math.max(...gaps))} ms   ${aimNote(null)}`,
     );
   } finally {
     await app.close();

@@ -6,7 +6,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 
 import { launchChromium, startPreview } from "../e2e/web/harness.mjs";
 import { countingTimer, storedStageOutputs } from "./lib/stageDisplay.mjs";
-import { fixed, median } from "./lib/stats.mjs";
+import { aimNote, fixed, median } from "./lib/stats.mjs";
 
 const WINDOWS = 8;
 const WINDOW_MS = 2000;
@@ -62,18 +62,18 @@ try {
     perFrame.layouts.push((end.layouts - start.layouts) / frames);
     perFrame.fps.push((frames * 1000) / (performance.now() - startedAt));
   }
-  const line = (label, values, digits = 3) =>
+  const line = (label, values, aim, digits = 3) =>
     console.log(
-      `${label.padEnd(28)} median ${fixed(median(values), digits)}, max ${fixed(Math.max(...values), digits)}`,
+      `${label.padEnd(28)} median ${fixed(median(values), digits)}, max ${fixed(Math.max(...values), digits)}   ${aimNote(aim)}`,
     );
   console.log(
     `"/display" counting, ticker and clock on, 1920 × 1080, ${WINDOWS} windows of ${WINDOW_MS} ms`,
   );
-  line("main-thread task ms/frame", perFrame.task);
+  line("main-thread task ms/frame", perFrame.task, "under 4 ms of main-thread work per frame");
   line("style recalculation ms/frame", perFrame.style);
   line("layout ms/frame", perFrame.layout);
-  line("layouts per frame", perFrame.layouts);
-  line("frames per second", perFrame.fps, 1);
+  line("layouts per frame", perFrame.layouts, "no layout thrash");
+  line("frames per second", perFrame.fps, undefined, 1);
 } finally {
   await browser.close();
   await preview.stop();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "aims.h"
 #include "commands/dispatcher.h"
 #include "exports/download_saves.h"
 #include "exports/export_commands.h"
@@ -55,6 +56,8 @@ void BM_BackupSave8MB(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_BackupSave8MB)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool kBackupAim =
+    koravent::bench::set_aim("BM_BackupSave8MB", {"under 300 ms"});
 
 class ChosenPath final : public koravent::shell::SaveAsDialog {
  public:
@@ -121,6 +124,8 @@ void BM_PdfSave8MBFromPageCall(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_PdfSave8MBFromPageCall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool kPdfSaveAim =
+    koravent::bench::set_aim("BM_PdfSave8MBFromPageCall", {"under 1 s"});
 
 }  // namespace
 
@@ -157,5 +162,7 @@ void BM_PdfCheckAndWrite8MB(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_PdfCheckAndWrite8MB)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool kPdfBodyAim = koravent::bench::set_aim(
+    "BM_PdfCheckAndWrite8MB", {"under 1 s from page call to file, of which this is a part"});
 
 }  // namespace

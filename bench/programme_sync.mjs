@@ -7,7 +7,7 @@ import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { accountsPublicKey, sharedWorkspace, startServices } from "../e2e/lib/accountServices.mjs";
-import { fixed, median } from "./lib/stats.mjs";
+import { aimNote, fixed, median } from "./lib/stats.mjs";
 
 const RUNS = 3;
 const PROGRAMMES = 1_000;
@@ -92,7 +92,7 @@ try {
       throw new Error("the pull missed programmes");
     figures.idle.push(await timed(() => b.sync.runNow()));
   }
-  console.log(`${PROGRAMMES} programmes of ${ITEMS} items, median of ${RUNS} (ms):`);
+  console.log(`${PROGRAMMES} programmes of ${ITEMS} items, median of ${RUNS} (ms) ${aimNote()}:`);
   console.log(`  first push from a computer holding them all  ${fixed(median(figures.push))}`);
   console.log(`  pull into an empty computer                   ${fixed(median(figures.pull))}`);
   console.log(`  a run with nothing to change                  ${fixed(median(figures.idle))}`);

@@ -6,7 +6,7 @@
 import { launchChromium, startPreview } from "../e2e/web/harness.mjs";
 import { largeWorkbook, longPdf } from "../scripts/quiz-import-fixtures.mjs";
 import { handFileTo, loadFileIntoPage } from "./lib/benchFile.mjs";
-import { fixed, median } from "./lib/stats.mjs";
+import { aimNote, fixed, median } from "./lib/stats.mjs";
 
 const RUNS = 3;
 const CASES = [
@@ -15,12 +15,17 @@ const CASES = [
     name: "bench-deck.xlsx",
     mimeType: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
     bytes: largeWorkbook(500),
+    aims: { confirmation: "under 1 s", longestTask: "no task over 200 ms" },
   },
   {
     label: "200-page PDF",
     name: "bench-deck.pdf",
     mimeType: "application/pdf",
     bytes: await longPdf(200),
+    aims: {
+      confirmation: "under 5 s",
+      longestTask: "none over 50 ms, pdf.js's own worker, not its in-page fallback",
+    },
   },
 ];
 
@@ -66,8 +71,10 @@ try {
     }
     console.log(
       `${sample.label.padEnd(24)} ${(sample.bytes.length / 1024).toFixed(0).padStart(5)} KiB  ` +
-        `to confirmation median ${fixed(median(times), 0)} ms (max ${fixed(Math.max(...times), 0)})  ` +
-        `longest task median ${fixed(median(longest), 0)} ms (max ${fixed(Math.max(...longest), 0)})` +
+        `to confirmation median ${fixed(median(times), 0)} ms (max ${fixed(Math.max(...times), 0)}) ` +
+        `${aimNote(sample.aims.confirmation)}  ` +
+        `longest task median ${fixed(median(longest), 0)} ms (max ${fixed(Math.max(...longest), 0)}) ` +
+        aimNote(sample.aims.longestTask) +
         (sample.name.endsWith(".pdf")
           ? `  pdf.js worker: ${ownWorker ? "own" : "in-page fallback"}`
           : ""),

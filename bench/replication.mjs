@@ -13,7 +13,7 @@
 // window (WebKit gives whole milliseconds).
 import { launchChromium, openShellPage, startPreview } from "../e2e/web/harness.mjs";
 import { createProfile, launch, startDisplay, waitFor } from "../e2e/desktop/harness.mjs";
-import { fixed, median, percentile } from "./lib/stats.mjs";
+import { aimNote, fixed, median, percentile, ratioNote } from "./lib/stats.mjs";
 
 const CHANGES = 200;
 const WARM_UP = 20;
@@ -120,10 +120,13 @@ function summarise(label, sent, received) {
   const missed = measured.filter((s) => !s.shown).length;
   const line = (name, values) =>
     `  ${name.padEnd(8)} median ${fixed(median(values), 2).padStart(6)} ms   p99 ${fixed(percentile(values, 0.99), 2).padStart(6)} ms   (n=${values.length})`;
-  console.log(`${label}: ${measured.length} changes after ${WARM_UP} warm-up, aim under 16 ms`);
+  console.log(
+    `${label}: ${measured.length} changes after ${WARM_UP} warm-up ${aimNote("under one animation frame, 16 ms")}`,
+  );
   console.log(line("taken", shown));
   console.log(line("message", message));
   if (missed > 0) console.log(`  ${missed} changes were not shown within ${ACK_TIMEOUT_MS} ms`);
+  return { taken: shown, message };
 }
 
 function pausedTimer(storedRemaining) {
@@ -167,7 +170,7 @@ async function chromium() {
       template: null,
     });
     const received = await other.evaluate(() => window.__replication);
-    summarise("Chromium (timer action, two pages)", sent, received);
+    return summarise("Chromium (timer action, two pages)", sent, received);
   } finally {
     await browser.close();
     await preview.stop();
@@ -231,7 +234,7 @@ async function desktop() {
     );
     await app.request("POST", "/window", { handle: second });
     const received = await app.execute(`return window.__replication;`);
-    summarise(
+    return summarise(
       "Desktop program (the action's messages, main window to a second window)",
       sent,
       received,
@@ -242,7 +245,16 @@ async function desktop() {
   }
 }
 
-await chromium();
+const reference = await chromium();
 console.log();
-if (process.env.KORAVENT_BIN) await desktop();
-else console.log("Desktop program: skipped (set KORAVENT_BIN to the built koravent)");
+if (process.env.KORAVENT_BIN) {
+  const ours = await desktop();
+  console.log();
+  // Chromium is the reference: the same action and measure in the same run.
+  const against = (name) =>
+    `  ${name.padEnd(8)} median ${ratioNote(median(ours[name]), median(reference[name]), "Chromium")}   ` +
+    `p99 ${ratioNote(percentile(ours[name], 0.99), percentile(reference[name], 0.99), "Chromium")}`;
+  console.log("Desktop program against Chromium in this run:");
+  console.log(against("taken"));
+  console.log(against("message"));
+} else console.log("Desktop program: skipped (set KORAVENT_BIN to the built koravent)");

@@ -7,7 +7,7 @@ import { createProfile, launch, startDisplay } from "../e2e/desktop/harness.mjs"
 import { makePhotoJpeg } from "../e2e/lib/photoJpeg.mjs";
 import { waitFor } from "../e2e/lib/wait.mjs";
 import { launchChromium, startPreview } from "../e2e/web/harness.mjs";
-import { fixed, median } from "./lib/stats.mjs";
+import { aimNote, fixed, median, ratioNote } from "./lib/stats.mjs";
 
 const RUNS = 5;
 const PHOTO = { width: 4000, height: 3000 };
@@ -79,8 +79,9 @@ function report(where, { photoBytes, results }) {
   console.log(
     `${where.padEnd(16)} photo ${fixed(photoBytes / 1e6, 2)} MB → data URL ${results[0].stored} characters; ` +
       `median ${fixed(median(times))} ms (min ${fixed(Math.min(...times))}, max ${fixed(Math.max(...times))}), ` +
-      `longest page-thread stall median ${fixed(median(stalls))} ms`,
+      `longest page-thread stall median ${fixed(median(stalls))} ms ${aimNote()}`,
   );
+  return { time: median(times), stall: median(stalls) };
 }
 
 async function inChromium() {
@@ -130,11 +131,16 @@ async function inDesktopWebview() {
 }
 
 console.log(`Report logo from a ${PHOTO.width} × ${PHOTO.height} JPEG, ${RUNS} runs each`);
-report("Chromium", await inChromium());
+const chromium = report("Chromium", await inChromium());
 if (process.env.KORAVENT_BIN) {
   const desktop = await inDesktopWebview();
   if (desktop.error) throw new Error(desktop.error);
-  report("desktop webview", desktop);
+  const ours = report("desktop webview", desktop);
+  // Chromium, in the same run, is the reference.
+  console.log(
+    `desktop webview against Chromium: median ${ratioNote(ours.time, chromium.time, "Chromium")}, ` +
+      `longest stall ${ratioNote(ours.stall, chromium.stall, "Chromium")}`,
+  );
 } else {
   console.log("desktop webview: KORAVENT_BIN not set, skipped");
 }

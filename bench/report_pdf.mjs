@@ -4,7 +4,7 @@
 // time and the size of each; never passes or fails.
 import { launchChromium } from "../e2e/web/harness.mjs";
 import { reportBundleSource } from "../e2e/web/report_bundle.mjs";
-import { fixed } from "./lib/stats.mjs";
+import { aimNote, fixed } from "./lib/stats.mjs";
 
 const RUNS = 5;
 
@@ -72,12 +72,12 @@ try {
       csv: await measure(async () => encoder.encode(reports.serviceReportCsv(csvReports))),
     };
   }, RUNS);
-  const row = (label, { ms, bytes }) =>
+  const row = (label, { ms, bytes }, aim) =>
     console.log(
-      `${label.padEnd(44)} ${fixed(ms).padStart(8)} ms ${String(bytes).padStart(11)} bytes`,
+      `${label.padEnd(44)} ${fixed(ms).padStart(8)} ms ${String(bytes).padStart(11)} bytes   ${aimNote(aim)}`,
     );
   console.log(`median of ${RUNS} runs`);
-  row("event PDF, 500 items (aim: under 300 ms)", figures.event);
+  row("event PDF, 500 items", figures.event, "under 300 ms");
   row("period PDF, 250 reports of 20 items", figures.period);
   row("serviceReportCsv, 250 reports of 500 items", figures.csv);
 } finally {

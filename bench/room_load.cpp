@@ -14,7 +14,9 @@
 #include <boost/json/serialize.hpp>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
+#include "aims.h"
 #include "collaboration/open_file_limit.h"
 #include "room_load/load_phones.h"
 #include "room_load/relay_process.h"
@@ -234,11 +236,13 @@ double ratio(double ours, double reference) {
 }
 
 // What the fan-out aims at: p99 within 5 ms at 200 phones and at most half the reference's
-// from 200 phones on; the server's CPU at most 8 us per delivery.
+// from 200 phones on; the server's CPU at most 8 us per delivery; under 64 KB per idle
+// connection; nothing lost or reordered.
 constexpr double kP99AimUs = 5'000;
 constexpr std::size_t kP99AimPhones = 200;
 constexpr double kP99RatioAim = 0.5;
 constexpr double kCpuAimUs = 8;
+constexpr double kIdleConnectionAimKb = 64;
 
 const char* verdict(bool met) {
   return met ? "met" : "NOT met";
@@ -259,6 +263,13 @@ void print_aims(std::size_t phones, const FanOutFigures& ours, const FanOutFigur
                kCpuAimUs, ours.cpu_us_per_delivery, reference.cpu_us_per_delivery,
                ratio(ours.cpu_us_per_delivery, reference.cpu_us_per_delivery),
                verdict(ours.cpu_us_per_delivery <= kCpuAimUs));
+  std::fprintf(stderr, "  aim < %.0f KB per idle connection: %.1f KB (ws %.1f KB = %.2f), %s\n",
+               kIdleConnectionAimKb, ours.kb_per_idle_connection, reference.kb_per_idle_connection,
+               ratio(ours.kb_per_idle_connection, reference.kb_per_idle_connection),
+               verdict(ours.kb_per_idle_connection < kIdleConnectionAimKb));
+  const std::size_t lost = ours.lost + ours.failed_connects;
+  std::fprintf(stderr, "  aim none lost or reordered: lost %zu, reordered %zu, %s\n", lost,
+               ours.out_of_order, verdict(lost == 0 && ours.out_of_order == 0));
 }
 
 // The server's figures, the reference's, and the server's over the reference's.
@@ -278,7 +289,11 @@ void compare(benchmark::State& state, const char* server, std::size_t phones,
                state.counters["p50_vs_ws"].value, state.counters["p99_vs_ws"].value,
                state.counters["max_vs_ws"].value, state.counters["cpu_vs_ws"].value,
                state.counters["kb_vs_ws"].value);
-  print_aims(phones, ours, reference);
+  // The aims were set for the LAN room; the relay's fan-out only has the reference to go by.
+  if (std::string_view(server) == "room")
+    print_aims(phones, ours, reference);
+  else
+    std::fprintf(stderr, "  (no aim set)\n");
 }
 
 // Fan-out of 25 snapshots of 4 KB to N phones, on the room server and on the reference.
@@ -411,7 +426,7 @@ void report(benchmark::State& state, const char* server, const JoinStormFigures&
   std::fprintf(stderr,
                "%s join storm: %zu of %zu viewers joined, %zu got a snapshot (wait p50 %.1f ms, "
                "max %.1f ms), all within %.0f ms of the first join; %zu request-snapshots reached "
-               "media, whose socket %s; %zu viewers dropped\n",
+               "media, whose socket %s; %zu viewers dropped (no aim set)\n",
                server, f.joined, joiners, f.served, f.wait_p50_ms, f.wait_max_ms, f.all_served_ms,
                f.requests_at_desk, f.desk_survived ? "stayed open" : "CLOSED", f.dropped);
 }
@@ -517,7 +532,7 @@ void BM_RoomSlowConsumer(benchmark::State& state) {
     state.counters["healthy_reordered"] = static_cast<double>(out_of_order);
     std::fprintf(stderr,
                  "slow consumer: stalled phone %s after %.1f s and %zu frames of 32 KB; %zu "
-                 "healthy phones: p99 %.0f us, lost %zu, reordered %zu\n",
+                 "healthy phones: p99 %.0f us, lost %zu, reordered %zu (no aim set)\n",
                  released_after_s >= 0 ? "closed" : "still open", released_after_s, frames,
                  kHealthy, state.counters["healthy_p99_us"].value, lost, out_of_order);
     for (auto& phone : phones) phone->close();
@@ -605,7 +620,7 @@ void BM_RoomIdleFlood(benchmark::State& state) {
     std::fprintf(stderr,
                  "idle flood: %zu of %zu idle connections from one address refused at once; "
                  "/health from another address %s after %.1f ms; media join %s after %.1f ms; "
-                 "every idle connection closed after %.1f s\n",
+                 "every idle connection closed after %.1f s (no aim set)\n",
                  refused, kIdle, health >= 0 ? "answered" : "NOT answered", health,
                  join_ns >= 0 ? "open" : "FAILED", join_ns / 1e6, held_s);
     phone->close();
@@ -615,6 +630,14 @@ void BM_RoomIdleFlood(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RoomIdleFlood)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Each of these prints its figures, with their aims, in lines of its own above its row.
+[[maybe_unused]] const bool kOwnAimLines = [] {
+  for (const char* row : {"BM_RoomFanOut", "BM_RelayFanOut", "BM_RoomJoinStorm",
+                          "BM_RelayJoinStorm", "BM_RoomSlowConsumer", "BM_RoomIdleFlood"})
+    set_aim(row, {.own_lines = true});
+  return true;
+}();
 
 }  // namespace
 }  // namespace koravent::bench

@@ -11,7 +11,7 @@ import {
   longRunningOrderPdf,
 } from "../scripts/running-order-fixtures.mjs";
 import { handFileTo, loadFileIntoPage } from "./lib/benchFile.mjs";
-import { fixed, median } from "./lib/stats.mjs";
+import { aimNote, fixed, median } from "./lib/stats.mjs";
 
 const RUNS = 5;
 const CASES = [
@@ -54,6 +54,8 @@ try {
     for (let run = 0; run < RUNS; run += 1) {
       const context = await browser.newContext();
       const fetched = watchScripts(context);
+      // The guided tour of a first start would cover the page being measured.
+      await context.addInitScript(() => localStorage.setItem("koravent.tour.v1", "complete"));
       // The moment the new draft reaches the stored programme list.
       await context.addInitScript(() => {
         const setItem = Storage.prototype.setItem;
@@ -93,10 +95,10 @@ try {
       `${sample.label.padEnd(18)} ${kib(sample.bytes.length).padStart(10)}  ` +
         `to the stored draft median ${fixed(median(toDraft), 0)} ms ` +
         `(max ${fixed(Math.max(...toDraft), 0)}), to its builder median ${fixed(median(times), 0)} ms ` +
-        `(max ${fixed(Math.max(...times), 0)}), ${RUNS} runs`,
+        `(max ${fixed(Math.max(...times), 0)}), ${RUNS} runs ${aimNote()}`,
     );
     console.log(
-      `  first page: ${firstPage.length} scripts, ${kib(firstPage.reduce((sum, [, size]) => sum + size, 0))}`,
+      `  first page: ${firstPage.length} scripts, ${kib(firstPage.reduce((sum, [, size]) => sum + size, 0))} ${aimNote()}`,
     );
     for (const [name, size] of chunks)
       console.log(`  fetched for the import: ${name} ${kib(size)}`);

@@ -49,8 +49,9 @@ void hashing() {
   const auto start = Clock::now();
   for (int i = 0; i < kHashes; ++i) passwords.hash("correct horse battery staple");
   const double each = millis(Clock::now() - start) / kHashes;
-  std::printf("password hash (Argon2id, interactive): %.1f ms each, peak memory +%ld MiB\n", each,
-              (peak_rss_kib() - before) / 1024);
+  std::printf(
+      "password hash (Argon2id, interactive): %.1f ms each, peak memory +%ld MiB (no aim set)\n",
+      each, (peak_rss_kib() - before) / 1024);
 }
 
 std::map<std::string, std::string> headers(const std::string& token = "") {
@@ -122,8 +123,9 @@ int main() {
   }
   for (auto& client : clients) client.join();
   const double seconds = millis(Clock::now() - sign_in_start) / 1000;
-  std::printf("sign-ins (4 clients, 4 workers, interactive cost): %.1f per second (%d ok)\n",
-              done / seconds, done.load());
+  std::printf(
+      "sign-ins (4 clients, 4 workers, interactive cost): %.1f per second (%d ok) (no aim set)\n",
+      done / seconds, done.load());
 
   auto ensured =
       send(port, verb::post, "/rest/v1/rpc/ensure_my_organisation", "{}", headers(token));
@@ -138,14 +140,15 @@ int main() {
 
   auto start = Clock::now();
   auto bulk_answer = send(port, verb::post, upsert_target, bulk, upsert_headers);
-  std::printf("bulk upsert of 1,000 programmes x 20 items (%.1f MB): %.0f ms (status %u)\n",
-              bulk.size() / 1e6, millis(Clock::now() - start), bulk_answer.status);
+  std::printf(
+      "bulk upsert of 1,000 programmes x 20 items (%.1f MB): %.0f ms (status %u) (no aim set)\n",
+      bulk.size() / 1e6, millis(Clock::now() - start), bulk_answer.status);
 
   start = Clock::now();
   auto read = send(port, verb::get, "/rest/v1/programmes?organisation_id=eq." + workspace, "",
                    headers(token));
-  std::printf("full read of the workspace (%.1f MB): %.0f ms (status %u)\n", read.body.size() / 1e6,
-              millis(Clock::now() - start), read.status);
+  std::printf("full read of the workspace (%.1f MB): %.0f ms (status %u) (no aim set)\n",
+              read.body.size() / 1e6, millis(Clock::now() - start), read.status);
 
   std::vector<double> singles;
   for (int n = 0; n < 300; ++n) {
@@ -156,8 +159,8 @@ int main() {
     send(port, verb::post, upsert_target, body, upsert_headers);
     singles.push_back(millis(Clock::now() - start));
   }
-  std::printf("single upserts (300): p50 %.2f ms, p99 %.2f ms\n", percentile(singles, 0.5),
-              percentile(singles, 0.99));
+  std::printf("single upserts (300): p50 %.2f ms, p99 %.2f ms (no aim set)\n",
+              percentile(singles, 0.5), percentile(singles, 0.99));
   server.value()->stop();
   return 0;
 }

@@ -19,3 +19,10 @@ export const median = (values) => {
 
 export const fixed = (value, digits = 1) =>
   Number.isFinite(value) ? value.toFixed(digits) : "n/a";
+
+// The note beside a figure: its aim as the benchmark's request set it, or that none was set.
+export const aimNote = (aim) => (aim ? `(aim: ${aim})` : "(no aim set)");
+
+// A figure against the same run's reference figure: "0.62 × Chromium".
+export const ratioNote = (ours, reference, name) =>
+  `${fixed(ours / reference, 2)} × ${name}`;
