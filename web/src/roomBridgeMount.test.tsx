@@ -1,5 +1,5 @@
 import { RouterProvider, createMemoryHistory } from "@tanstack/react-router";
-import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAppRouter } from "./router";
 import { setGuest, storeAccount } from "./test/account";
@@ -38,8 +38,12 @@ describe("the room bridge under the account gate", () => {
       // The gate has settled on its mode once the shell shows Collaboration open or locked.
       const collaborationOpen = () => nav.querySelector('[data-tour="collaboration"]') !== null;
       await waitFor(() => expect(collaborationOpen()).toBe(mode === "authenticated"));
-      const asked = invoke.mock.calls.some(([command]) => command === "get_collaboration_room");
-      expect(asked).toBe(asks);
+      // The room code is a chunk of its own: once it is loaded, a window that mounts it has
+      // asked within a render, so a window that has not asked by then never will.
+      await act(() => import("./components/account/MainWindowRoomSenders"));
+      const asked = () =>
+        invoke.mock.calls.some(([command]) => command === "get_collaboration_room");
+      await waitFor(() => expect(asked()).toBe(asks));
     },
   );
 });
