@@ -6,7 +6,7 @@
 import { createProfile, launch, startDisplay } from "../e2e/desktop/harness.mjs";
 import { makePhotoJpeg } from "../e2e/lib/photoJpeg.mjs";
 import { waitFor } from "../e2e/lib/wait.mjs";
-import { launchChromium, startPreview } from "../e2e/web/harness.mjs";
+import { launchChromium, skipTour, startPreview } from "../e2e/web/harness.mjs";
 import { aimNote, fixed, median, ratioNote } from "./lib/stats.mjs";
 
 const RUNS = 5;
@@ -89,7 +89,7 @@ async function inChromium() {
   const browser = await launchChromium();
   try {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-    await context.addInitScript(() => localStorage.setItem("koravent.tour.v1", "complete"));
+    await skipTour(context);
     const page = await context.newPage();
     await page.goto(`${preview.baseUrl}/settings`);
     await page.getByRole("region", { name: "Report branding" }).waitFor({ timeout: 30_000 });

@@ -5,7 +5,7 @@
 // fetched for it, the readers' worker and its imports included (the reader libraries come on
 // demand, none with the first page).
 // Prints figures; never passes or fails.
-import { launchChromium, startPreview } from "../e2e/web/harness.mjs";
+import { launchChromium, skipTour, startPreview } from "../e2e/web/harness.mjs";
 import {
   largeRunningOrderWorkbook,
   longRunningOrderPdf,
@@ -54,8 +54,7 @@ try {
     for (let run = 0; run < RUNS; run += 1) {
       const context = await browser.newContext();
       const fetched = watchScripts(context);
-      // The guided tour of a first start would cover the page being measured.
-      await context.addInitScript(() => localStorage.setItem("koravent.tour.v1", "complete"));
+      await skipTour(context);
       // The moment the new draft reaches the stored programme list.
       await context.addInitScript(() => {
         const setItem = Storage.prototype.setItem;

@@ -102,6 +102,13 @@ export async function launchChromium() {
 // want it.
 const TOUR_DONE = { "koravent.tour.v1": "complete" };
 
+// For a context made without `usePreviewBrowser`: its pages start with the tour done.
+export function skipTour(context) {
+  return context.addInitScript((stored) => {
+    for (const [name, value] of Object.entries(stored)) localStorage.setItem(name, value);
+  }, TOUR_DONE);
+}
+
 // One preview server and one Chromium for all the tests of the file that calls this, started
 // before them and stopped after. Each `withContext` body gets a fresh context, closed after:
 // its pages share an origin's storage, as the windows of one profile do. `localStorage` (key to
