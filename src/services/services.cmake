@@ -11,6 +11,7 @@ target_compile_options(koravent_service_common PRIVATE -Wall -Wextra)
 target_compile_definitions(koravent_service_common PUBLIC BOOST_ASIO_NO_DEPRECATED)
 target_link_libraries(koravent_service_common PUBLIC
   PkgConfig::SODIUM Boost::json Boost::url Threads::Threads)
+koravent_reuse_precompiled(koravent_service_common koravent_room)
 
 # The numbered migrations, compiled in; a changed .sql file regenerates the list.
 set(ACCOUNTS_DIR ${CMAKE_SOURCE_DIR}/src/services/accounts)
@@ -29,6 +30,7 @@ list(REMOVE_ITEM ACCOUNTS_SOURCES ${ACCOUNTS_DIR}/main.cpp)
 add_library(koravent_accounts_core STATIC ${ACCOUNTS_SOURCES} ${ACCOUNTS_MIGRATIONS_CPP})
 target_compile_options(koravent_accounts_core PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 target_link_libraries(koravent_accounts_core PUBLIC koravent_service_common PkgConfig::LIBPQ)
+koravent_reuse_precompiled(koravent_accounts_core koravent_room)
 
 add_executable(koravent-accounts ${ACCOUNTS_DIR}/main.cpp)
 target_link_libraries(koravent-accounts PRIVATE koravent_accounts_core)
@@ -43,6 +45,8 @@ if(KORAVENT_TESTS)
   target_include_directories(koravent_accounts_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(koravent_accounts_tests PRIVATE koravent_accounts_core GTest::gtest
                                                         GTest::gtest_main)
+  koravent_test_code(koravent_accounts_tests)
+  koravent_reuse_precompiled(koravent_accounts_tests koravent_tests)
   set(ACCOUNTS_CLUSTER_FILE ${CMAKE_BINARY_DIR}/accounts-test-cluster.path)
   add_test(NAME accounts_cluster_start
            COMMAND ${CMAKE_SOURCE_DIR}/tests/services/test-cluster start ${ACCOUNTS_CLUSTER_FILE}

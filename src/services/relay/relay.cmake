@@ -7,6 +7,7 @@ add_library(koravent_relay_core STATIC ${RELAY_SOURCES})
 target_compile_options(koravent_relay_core PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 find_package(OpenSSL REQUIRED)
 target_link_libraries(koravent_relay_core PUBLIC koravent_room koravent_service_common OpenSSL::SSL)
+koravent_reuse_precompiled(koravent_relay_core koravent_room)
 
 add_executable(koravent-relay ${RELAY_DIR}/main.cpp)
 target_link_libraries(koravent-relay PRIVATE koravent_relay_core)
@@ -19,6 +20,8 @@ if(KORAVENT_TESTS)
   # Its account-service tests run the real service over the accounts' throw-away cluster.
   target_link_libraries(koravent_relay_tests PRIVATE koravent_relay_core koravent_accounts_core
                                                      GTest::gtest GTest::gtest_main)
+  koravent_test_code(koravent_relay_tests)
+  koravent_reuse_precompiled(koravent_relay_tests koravent_tests)
   gtest_discover_tests(koravent_relay_tests DISCOVERY_TIMEOUT 60
     PROPERTIES FIXTURES_REQUIRED accounts_cluster
                ENVIRONMENT "KORAVENT_TEST_CLUSTER_FILE=${ACCOUNTS_CLUSTER_FILE}")
