@@ -4,13 +4,14 @@ import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
 import { runSql, sharedServices, sharedWorkspace } from "../lib/accountServices.mjs";
+import { SYNC_WAIT_MS, waitForSync } from "../lib/programmeSync.mjs";
 import {
   ACCOUNT_SESSION_KEY,
   sessionOf,
   storedValue,
   waitForListedProgrammes,
 } from "./accountPages.mjs";
-import { openShellPage, usePreviewBrowser, waitFor } from "./harness.mjs";
+import { openShellPage, usePreviewBrowser } from "./harness.mjs";
 
 const web = usePreviewBrowser({ width: 1400, height: 900 });
 const DELETIONS_KEY = "koravent.programmes.sync-deletions.v1";
@@ -60,13 +61,16 @@ describe("programmes shared by two browsers of one workspace", () => {
             await menu.getByRole("button", { name: "Start Blank" }).click();
             await pageA.waitForURL(/\/programmes\/prg-/);
             const id = new URL(pageA.url()).pathname.split("/")[2];
-            await waitFor(async () => (await rowState(services, workspaceId, id)) === "live", {
-              timeoutMs: 20_000,
-              what: "the draft's row on the service",
-            });
+            // The draft may be made while A's first run is on its way; a later run carries it.
+            await waitForSync(
+              async () => (await rowState(services, workspaceId, id)) === "live",
+              "the draft's row on the service",
+            );
 
             const pageB = await openDrafts(contextB);
-            await waitForListedProgrammes(pageB, ["Untitled Programme"]);
+            await waitForListedProgrammes(pageB, ["Untitled Programme"], {
+              timeoutMs: SYNC_WAIT_MS,
+            });
 
             await contextA.setOffline(true);
             pageA.once("dialog", (dialog) => dialog.accept());
@@ -78,16 +82,18 @@ describe("programmes shared by two browsers of one workspace", () => {
             );
             assert.equal(await rowState(services, workspaceId, id), "live");
 
+            // Back online, A asks for a run at once; should it join a run already past its
+            // deletions, a later one sends it.
             await contextA.setOffline(false);
-            await waitFor(async () => (await storedValue(pageA, DELETIONS_KEY)) === "[]", {
-              timeoutMs: 20_000,
-              what: "the offline delete to be sent",
-            });
+            await waitForSync(
+              async () => (await storedValue(pageA, DELETIONS_KEY)) === "[]",
+              "the offline delete to be sent",
+            );
             assert.equal(await rowState(services, workspaceId, id), "deleted");
             // B's next run (here the one a page opening starts) removes it.
             await pageB.reload();
             await pageB.getByRole("tab", { name: "Drafts" }).click();
-            await waitForListedProgrammes(pageB, []);
+            await waitForListedProgrammes(pageB, [], { timeoutMs: SYNC_WAIT_MS });
           },
           { localStorage: storageOf(planner, "planner") },
         );
