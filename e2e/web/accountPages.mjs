@@ -59,11 +59,13 @@ export function guestFlag(page) {
   return page.evaluate((name) => sessionStorage.getItem(name), GUEST_SESSION_KEY);
 }
 
-// Waits until the programme list shows exactly these names (in any order).
-export function waitForListedProgrammes(page, expected) {
+// Waits until the programme list shows exactly these names (in any order); `timeoutMs` as
+// `waitFor` takes it.
+export function waitForListedProgrammes(page, expected, { timeoutMs } = {}) {
   const wanted = JSON.stringify([...expected].sort());
   const cards = page.getByTestId("programme-card").locator("h2");
   return waitFor(async () => JSON.stringify((await cards.allTextContents()).sort()) === wanted, {
+    timeoutMs,
     what: `the programme list to show ${wanted}`,
   });
 }

@@ -1,16 +1,21 @@
 // Two browsers signed in to one workspace: a draft made from the New Programme menu on one
-// appears in the other's list, and a delete made while offline reaches the other once online.
+// appears in the other's list, and a delete made while offline reaches the other once online;
+// a builder open on one follows a rename made on the other and never puts the old name back.
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
 import { runSql, sharedServices, sharedWorkspace } from "../lib/accountServices.mjs";
+import { SYNC_WAIT_MS, waitForSync } from "../lib/programmeSync.mjs";
+import { readyProgramme } from "../lib/readyProgramme.mjs";
 import {
   ACCOUNT_SESSION_KEY,
+  PROGRAMMES_KEY,
+  pageSettles,
   sessionOf,
   storedValue,
   waitForListedProgrammes,
 } from "./accountPages.mjs";
-import { openShellPage, usePreviewBrowser, waitFor } from "./harness.mjs";
+import { openShellPage, usePreviewBrowser } from "./harness.mjs";
 
 const web = usePreviewBrowser({ width: 1400, height: 900 });
 const DELETIONS_KEY = "koravent.programmes.sync-deletions.v1";
@@ -24,6 +29,55 @@ async function rowState(services, workspaceId, clientId) {
     { w: workspaceId, c: clientId },
   );
   return rows[0]?.[0] ?? "none";
+}
+
+// The workspace's row of a programme as the builder's fields and its change time, or undefined.
+async function serviceRow(services, workspaceId, clientId) {
+  const rows = await runSql(
+    services,
+    `select name, coalesce(event_date::text, ''), client_updated_at::text from app.programmes
+     where organisation_id = :'w'::uuid and client_id = :'c'`,
+    { w: workspaceId, c: clientId },
+  );
+  if (rows.length === 0) return undefined;
+  const [name, eventDate, updatedAt] = rows[0];
+  return { name, eventDate, updatedAt };
+}
+
+// The session of an account working in the workspace with that role.
+const storageOf = (account, workspaceId, role) => ({
+  [ACCOUNT_SESSION_KEY]: JSON.stringify({
+    ...sessionOf(account, { expiresAt: Date.now() + 3_600_000 }),
+    organisationId: workspaceId,
+    role,
+  }),
+});
+
+// The local date `days` from today, as the date field writes it.
+function futureDate(days) {
+  const date = new Date();
+  date.setDate(date.getDate() + days);
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+// A window asks for a sync run when it comes back online, as after a dropped connection.
+async function askForSyncRun(context) {
+  await context.setOffline(true);
+  await context.setOffline(false);
+}
+
+const builderOf = (page) => ({
+  name: page.getByLabel("Programme name"),
+  date: page.locator("#programme-date"),
+  save: page.getByRole("button", { name: "Save Programme" }),
+  unsaved: page.getByText("Unsaved changes", { exact: true }),
+});
+
+async function renameAndSave(builder, name) {
+  await builder.name.fill(name);
+  await builder.save.click();
+  await builder.unsaved.waitFor({ state: "detached" });
 }
 
 async function openDrafts(context) {
@@ -40,14 +94,6 @@ describe("programmes shared by two browsers of one workspace", () => {
 
   it("a draft from the menu reaches the other browser, and so does its offline delete", async () => {
     const { workspaceId, owner, member: planner } = await sharedWorkspace(services, "planner");
-    const expiresAt = Date.now() + 3_600_000;
-    const storageOf = (account, role) => ({
-      [ACCOUNT_SESSION_KEY]: JSON.stringify({
-        ...sessionOf(account, { expiresAt }),
-        organisationId: workspaceId,
-        role,
-      }),
-    });
 
     await web.withContext(
       async (contextA) => {
@@ -60,13 +106,16 @@ describe("programmes shared by two browsers of one workspace", () => {
             await menu.getByRole("button", { name: "Start Blank" }).click();
             await pageA.waitForURL(/\/programmes\/prg-/);
             const id = new URL(pageA.url()).pathname.split("/")[2];
-            await waitFor(async () => (await rowState(services, workspaceId, id)) === "live", {
-              timeoutMs: 20_000,
-              what: "the draft's row on the service",
-            });
+            // The draft may be made while A's first run is on its way; a later run carries it.
+            await waitForSync(
+              async () => (await rowState(services, workspaceId, id)) === "live",
+              "the draft's row on the service",
+            );
 
             const pageB = await openDrafts(contextB);
-            await waitForListedProgrammes(pageB, ["Untitled Programme"]);
+            await waitForListedProgrammes(pageB, ["Untitled Programme"], {
+              timeoutMs: SYNC_WAIT_MS,
+            });
 
             await contextA.setOffline(true);
             pageA.once("dialog", (dialog) => dialog.accept());
@@ -78,21 +127,116 @@ describe("programmes shared by two browsers of one workspace", () => {
             );
             assert.equal(await rowState(services, workspaceId, id), "live");
 
+            // Back online, A asks for a run at once; should it join a run already past its
+            // deletions, a later one sends it.
             await contextA.setOffline(false);
-            await waitFor(async () => (await storedValue(pageA, DELETIONS_KEY)) === "[]", {
-              timeoutMs: 20_000,
-              what: "the offline delete to be sent",
-            });
+            await waitForSync(
+              async () => (await storedValue(pageA, DELETIONS_KEY)) === "[]",
+              "the offline delete to be sent",
+            );
             assert.equal(await rowState(services, workspaceId, id), "deleted");
             // B's next run (here the one a page opening starts) removes it.
             await pageB.reload();
             await pageB.getByRole("tab", { name: "Drafts" }).click();
-            await waitForListedProgrammes(pageB, []);
+            await waitForListedProgrammes(pageB, [], { timeoutMs: SYNC_WAIT_MS });
           },
-          { localStorage: storageOf(planner, "planner") },
+          { localStorage: storageOf(planner, workspaceId, "planner") },
         );
       },
-      { localStorage: storageOf(owner, "owner") },
+      { localStorage: storageOf(owner, workspaceId, "owner") },
+    );
+  });
+
+  it("an open builder follows a rename from the other browser and saves only its own edits", async () => {
+    const { workspaceId, owner, member: planner } = await sharedWorkspace(services, "planner");
+    const id = "prg-e2e-builder";
+    const programme = {
+      ...readyProgramme(id, [["Welcome", 300]]),
+      status: "draft",
+      date: futureDate(7),
+      startTime: "10:00",
+      createdAt: Date.now(),
+      updatedAt: Date.now(),
+      syncOrganisationId: workspaceId,
+    };
+    const laterDate = futureDate(14);
+
+    await web.withContext(
+      async (contextA) => {
+        await web.withContext(
+          async (contextB) => {
+            // A's first run uploads the programme, B's first run brings it.
+            const pageA = await openShellPage(contextA, web.baseUrl, `/programmes/${id}`);
+            const builderA = builderOf(pageA);
+            await waitForSync(
+              async () => (await serviceRow(services, workspaceId, id))?.name === "Sunday Service",
+              "the programme's row on the service",
+            );
+            const pageB = await openShellPage(contextB, web.baseUrl, `/programmes/${id}`);
+            const builderB = builderOf(pageB);
+            await waitForSync(
+              async () => (await builderB.name.count()) === 1,
+              "the programme in B's builder",
+            );
+
+            // B renames and saves; once the name is on the service, A's next run brings it.
+            const renameOnB = async (name) => {
+              await renameAndSave(builderB, name);
+              await waitForSync(
+                async () => (await serviceRow(services, workspaceId, id))?.name === name,
+                `B's name "${name}" on the service`,
+              );
+              await askForSyncRun(contextA);
+              await waitForSync(
+                async () => (await builderA.name.inputValue()) === name,
+                `B's name "${name}" in A's builder`,
+              );
+            };
+
+            // A, untouched, takes the name without calling it its own change.
+            await renameOnB("Evening Service");
+            assert.equal(await builderA.unsaved.count(), 0);
+
+            // Save on the untouched builder writes nothing, here or on the service.
+            const storedA = await storedValue(pageA, PROGRAMMES_KEY);
+            const rowBefore = await serviceRow(services, workspaceId, id);
+            await builderA.save.click();
+            await pageA.getByText("Saved", { exact: true }).waitFor();
+            await pageSettles(pageA);
+            assert.equal(await storedValue(pageA, PROGRAMMES_KEY), storedA);
+            assert.deepEqual(await serviceRow(services, workspaceId, id), rowBefore);
+
+            // A edits the date while B renames again: A shows B's name beside its own date,
+            // and saving it keeps both everywhere.
+            await builderA.date.fill(laterDate);
+            await builderA.unsaved.waitFor();
+            await renameOnB("Harvest Service");
+            assert.equal(await builderA.date.inputValue(), laterDate);
+            assert.equal(await builderA.unsaved.count(), 1);
+
+            await builderA.save.click();
+            await builderA.unsaved.waitFor({ state: "detached" });
+            await waitForSync(async () => {
+              const row = await serviceRow(services, workspaceId, id);
+              return row?.name === "Harvest Service" && row.eventDate === laterDate;
+            }, "A's date beside B's name on the service");
+            await askForSyncRun(contextB);
+            await waitForSync(
+              async () => (await builderB.date.inputValue()) === laterDate,
+              "A's date in B's builder",
+            );
+            assert.equal(await builderB.name.inputValue(), "Harvest Service");
+            assert.equal(await builderB.unsaved.count(), 0);
+          },
+          { localStorage: storageOf(planner, workspaceId, "planner") },
+        );
+      },
+      {
+        localStorage: {
+          ...storageOf(owner, workspaceId, "owner"),
+          [PROGRAMMES_KEY]: JSON.stringify([programme]),
+        },
+      },
     );
   });
 });

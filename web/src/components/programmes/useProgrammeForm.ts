@@ -1,10 +1,19 @@
-// The builder's header fields, held on the page until saved. "Unsaved changes" while any differs
-// from the stored programme; leaving the page or quitting then asks first.
+// The builder's header fields, held on the page until saved. They follow the stored programme
+// where the operator has not edited them (a sync or another window may change it); "Unsaved
+// changes" shows for the operator's own edits, and leaving the page or quitting then asks first.
 import { useEffect, useRef, useState } from "react";
 import { guardUnsavedChanges } from "../../lib/unsavedChanges";
 import { liveSessionStore } from "../../stores/liveSessionStore";
 import {
-  DEFAULT_PROGRAMME_NAME,
+  draftChanges,
+  draftOf,
+  editDraft,
+  followStored,
+  hasUnsavedEdits,
+  headerFieldsOf,
+  type ProgrammeHeaderFields,
+} from "../../stores/programmeDraft";
+import {
   getProgramme,
   isInPast,
   programmeStore,
@@ -12,59 +21,45 @@ import {
   type Programme,
 } from "../../stores/programmeStore";
 
-export interface ProgrammeFormFields {
-  name: string;
-  date: string;
-  startTime: string;
-  autoStart: boolean;
-  autoStop: boolean;
-}
-
 export const PAST_START_MESSAGE =
   "Start time must be in the future. Please choose a later date or time.";
 
-const fieldsOf = (programme: Programme): ProgrammeFormFields => ({
-  name: programme.name,
-  date: programme.date,
-  startTime: programme.startTime,
-  autoStart: programme.autoStart === true,
-  autoStop: programme.autoStop === true,
-});
-
-const sameFields = (a: ProgrammeFormFields, b: ProgrammeFormFields) =>
-  a.name === b.name &&
-  a.date === b.date &&
-  a.startTime === b.startTime &&
-  a.autoStart === b.autoStart &&
-  a.autoStop === b.autoStop;
-
 export function useProgrammeForm(programme: Programme) {
-  const [fields, setFields] = useState(() => fieldsOf(programme));
+  const [heldDraft, setDraft] = useState(() => draftOf(headerFieldsOf(programme)));
   const [savedAt, setSavedAt] = useState<number | null>(null);
   const [message, setMessage] = useState<string | null>(null);
   const [today] = useState(() => todayDate());
 
+  // The stored programme moved on since the draft was made: follow it in this very render.
+  const draft = followStored(heldDraft, headerFieldsOf(programme));
+  if (draft !== heldDraft) setDraft(draft);
+  const { fields } = draft;
+
   const completed = programme.status === "completed";
-  const dirty = !sameFields(fields, fieldsOf(programme));
+  const dirty = hasUnsavedEdits(draft);
   const startInPast =
     !completed && fields.startTime !== "" && isInPast(fields.date || today, fields.startTime);
 
-  // Read when the operator leaves, which can follow a save in the same click: the fields as
-  // they are now against the programme as stored now, not as last rendered.
-  const currentFields = useRef(fields);
-  currentFields.current = fields;
+  // Read when the operator leaves, which can follow a save in the same click: the draft as it
+  // is now against the programme as stored now, not as last rendered.
+  const currentDraft = useRef(draft);
+  currentDraft.current = draft;
   useEffect(
     () =>
       guardUnsavedChanges(() => {
         const stored = getProgramme(programme.id);
-        return stored !== undefined && !sameFields(currentFields.current, fieldsOf(stored));
+        return (
+          stored !== undefined &&
+          hasUnsavedEdits(followStored(currentDraft.current, headerFieldsOf(stored)))
+        );
       }),
     [programme.id],
   );
 
-  const change = (patch: Partial<ProgrammeFormFields>) => {
+  const change = (patch: Partial<ProgrammeHeaderFields>) => {
     if ("date" in patch || "startTime" in patch) setMessage(null);
-    setFields((current) => ({ ...current, ...patch }));
+    currentDraft.current = editDraft(currentDraft.current, patch);
+    setDraft(currentDraft.current);
   };
 
   // Refuses a start in the past with the message; gives whether the action may go on.
@@ -74,21 +69,19 @@ export function useProgrammeForm(programme: Programme) {
     return false;
   };
 
-  // Writes the header fields; gives the programme as stored afterwards.
+  // Writes the operator's edits, and nothing when there are none, so an untouched builder
+  // never stamps over a newer copy from elsewhere; gives the programme as stored afterwards.
   const writeFields = (): Programme | undefined => {
-    programmeStore.update(programme.id, {
-      name: fields.name.trim() || DEFAULT_PROGRAMME_NAME,
-      date: fields.date,
-      startTime: fields.startTime,
-      autoStart: fields.autoStart,
-      autoStop: fields.autoStop,
-    });
     const stored = getProgramme(programme.id);
-    if (stored !== undefined) {
-      currentFields.current = fieldsOf(stored);
-      setFields(currentFields.current);
+    if (stored === undefined) return undefined;
+    const changes = draftChanges(followStored(currentDraft.current, headerFieldsOf(stored)));
+    if (Object.keys(changes).length > 0) programmeStore.update(programme.id, changes);
+    const written = getProgramme(programme.id);
+    if (written !== undefined) {
+      currentDraft.current = draftOf(headerFieldsOf(written));
+      setDraft(currentDraft.current);
     }
-    return stored;
+    return written;
   };
 
   // Save Programme: validate, write, let a live session of it follow the new schedule.
