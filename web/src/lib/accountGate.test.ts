@@ -2,9 +2,11 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import {
   accountsPublicKey,
+  refreshStatus,
   revokeSessions,
   sharedServices,
   signUpAccount,
+  userCallStatus,
   type TestAccount,
 } from "../../../e2e/lib/accountServices.mjs";
 import { createAccountClient } from "../stores/accountClient";
@@ -78,26 +80,6 @@ function gateOf({ serviceUrl = services.accounts, isMainWindow = true } = {}) {
     await Promise.resolve();
   };
   return { gate, client, requests, settled, answered };
-}
-
-// What the service says now of an account's tokens: the user call's and a refresh's statuses.
-async function serviceVerdict(tokens: { accessToken: string; refreshToken: string }) {
-  const call = (path: string, init: { method: string; headers?: object; body?: string }) =>
-    nodeFetch(`${services.accounts}${path}`, {
-      ...init,
-      headers: { apikey: accountsPublicKey(), "content-type": "application/json", ...init.headers },
-      signal: AbortSignal.timeout(30_000),
-    }).then((answer) => answer.status);
-  return {
-    user: await call("/auth/v1/user", {
-      method: "GET",
-      headers: { authorization: `Bearer ${tokens.accessToken}` },
-    }),
-    refresh: await call("/auth/v1/token?grant_type=refresh_token", {
-      method: "POST",
-      body: JSON.stringify({ refresh_token: tokens.refreshToken }),
-    }),
-  };
 }
 
 // The session a sign-in of the account would have stored, an hour from expiry.
@@ -217,7 +199,8 @@ describe("the main window follows the stored session", () => {
     expect([gate.getMode(), readAccountSession()]).toEqual(["guest", null]);
     expect(requests).toEqual([`${services.accounts}/auth/v1/logout`]);
     await answered();
-    expect(await serviceVerdict(account)).toEqual({ user: 403, refresh: 400 });
+    expect(await userCallStatus(services, account.accessToken)).toBe(403);
+    expect(await refreshStatus(services, account.refreshToken)).toBe(400);
   });
 
   it("signs out here when the service cannot be reached", async () => {
@@ -251,7 +234,7 @@ describe("the main window follows the stored session", () => {
     gate.switchToGuest();
     await answered();
     expect(requests).toEqual([]);
-    expect((await serviceVerdict(account)).user).toBe(200);
+    expect(await userCallStatus(services, account.accessToken)).toBe(200);
   });
 });
 
