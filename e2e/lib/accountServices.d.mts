@@ -64,6 +64,8 @@ export function removeMembership(
 ): Promise<void>;
 export function memberships(services: Services, email: string): Promise<Membership[]>;
 export function countRotatedRefreshTokens(services: Services, email: string): Promise<number>;
+export function userCallStatus(services: Services, accessToken: string): Promise<number>;
+export function refreshStatus(services: Services, refreshToken: string): Promise<number>;
 export function recoveryOutbox(
   services: Services,
   email: string,

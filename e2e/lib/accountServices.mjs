@@ -308,17 +308,32 @@ export async function inviteThroughService(services, manager, { email, role }) {
 }
 
 async function serviceCall(services, path, body, accessToken) {
-  const headers = { apikey: accountsPublicKey(), "content-type": "application/json" };
-  if (accessToken) headers.authorization = `Bearer ${accessToken}`;
-  const answer = await fetch(`${services.accounts}${path}`, {
-    method: "POST",
-    headers,
-    body: JSON.stringify(body),
-    signal: AbortSignal.timeout(30_000),
-  });
+  const answer = await authCall(services, "POST", path, body, accessToken);
   const value = await answer.json().catch(() => ({}));
   if (!answer.ok) throw new Error(`${path} answered ${answer.status}: ${JSON.stringify(value)}`);
   return value;
+}
+
+// What the service answers now for an account's tokens: the status of the current-user call
+// with the access token, and of a refresh with the refresh token (which rotates it when live).
+export async function userCallStatus(services, accessToken) {
+  return (await authCall(services, "GET", "/auth/v1/user", undefined, accessToken)).status;
+}
+
+export async function refreshStatus(services, refreshToken) {
+  const path = "/auth/v1/token?grant_type=refresh_token";
+  return (await authCall(services, "POST", path, { refresh_token: refreshToken })).status;
+}
+
+function authCall(services, method, path, body, accessToken) {
+  const headers = { apikey: accountsPublicKey(), "content-type": "application/json" };
+  if (accessToken) headers.authorization = `Bearer ${accessToken}`;
+  return fetch(`${services.accounts}${path}`, {
+    method,
+    headers,
+    body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(30_000),
+  });
 }
 
 // A fresh account signed up through the service's API and signed in, with its personal

@@ -9,8 +9,10 @@ import {
   createWorkspace,
   inviteThroughService,
   memberships,
+  refreshStatus,
   sharedServices,
   signUpAccount,
+  userCallStatus,
 } from "../lib/accountServices.mjs";
 import { readyProgramme } from "../lib/readyProgramme.mjs";
 import {
@@ -99,6 +101,12 @@ describe("the settings page's account sections", () => {
         assert.equal(await storedValue(page, ACCOUNT_SESSION_KEY), null);
         assert.equal(await storedValue(page, PROGRAMMES_KEY), programmes);
         assert.equal(await invitationsSection(page).count(), 0);
+        // The service has ended the session too: its tokens no longer work.
+        await waitFor(async () => (await userCallStatus(services, owner.accessToken)) === 403, {
+          timeoutMs: 15_000,
+          what: "the service to refuse the signed-out access token",
+        });
+        assert.equal(await refreshStatus(services, owner.refreshToken), 400);
       },
       {
         localStorage: storageOf(sessionOf(owner, { expiresAt: Date.now() + HOUR }), {
@@ -154,6 +162,7 @@ describe("the settings page's account sections", () => {
         assert.equal(await picker.count(), 0);
         assert.equal(await page.getByRole("region", { name: "Team access" }).count(), 0);
         assert.equal((await storedSession(page)).organisationId, team);
+        assert.equal(await userCallStatus(services, account.accessToken), 200, "still live");
       },
       {
         localStorage: storageOf(sessionOf(account, { expiresAt: Date.now() + HOUR })),

@@ -114,6 +114,31 @@ TEST_F(RestTest, ProgrammesSyncAsTheClientFormsTheRequests) {
   EXPECT_FALSE(rows[0].at("deleted_at").is_null()) << "a deleted row stays deleted on re-upload";
 }
 
+TEST_F(RestTest, AnOlderUploadNeverOverwritesANewerRow) {
+  auto version = [&](std::int64_t updated, const std::string& name) {
+    auto changed = row("prg-a", 1000, updated);
+    changed["name"] = name;
+    return changed;
+  };
+  ASSERT_EQ(upload("planner", {version(1000, "first")}).status, 201u);
+  ASSERT_EQ(upload("planner", {version(3000, "newest")}).status, 201u);
+  // A window that was offline uploads its older edit, and one at the same time: both answered
+  // as any upload, neither changes the row.
+  for (auto stale : {version(2000, "older"), version(3000, "same time")}) {
+    auto answer = upload("owner", {stale, row("prg-b", 5000, 5000)});
+    EXPECT_EQ(answer.status, 201u) << answer.body;
+    EXPECT_TRUE(answer.body.empty());
+  }
+  auto rows = download("viewer");
+  ASSERT_EQ(rows.size(), 2u) << "the new row of the same batch is added";
+  EXPECT_EQ(text_of(rows[0], "name"), "newest");
+  EXPECT_EQ(rows[0].at("client_updated_at").as_int64(), 3000);
+
+  // Marking it deleted is no upload: it needs no later time.
+  EXPECT_EQ(mark_deleted("planner", "prg-a").status, 204u);
+  EXPECT_FALSE(download("viewer")[0].at("deleted_at").is_null());
+}
+
 TEST_F(RestTest, OneBadRowRefusesTheWholeBatch) {
   auto bad = row("prg-bad", 3000, 3000);
   bad["event_date"] = "the seventeenth";

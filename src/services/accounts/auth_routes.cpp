@@ -5,6 +5,7 @@
 #include <boost/url/parse.hpp>
 
 #include "services/accounts/database_errors.h"
+#include "services/accounts/logout_route.h"
 #include "services/accounts/request_transaction.h"
 #include "services/accounts/session_tokens.h"
 #include "services/common/email_address.h"
@@ -235,6 +236,7 @@ HttpResponse handle_auth(const ApiContext& context, const HttpRequest& request,
   }
   if (path == "/auth/v1/recover" && method == http::verb::post) return recover(context, request);
   if (path == "/auth/v1/verify" && method == http::verb::post) return verify(context, request);
+  if (path == "/auth/v1/logout" && method == http::verb::post) return log_out(context, request);
   return auth_refusal(404, "Not found");
 }
 

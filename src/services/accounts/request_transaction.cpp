@@ -17,18 +17,27 @@ std::string_view begin_script(RequestRole role) {
   return "begin; set local role koravent_user";
 }
 
+// A signed-in request's session must still be live: a revoked session's access tokens stop
+// working at once, not when they expire. The check reads the claims text itself, so it rides
+// on the statement that sets them and costs no round trip of its own.
+std::string settings_sql(RequestRole role) {
+  std::string sql =
+      "select set_config('request.jwt.claims', $1, true), set_config('request.now', $2, true), "
+      "set_config('statement_timeout', $3, true)";
+  if (role == RequestRole::signed_in) {
+    sql +=
+        ", app.assert_live_session(($1::json ->> 'session_id')::uuid, ($1::json ->> "
+        "'sub')::uuid)";
+  }
+  return sql;
+}
+
 DbResult<std::string> run_in(PgConnection& connection, const RequestContext& context,
                              const StatementWork& work) {
-  auto settings = connection.run(
-      "select set_config('request.jwt.claims', $1, true), set_config('request.now', $2, true), "
-      "set_config('statement_timeout', $3, true)",
-      {context.claims_json.value_or(""), timestamp_text(context.now),
-       std::to_string(context.statement_timeout.count())});
+  auto settings = connection.run(settings_sql(context.role),
+                                 {context.claims_json.value_or(""), timestamp_text(context.now),
+                                  std::to_string(context.statement_timeout.count())});
   if (!settings.ok()) return settings.error();
-  if (context.role == RequestRole::signed_in) {
-    auto live = connection.run("select app.assert_live_session()");
-    if (!live.ok()) return live.error();
-  }
   return work(connection);
 }
 

@@ -192,6 +192,10 @@ RestPlan plan_insert(const TableSpec& table, const RestTarget& target,
              (column->keeps_stored ? "coalesce(t." + name + ", excluded." + name + ")"
                                    : "excluded." + name);
   }
+  if (!merge.empty() && !table.later_wins.empty()) {
+    const std::string column(table.later_wins);
+    merge += " where excluded." + column + " > t." + column;
+  }
   std::string conflict;
   if (target.on_conflict && (preferences.merge_duplicates || preferences.ignore_duplicates)) {
     conflict = " on conflict (" + std::string(table.conflict_key) + ") do " +

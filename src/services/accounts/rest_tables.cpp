@@ -49,7 +49,8 @@ const std::vector<TableSpec>& tables() {
        "organisation_id,client_id",
        {},
        true,
-       true},
+       true,
+       "client_updated_at"},
   };
   return specs;
 }

@@ -28,6 +28,10 @@ struct TableSpec {
   std::vector<EmbedSpec> embeds;
   bool insertable = false;
   bool updatable = false;
+  // On a merging upsert a stored row changes only when the incoming value of this column is
+  // greater (the client's change time: an older upload never overwrites a newer row); empty:
+  // every conflict merges.
+  std::string_view later_wins;
 };
 
 struct ProcedureArgument {

@@ -2,9 +2,11 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import {
   accountsPublicKey,
+  refreshStatus,
   revokeSessions,
   sharedServices,
   signUpAccount,
+  userCallStatus,
   type TestAccount,
 } from "../../../e2e/lib/accountServices.mjs";
 import { createAccountClient } from "../stores/accountClient";
@@ -34,11 +36,14 @@ let stopGate: (() => void) | undefined;
 // session checks the test can see.
 function gateOf({ serviceUrl = services.accounts, isMainWindow = true } = {}) {
   const requests: string[] = [];
+  const answers: Promise<unknown>[] = [];
   const checks: Promise<unknown>[] = [];
   const client = createAccountClient({
     fetch: (input, init) => {
       requests.push(String(input));
-      return nodeFetch(input, init);
+      const answer = nodeFetch(input, init);
+      answers.push(answer.catch(() => undefined));
+      return answer;
     },
     now: () => Date.now(),
     config: accountConfigFrom({
@@ -59,6 +64,7 @@ function gateOf({ serviceUrl = services.accounts, isMainWindow = true } = {}) {
         checks.push(check);
         return check;
       },
+      endServiceSession: client.endServiceSession,
     },
     isMainWindow,
   );
@@ -68,7 +74,12 @@ function gateOf({ serviceUrl = services.accounts, isMainWindow = true } = {}) {
     await Promise.allSettled(checks);
     await Promise.resolve();
   };
-  return { gate, client, requests, settled };
+  // Every request sent so far has had its answer (or failed).
+  const answered = async () => {
+    await Promise.allSettled(answers);
+    await Promise.resolve();
+  };
+  return { gate, client, requests, settled, answered };
 }
 
 // The session a sign-in of the account would have stored, an hour from expiry.
@@ -168,6 +179,39 @@ describe("the main window follows the stored session", () => {
     expect(localStorage.getItem("koravent.programmes.v1")).toBe("[]");
   });
 
+  it.each<[string, (account: TestAccount) => AccountSession, boolean]>([
+    ["a live access token", (account) => sessionOf(account), true],
+    // A window that does not check the session still holds the access token that has expired.
+    [
+      "an expired access token and the refresh token",
+      (account) => ({ ...sessionOf(account), accessToken: "expired.access.token" }),
+      false,
+    ],
+  ])("signing out with %s ends the session on the service too", async (_c, stored, isMain) => {
+    const account = await signUpAccount(services);
+    writeAccountSession(stored(account));
+    const { gate, requests, settled, answered } = gateOf({ isMainWindow: isMain });
+    await settled();
+    requests.length = 0;
+
+    gate.signOut();
+    // Signed out here before the service has answered.
+    expect([gate.getMode(), readAccountSession()]).toEqual(["guest", null]);
+    expect(requests).toEqual([`${services.accounts}/auth/v1/logout`]);
+    await answered();
+    expect(await userCallStatus(services, account.accessToken)).toBe(403);
+    expect(await refreshStatus(services, account.refreshToken)).toBe(400);
+  });
+
+  it("signs out here when the service cannot be reached", async () => {
+    storeSignedIn(await signUpAccount(services));
+    const { gate, requests, answered } = gateOf({ serviceUrl: unreachable });
+    gate.signOut();
+    await answered();
+    expect([gate.getMode(), readAccountSession(), isGuestSession()]).toEqual(["guest", null, true]);
+    expect(requests).toContain(`${unreachable}/auth/v1/logout`);
+  });
+
   it("switching to a guest keeps the account remembered", async () => {
     storeSignedIn(await signUpAccount(services));
     const { gate, settled } = gateOf();
@@ -179,6 +223,18 @@ describe("the main window follows the stored session", () => {
       true,
     ]);
     expect(cloudRoom()).toBeNull();
+  });
+
+  it("working with local tools only calls nothing and the session stays live", async () => {
+    const account = await signUpAccount(services);
+    storeSignedIn(account);
+    const { gate, requests, settled, answered } = gateOf();
+    await settled();
+    requests.length = 0;
+    gate.switchToGuest();
+    await answered();
+    expect(requests).toEqual([]);
+    expect(await userCallStatus(services, account.accessToken)).toBe(200);
   });
 });
 

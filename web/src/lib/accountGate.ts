@@ -18,6 +18,8 @@ export interface AccountGateDeps {
   isGuest: () => boolean;
   setGuest: (guest: boolean) => void;
   clearSession: () => void;
+  // Tells the service that a signed-out session has ended; nothing waits for it.
+  endServiceSession: (session: AccountSession) => void;
   endRoomConnections: () => void;
 }
 
@@ -109,8 +111,12 @@ export function createAccountGate(deps: AccountGateDeps): AccountGate {
     start,
     switchToGuest: becomeGuest,
     signOut() {
+      // The tokens are read before the stored session goes, and the service is told after the
+      // window has signed out.
+      const session = deps.readSession();
       becomeGuest();
       deps.clearSession();
+      if (session !== null) deps.endServiceSession(session);
     },
     beginAttempt: becomeGuest,
     finishSignIn() {

@@ -14,6 +14,7 @@ import { isGuestSession, setGuestSession } from "./guestSession";
 export interface GateClient {
   isAuthConfigured: () => boolean;
   getValidSession: () => Promise<AccountSession | null>;
+  endServiceSession: (session: AccountSession) => Promise<void>;
 }
 
 function onAccountChanged(listener: () => void): () => void {
@@ -32,6 +33,7 @@ export function createWindowAccountGate(client: GateClient, isMainWindow: boolea
     isGuest: isGuestSession,
     setGuest: setGuestSession,
     clearSession: clearAccountSession,
+    endServiceSession: (session) => void client.endServiceSession(session),
     endRoomConnections,
   });
 }

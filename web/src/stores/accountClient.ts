@@ -109,10 +109,26 @@ export function createAccountClient(deps: AccountClientDeps) {
     window.dispatchEvent(new Event(ACCOUNT_CHANGED_EVENT));
   }
 
+  // Ends the session on the service once it is gone here, so its tokens stop working. Best
+  // effort: the access token names the session, the refresh token does once that has expired;
+  // a failure is dropped (the session then lapses on its own).
+  async function endServiceSession(
+    session: Pick<AccountSession, "accessToken" | "refreshToken">,
+  ): Promise<void> {
+    if (!isAuthConfigured()) return;
+    await service({
+      method: "POST",
+      path: "/auth/v1/logout",
+      body: { refresh_token: session.refreshToken },
+      accessToken: session.accessToken,
+    }).catch(() => undefined);
+  }
+
   return {
     isAuthConfigured,
     ...signInActions,
     getValidSession,
+    endServiceSession,
     listOrganisations,
     switchOrganisation,
     renameWorkspace,
@@ -135,6 +151,7 @@ export const {
   signUp,
   recoverPassword,
   getValidSession,
+  endServiceSession,
   listOrganisations,
   switchOrganisation,
   renameWorkspace,

@@ -15,7 +15,7 @@ import type { AccountTab } from "../../lib/accountDialog";
 import { currentWindowLabel } from "../../lib/host";
 import { createWindowAccountGate } from "../../lib/windowAccountGate";
 import { isAccountMainWindow } from "../../stores/accountWindow";
-import { getValidSession, isAuthConfigured } from "../../stores/accountClient";
+import { endServiceSession, getValidSession, isAuthConfigured } from "../../stores/accountClient";
 import { readAccountSession, useAccountSession } from "../../stores/accountSession";
 import { AccountDialog } from "./AccountDialog";
 import { AccountContext, type AccountContextValue } from "../../lib/useAccount";
@@ -25,7 +25,10 @@ const MainWindowRoomSenders = lazy(() =>
 );
 
 const createWindowGate = (): Gate =>
-  createWindowAccountGate({ isAuthConfigured, getValidSession }, isAccountMainWindow());
+  createWindowAccountGate(
+    { isAuthConfigured, getValidSession, endServiceSession },
+    isAccountMainWindow(),
+  );
 
 export function AccountGate({ children }: { children: ReactNode }) {
   const [gate] = useState(createWindowGate);
