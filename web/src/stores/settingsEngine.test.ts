@@ -93,7 +93,10 @@ describe("states from other windows", () => {
     engine.ensureStarted();
     for (let n = 0; n < 5; n += 1) actions.update({ organisationName: `Name ${n}` });
     listener.mockClear();
-    channel.handler?.({ ...incoming, settings: { organisationName: "Elsewhere" } });
+    channel.handler?.({
+      ...incoming,
+      settings: { organisationName: "Elsewhere" },
+    });
     expect(engine.getState().settings.organisationName).toBe(taken ? "Elsewhere" : "Name 4");
     expect(engine.getState().ready).toBe(true);
     expect(listener).toHaveBeenCalledTimes(taken ? 1 : 0);
@@ -116,7 +119,11 @@ describe("actions", () => {
       colours: { green: "#000000", amber: "#111111", red: "#222222" },
       warningPulse: false,
     });
-    expect(engine.getState()).toMatchObject({ revision: 1, updatedAt: T0 + 5, ready: true });
+    expect(engine.getState()).toMatchObject({
+      revision: 1,
+      updatedAt: T0 + 5,
+      ready: true,
+    });
     expect(published).toEqual([engine.getState()]);
     expect(listener).toHaveBeenCalledTimes(2);
     actions.restoreDefaultColours();
@@ -125,15 +132,48 @@ describe("actions", () => {
       warningPulse: false,
     });
     actions.resetAll();
-    expect(engine.getState()).toMatchObject({ revision: 3, settings: defaultSettings() });
+    expect(engine.getState()).toMatchObject({
+      revision: 3,
+      settings: defaultSettings(),
+    });
   });
 
   it("holds only values every other window would accept", () => {
     const { engine, actions } = setup();
-    actions.update({ customAmberAt: 60, customBlinkAt: 90, proPresenterPort: NaN });
+    actions.update({
+      customAmberAt: 60,
+      customBlinkAt: 90,
+      proPresenterPort: NaN,
+    });
     expect(engine.getState().settings).toMatchObject({
       customAmberAt: 300,
       customBlinkAt: 180,
+      proPresenterPort: 50001,
+    });
+  });
+
+  it("keeps the ProPresenter address as typed, while other windows normalise it", () => {
+    const { engine, actions, published } = setup();
+    engine.ensureStarted();
+    const typed: [string, number][] = [
+      ["", 50001],
+      ["l", 50001],
+      ["localhost", 50001],
+      [" a b ", 99999],
+    ];
+    for (const [host, port] of typed) {
+      actions.update({ proPresenterHost: host, proPresenterPort: port });
+      expect(engine.getState().settings).toMatchObject({
+        proPresenterHost: host,
+        proPresenterPort: port,
+      });
+    }
+    actions.update({ proPresenterHost: "" });
+    const other = setup();
+    other.engine.ensureStarted();
+    other.channel.handler?.(published.at(-1));
+    expect(other.engine.getState().settings).toMatchObject({
+      proPresenterHost: "127.0.0.1",
       proPresenterPort: 50001,
     });
   });

@@ -1,10 +1,10 @@
 // The operator's preferences in one window, kept alike with every other window.
 import { readStoredState, type StateChannel } from "../lib/stateChannel";
 import {
+  committedAppSettings,
   defaultColours,
   defaultSettings,
   isNewerSettingsState,
-  normaliseAppSettings,
   normaliseSettingsState,
   type AppSettings,
   type SettingsState,
@@ -38,7 +38,12 @@ export interface SettingsEngine {
 }
 
 export function initialSettingsState(): SettingsState {
-  return { revision: 0, updatedAt: 0, settings: defaultSettings(), ready: false };
+  return {
+    revision: 0,
+    updatedAt: 0,
+    settings: defaultSettings(),
+    ready: false,
+  };
 }
 
 export function createSettingsEngine(deps: SettingsEngineDeps): SettingsEngine {
@@ -52,12 +57,13 @@ export function createSettingsEngine(deps: SettingsEngineDeps): SettingsEngine {
     notify();
   }
 
-  // Checked here too, so this window holds exactly what every other window will accept.
+  // Checked here too, so this window holds what every other window will accept; only the
+  // ProPresenter address stays as typed (see committedAppSettings).
   function commit(patch: Partial<AppSettings>) {
     state = {
       revision: state.revision + 1,
       updatedAt: deps.now(),
-      settings: normaliseAppSettings({ ...state.settings, ...patch }),
+      settings: committedAppSettings({ ...state.settings, ...patch }),
       ready: state.ready,
     };
     deps.channel.publish(state);
@@ -93,7 +99,9 @@ export function createSettingsEngine(deps: SettingsEngineDeps): SettingsEngine {
     },
     removeMessagePreset(index) {
       if (isIndex(index))
-        commit({ messagePresets: presets().filter((_, position) => position !== index) });
+        commit({
+          messagePresets: presets().filter((_, position) => position !== index),
+        });
     },
     moveMessagePreset(from, to) {
       if (!isIndex(from) || !isIndex(to) || from === to) return;

@@ -44,7 +44,9 @@ it("connects, offers the macros, tests the launch macro and starts over when the
   expect(picker("When programme ends").disabled).toBe(false);
   expect(optionTexts(picker("When programme ends"))).toEqual(["No macro", "Walk in", "Close"]);
 
-  fireEvent.change(picker("When programme launches"), { target: { value: "M1" } });
+  fireEvent.change(picker("When programme launches"), {
+    target: { value: "M1" },
+  });
   expect(getSettings().proPresenterLaunchMacroId).toBe("M1");
   invoke.mockRejectedValue("Koravent could not reach ProPresenter.");
   fireEvent.click(screen.getByRole("button", { name: "Test launch macro" }));
@@ -71,4 +73,40 @@ it("shows its own sentence for any native refusal, and keeps the port field's de
   await screen.findByText("Koravent could not reach ProPresenter on this network.");
   act(() => settingsStore.update({ proPresenterEnabled: false }));
   expect(screen.queryByRole("button", { name: "Test connection" })).toBeNull();
+});
+
+it("lets the address field be emptied and retyped, and tests the address the fields show", async () => {
+  render(<ProPresenterSection />);
+  const hostField = screen.getByRole("textbox", {
+    name: "ProPresenter computer",
+  });
+  fireEvent.change(hostField, { target: { value: "" } });
+  expect((hostField as HTMLInputElement).value).toBe("");
+  expect(getSettings().proPresenterHost).toBe("");
+  fireEvent.click(screen.getByRole("button", { name: "Test connection" }));
+  await screen.findByText("Enter the ProPresenter computer address.");
+
+  for (const typed of ["l", "lo", "localhost"])
+    fireEvent.change(hostField, { target: { value: typed } });
+  expect(getSettings().proPresenterHost).toBe("localhost");
+  expect((hostField as HTMLInputElement).value).toBe("localhost");
+
+  const portField = screen.getByRole("spinbutton", {
+    name: "API port",
+  }) as HTMLInputElement;
+  fireEvent.change(portField, { target: { value: "99999" } });
+  expect(portField.value).toBe("99999");
+  fireEvent.click(screen.getByRole("button", { name: "Test connection" }));
+  await screen.findByText("Enter a valid ProPresenter API port.");
+  expect(invoke).not.toHaveBeenCalled();
+
+  invoke.mockResolvedValue({ status: 200, body: [] });
+  fireEvent.change(portField, { target: { value: "1025" } });
+  fireEvent.click(screen.getByRole("button", { name: "Test connection" }));
+  await screen.findByText("Connected. No macros have been created in ProPresenter yet.");
+  expect(invoke).toHaveBeenCalledWith("propresenter_request", {
+    host: "localhost",
+    port: 1025,
+    path: "/v1/macros",
+  });
 });
