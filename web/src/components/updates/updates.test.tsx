@@ -11,10 +11,19 @@ import { SidebarUpdateCheck } from "./SidebarUpdateCheck";
 
 // What the timer and the live programme say; each test sets its own.
 const activity = vi.hoisted(() => ({ automatic: false, manual: false }));
-vi.mock("../../lib/useUpdateHold", () => ({ useUpdateHold: () => ({ ...activity }) }));
-vi.mock("../settings/useSessionActive", () => ({ useSessionActive: () => activity.manual }));
+vi.mock("../../lib/useUpdateHold", () => ({
+  useUpdateHold: () => ({ ...activity }),
+}));
+vi.mock("../settings/useSessionActive", () => ({
+  useSessionActive: () => activity.manual,
+}));
 
-const OFFER = { status: "available", version: "0.23.0", currentVersion: "0.22.10", body: "Fixes" };
+const OFFER = {
+  status: "available",
+  version: "0.23.0",
+  currentVersion: "0.22.10",
+  body: "Fixes",
+};
 const TITLE = "Koravent 0.23.0 is available";
 
 // A host that offers OFFER and fails the named command.
@@ -24,6 +33,11 @@ function hostFailing(failing: string | null = null) {
     return command === "updater:check" ? OFFER : null;
   });
 }
+const texts = {
+  automatic: "The update could not be installed. Check your internet connection and try again.",
+  sidebar: "Couldn't install the update. Check your internet connection and try again.",
+  settings: "Couldn't install the update. Check your connection and try again.",
+};
 const commands = (invoke: ReturnType<typeof vi.fn>) => invoke.mock.calls.map(([name]) => name);
 
 beforeEach(() => {
@@ -114,8 +128,14 @@ describe("automatic update dialog", () => {
     expect(screen.getByRole("button", { name: "Updating…" })).toHaveProperty("disabled", true);
     expect(screen.getByRole("button", { name: "Later" })).toHaveProperty("disabled", true);
     act(() => {
-      host.emit(UPDATE_PROGRESS_EVENT, { event: "Started", data: { contentLength: 2000 } });
-      host.emit(UPDATE_PROGRESS_EVENT, { event: "Progress", data: { chunkLength: 500 } });
+      host.emit(UPDATE_PROGRESS_EVENT, {
+        event: "Started",
+        data: { contentLength: 2000 },
+      });
+      host.emit(UPDATE_PROGRESS_EVENT, {
+        event: "Progress",
+        data: { chunkLength: 500 },
+      });
     });
     expect(screen.getByText("Installing update… 25%")).toBeTruthy();
     expect(screen.getByRole("progressbar").getAttribute("aria-valuenow")).toBe("25");
@@ -179,7 +199,9 @@ describe("manual checks", () => {
       });
     await checkIn("sidebar");
     const found = answer === OFFER;
-    const dialog = screen.getByRole("dialog", { name: found ? TITLE : "Update check complete" });
+    const dialog = screen.getByRole("dialog", {
+      name: found ? TITLE : "Update check complete",
+    });
     expect(within(dialog).getByText(sidebarText)).toBeTruthy();
     expect(within(dialog).getByRole("button", { name: found ? "Later" : "Close" })).toBeTruthy();
     cleanup();
@@ -255,11 +277,6 @@ describe("a failed install", () => {
       fireEvent.click(await screen.findByRole("button", { name: "Install and restart" }));
     },
   };
-  const texts = {
-    automatic: "The update could not be installed. Check your internet connection and try again.",
-    sidebar: "Couldn't install the update. Check your internet connection and try again.",
-    settings: "Couldn't install the update. Check your connection and try again.",
-  };
 
   it.each([
     ["prepare_for_update_restart", ["prepare_for_update_restart", "cancel_update_restart"]],
@@ -284,5 +301,58 @@ describe("a failed install", () => {
       expect(commands(invoke).filter((name) => name !== "updater:check")).toEqual(expected);
       cleanup();
     }
+  });
+});
+
+describe("one update dialog at a time", () => {
+  async function passMs(ms: number) {
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(ms);
+    });
+  }
+  const automaticDialog = () => screen.queryByRole("dialog", { name: TITLE });
+
+  it("waits while the sidebar's dialog is open, then shows", async () => {
+    vi.useFakeTimers();
+    hostFailing("prepare_for_update_restart");
+    render(
+      <>
+        <SidebarUpdateCheck collapsed={false} />
+        <AutoUpdateDialog waiting={false} />
+      </>,
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Check for updates" }));
+    await passMs(3_500);
+    expect(screen.getAllByRole("dialog")).toHaveLength(1);
+    // The sidebar's failure line stays in view.
+    fireEvent.click(screen.getByRole("button", { name: "Install and restart" }));
+    await passMs(0);
+    expect(screen.getByText(texts.sidebar)).toBeTruthy();
+    expect(screen.getAllByRole("dialog")).toHaveLength(1);
+    fireEvent.click(screen.getByRole("button", { name: "Later" }));
+    expect(automaticDialog()).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Update now" })).toBeTruthy();
+  });
+
+  it("waits while the settings page installs, and shows when the install has failed", async () => {
+    let failDownload = () => {};
+    stubDesktopHostWithEvents((command) => {
+      if (command === "updater:check") return Promise.resolve(OFFER);
+      if (command === "updater:download_and_install")
+        return new Promise((_, reject) => (failDownload = () => reject("offline")));
+      return Promise.resolve(null);
+    });
+    render(<SoftwareUpdatesSection />);
+    fireEvent.click(screen.getByRole("button", { name: "Check for updates" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Install and restart" }));
+    await screen.findByText("Installing update…");
+    vi.useFakeTimers();
+    render(<AutoUpdateDialog waiting={false} />);
+    await passMs(3_500);
+    expect(automaticDialog()).toBeNull();
+    await act(async () => failDownload());
+    await passMs(0);
+    expect(screen.getByText(texts.settings)).toBeTruthy();
+    expect(automaticDialog()).toBeTruthy();
   });
 });
