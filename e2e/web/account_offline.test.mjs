@@ -44,9 +44,14 @@ describe("the browser while the account service is stopped", () => {
     ["its refresh near expiry cannot reach the service", 59_000],
   ]) {
     it(`a stored session stays signed in with its workspace's programmes: ${what}`, async () => {
-      const session = sessionOf(account, { expiresAt: Date.now() + expiresInMs });
+      const session = sessionOf(account, {
+        expiresAt: Date.now() + expiresInMs,
+      });
       const programmes = [
-        { ...readyProgramme("prg-e2e-local", [["Welcome", 60]]), name: "Rehearsal" },
+        {
+          ...readyProgramme("prg-e2e-local", [["Welcome", 60]]),
+          name: "Rehearsal",
+        },
         {
           ...readyProgramme("prg-e2e-shared", [["Welcome", 60]]),
           name: "Shared Service",
@@ -70,12 +75,36 @@ describe("the browser while the account service is stopped", () => {
     });
   }
 
+  it("the team section shows only its error line, and the account dialog opens in its e-mail field", async () => {
+    const session = sessionOf(account, { expiresAt: Date.now() + 3_600_000 });
+    await web.withContext(
+      async (context) => {
+        const page = await openShellPage(context, web.baseUrl, "/settings");
+        const team = page.getByRole("region", { name: "Team access" });
+        await team.getByRole("alert").waitFor({ timeout: 20_000 });
+        assert.equal(await team.getByText("No team members found.").count(), 0);
+        assert.equal(await team.getByText("Loading team…").count(), 0);
+      },
+      { localStorage: { [ACCOUNT_SESSION_KEY]: JSON.stringify(session) } },
+    );
+    await web.withContext(async (context) => {
+      const page = await openShellPage(context, web.baseUrl, "/");
+      const dialog = await openAccountDialog(page);
+      const email = dialog.getByLabel("Email", { exact: true });
+      assert.equal(await email.evaluate((field) => field === document.activeElement), true);
+    });
+  });
+
   // What is tried, how, the text it shows, and the window's guest flag after it.
   for (const [what, attempt, expected, flagAfter] of [
     [
       "signing in",
       (dialog) =>
-        submitAccountForm(dialog, { tab: "Sign in", email: account.email, password: "a password" }),
+        submitAccountForm(dialog, {
+          tab: "Sign in",
+          email: account.email,
+          password: "a password",
+        }),
       "Account access is unavailable.",
       "true",
     ],
