@@ -26,12 +26,12 @@ const fileOf = (bytes: Uint8Array, name: string) =>
   new File([bytes as Uint8Array<ArrayBuffer>], name);
 
 describe("unpacking the parts of an Office file", () => {
-  it("gives the wanted parts of an ordinary file and leaves the rest packed", () => {
+  it("gives the wanted parts of an ordinary file and leaves the rest packed", async () => {
     const archive = officeZip({
       ...workbookParts([HEADER, ["Q", "a", "b", "A"]]),
       "xl/media/image1.png": new Uint8Array(5000),
     });
-    const unpacked = unpackOfficeParts(archive, isXmlPart);
+    const unpacked = await unpackOfficeParts(archive, isXmlPart);
     if (unpacked.kind !== "unpacked") throw new Error(unpacked.kind);
     expect(Object.keys(unpacked.parts).sort()).toEqual(Object.keys(workbookParts([])).sort());
     expect(new TextDecoder().decode(unpacked.parts[SHEET])).toContain("<t>Q</t>");
@@ -48,24 +48,24 @@ describe("unpacking the parts of an Office file", () => {
       () => declaring(1024),
       OFFICE_UNPACKED_LIMIT,
     ],
-  ])("refuses %s and inflates no more than its bound", (_, archive, atLeast) => {
+  ])("refuses %s and inflates no more than its bound", async (_, archive, atLeast) => {
     const bytes = archive();
     expect(bytes.length).toBeLessThan(60_000);
-    const unpacked = unpackOfficeParts(bytes, isXmlPart);
+    const unpacked = await unpackOfficeParts(bytes, isXmlPart);
     if (unpacked.kind !== "too-large") throw new Error(unpacked.kind);
     expect(unpacked.inflatedBytes).toBeGreaterThanOrEqual(atLeast);
     expect(unpacked.inflatedBytes).toBeLessThanOrEqual(OFFICE_INFLATE_CEILING);
     expect(OFFICE_INFLATE_CEILING).toBeLessThan(10 * MB);
   });
 
-  it("leaves what is no ZIP archive to the reader library, and refuses a damaged one", () => {
-    expect(unpackOfficeParts(new TextEncoder().encode("PK not a zip"), isXmlPart)).toEqual({
+  it("leaves what is no ZIP archive to the reader library, and refuses a damaged one", async () => {
+    expect(await unpackOfficeParts(new TextEncoder().encode("PK not a zip"), isXmlPart)).toEqual({
       kind: "not-an-archive",
     });
     const archive = officeZip(workbookParts([HEADER]));
     const view = new DataView(archive.buffer);
     view.setUint32(archive.length - 6, archive.length, true); // the directory's offset
-    expect(() => unpackOfficeParts(archive, isXmlPart)).toThrow("invalid zip data");
+    await expect(unpackOfficeParts(archive, isXmlPart)).rejects.toThrow("invalid zip data");
   });
 });
 

@@ -4,7 +4,7 @@
 // the page. So the declared sizes are checked first, then every wanted part is inflated in
 // small steps while the bytes are counted, and the file is refused as soon as the count passes
 // the bound.
-import { Inflate } from "fflate";
+import type { Inflate as InflateStream } from "fflate";
 
 // The most the wanted parts of one file may unpack to. A real running order or quiz is a few
 // hundred rows or paragraphs: a 1,000-row workbook with notes unpacks to about 1 MiB of XML,
@@ -123,7 +123,7 @@ function entryData(data: Uint8Array, entry: ArchiveEntry): Uint8Array {
 }
 
 // Inflates one deflated part in small steps; stops once `budget` bytes are passed.
-function inflateWithin(compressed: Uint8Array, budget: number) {
+function inflateWithin(Inflate: typeof InflateStream, compressed: Uint8Array, budget: number) {
   const chunks: Uint8Array[] = [];
   let inflated = 0;
   const inflater = new Inflate((chunk) => {
@@ -145,16 +145,18 @@ function inflateWithin(compressed: Uint8Array, budget: number) {
 
 // The wanted parts of the archive, or the refusal when their declared or actual unpacked sizes
 // pass `limit`. A damaged archive throws the ZIP library's own text.
-export function unpackOfficeParts(
+export async function unpackOfficeParts(
   bytes: Uint8Array,
   wanted: (name: string) => boolean,
   limit = OFFICE_UNPACKED_LIMIT,
-): OfficeParts {
+): Promise<OfficeParts> {
   const end = directoryEnd(bytes);
   if (end < 0) return { kind: "not-an-archive" };
   const entries = archiveEntries(bytes, end).filter((entry) => wanted(entry.name));
   const declared = entries.reduce((sum, entry) => sum + entry.declaredSize, 0);
   if (declared > limit) return { kind: "too-large", inflatedBytes: 0 };
+  // Loaded with the readers, on demand.
+  const { Inflate } = await import("fflate");
 
   const parts: Record<string, Uint8Array> = {};
   let total = 0;
@@ -165,7 +167,7 @@ export function unpackOfficeParts(
       if (total > limit) return { kind: "too-large", inflatedBytes: total };
       parts[entry.name] = data.slice();
     } else if (entry.method === 8) {
-      const { part, inflated } = inflateWithin(data, limit - total);
+      const { part, inflated } = inflateWithin(Inflate, data, limit - total);
       total += inflated;
       if (total > limit) return { kind: "too-large", inflatedBytes: total };
       parts[entry.name] = part;

@@ -24,7 +24,7 @@ function boundedParts(parts: Record<string, Uint8Array>): Record<string, Uint8Ar
 // A workbook whose XML unpacks beyond the bound, or holds a tag no spreadsheet writes, is
 // refused before the reader parses any of it.
 export async function readSheetCells(bytes: ArrayBuffer): Promise<OfficeRead<SheetCell[][]>> {
-  const unpacked = unpackOfficeParts(new Uint8Array(bytes), isXmlPart);
+  const unpacked = await unpackOfficeParts(new Uint8Array(bytes), isXmlPart);
   if (unpacked.kind === "too-large") return { tooLarge: true };
   const [{ readSheet }, { zipSync }] = await Promise.all([
     import("read-excel-file/universal"),

@@ -11,7 +11,7 @@ export interface WordText {
 // A document whose XML unpacks beyond the bound is refused before the converter reads any of
 // it; the converter gets a stored copy of the checked parts (raw text needs no pictures).
 export async function readWordText(bytes: ArrayBuffer): Promise<OfficeRead<WordText>> {
-  const unpacked = unpackOfficeParts(new Uint8Array(bytes), isXmlPart);
+  const unpacked = await unpackOfficeParts(new Uint8Array(bytes), isXmlPart);
   if (unpacked.kind === "too-large") return { tooLarge: true };
   const [{ default: mammoth }, { zipSync }] = await Promise.all([
     import("mammoth"),
