@@ -55,7 +55,7 @@ describe("unpacking the parts of an Office file", () => {
     if (unpacked.kind !== "too-large") throw new Error(unpacked.kind);
     expect(unpacked.inflatedBytes).toBeGreaterThanOrEqual(atLeast);
     expect(unpacked.inflatedBytes).toBeLessThanOrEqual(OFFICE_INFLATE_CEILING);
-    expect(OFFICE_INFLATE_CEILING).toBeLessThan(10 * MB);
+    expect(OFFICE_INFLATE_CEILING).toBeLessThan(6 * MB);
   });
 
   it("leaves what is no ZIP archive to the reader library, and refuses a damaged one", async () => {
@@ -91,7 +91,7 @@ describe("the imports refuse an inflating Office file with their size sentence",
   });
 
   it("reads a cell within the bound but beyond Excel's cell limit only as far as needed", async () => {
-    const long = "Which? ".repeat(1_000_000);
+    const long = "Which? ".repeat(400_000);
     const deck = await importQuizFile(
       fileOf(officeZip(workbookParts([HEADER, [long, "Yes", "No", "A"]])), "deck.xlsx"),
     );

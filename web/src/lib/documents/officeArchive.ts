@@ -7,10 +7,10 @@
 import type { Inflate as InflateStream } from "fflate";
 
 // The most the wanted parts of one file may unpack to. A real running order or quiz is a few
-// hundred rows or paragraphs: a 1,000-row workbook with notes unpacks to about 1 MiB of XML,
-// and a Word document holding the 500,000 characters the quiz import reads, to 3 to 4 MiB.
-// 8 MiB is a few times the largest of them, and parses in well under a second.
-export const OFFICE_UNPACKED_LIMIT = 8 * 1024 * 1024;
+// hundred rows or paragraphs: a 1,000-row workbook with notes unpacks to well under 1 MiB of
+// XML, a 50-page Word document to about 1 MiB. 4 MiB is a few times the largest of them, and
+// the densest file within it is read in a second or two.
+export const OFFICE_UNPACKED_LIMIT = 4 * 1024 * 1024;
 
 // Compressed bytes handed to the inflater at a time. Deflate expands one byte to at most 1,032,
 // so one step never inflates more than about 1 MiB beyond the bound.
