@@ -12,7 +12,6 @@ import {
   SAMPLE_DIR,
   SAMPLE_XLSX_NAME,
   sampleQuizCsv,
-  sampleQuizRows,
   sampleQuizWorkbook,
 } from "./sample-quiz.mjs";
 

@@ -44,14 +44,9 @@ describe("the browser while the account service is stopped", () => {
     ["its refresh near expiry cannot reach the service", 59_000],
   ]) {
     it(`a stored session stays signed in with its workspace's programmes: ${what}`, async () => {
-      const session = sessionOf(account, {
-        expiresAt: Date.now() + expiresInMs,
-      });
+      const session = sessionOf(account, { expiresAt: Date.now() + expiresInMs });
       const programmes = [
-        {
-          ...readyProgramme("prg-e2e-local", [["Welcome", 60]]),
-          name: "Rehearsal",
-        },
+        { ...readyProgramme("prg-e2e-local", [["Welcome", 60]]), name: "Rehearsal" },
         {
           ...readyProgramme("prg-e2e-shared", [["Welcome", 60]]),
           name: "Shared Service",
@@ -100,11 +95,7 @@ describe("the browser while the account service is stopped", () => {
     [
       "signing in",
       (dialog) =>
-        submitAccountForm(dialog, {
-          tab: "Sign in",
-          email: account.email,
-          password: "a password",
-        }),
+        submitAccountForm(dialog, { tab: "Sign in", email: account.email, password: "a password" }),
       "Account access is unavailable.",
       "true",
     ],

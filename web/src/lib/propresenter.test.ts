@@ -161,10 +161,7 @@ describe("running a macro", () => {
     await vi.waitFor(() =>
       expect(warn).toHaveBeenCalledWith("ProPresenter macro trigger failed", reason),
     );
-    settingsStore.update({
-      proPresenterHost: "127.0.0.1",
-      proPresenterPort: 99999,
-    });
+    settingsStore.update({ proPresenterHost: "127.0.0.1", proPresenterPort: 99999 });
     expect(((await rejectionOf(runProPresenterMacro("m"))) as Error).message).toBe(
       "Enter a valid ProPresenter API port.",
     );

@@ -207,10 +207,6 @@ export function isNewerSettingsState(incoming: SettingsState, current: SettingsS
 
 export function warningPreferenceOf(settings: AppSettings): WarningPreference {
   return settings.warningMode === "custom"
-    ? {
-        mode: "custom",
-        amberAt: settings.customAmberAt,
-        blinkAt: settings.customBlinkAt,
-      }
+    ? { mode: "custom", amberAt: settings.customAmberAt, blinkAt: settings.customBlinkAt }
     : { mode: "automatic" };
 }

@@ -93,10 +93,7 @@ describe("states from other windows", () => {
     engine.ensureStarted();
     for (let n = 0; n < 5; n += 1) actions.update({ organisationName: `Name ${n}` });
     listener.mockClear();
-    channel.handler?.({
-      ...incoming,
-      settings: { organisationName: "Elsewhere" },
-    });
+    channel.handler?.({ ...incoming, settings: { organisationName: "Elsewhere" } });
     expect(engine.getState().settings.organisationName).toBe(taken ? "Elsewhere" : "Name 4");
     expect(engine.getState().ready).toBe(true);
     expect(listener).toHaveBeenCalledTimes(taken ? 1 : 0);
@@ -119,11 +116,7 @@ describe("actions", () => {
       colours: { green: "#000000", amber: "#111111", red: "#222222" },
       warningPulse: false,
     });
-    expect(engine.getState()).toMatchObject({
-      revision: 1,
-      updatedAt: T0 + 5,
-      ready: true,
-    });
+    expect(engine.getState()).toMatchObject({ revision: 1, updatedAt: T0 + 5, ready: true });
     expect(published).toEqual([engine.getState()]);
     expect(listener).toHaveBeenCalledTimes(2);
     actions.restoreDefaultColours();
@@ -132,19 +125,12 @@ describe("actions", () => {
       warningPulse: false,
     });
     actions.resetAll();
-    expect(engine.getState()).toMatchObject({
-      revision: 3,
-      settings: defaultSettings(),
-    });
+    expect(engine.getState()).toMatchObject({ revision: 3, settings: defaultSettings() });
   });
 
   it("holds only values every other window would accept", () => {
     const { engine, actions } = setup();
-    actions.update({
-      customAmberAt: 60,
-      customBlinkAt: 90,
-      proPresenterPort: NaN,
-    });
+    actions.update({ customAmberAt: 60, customBlinkAt: 90, proPresenterPort: NaN });
     expect(engine.getState().settings).toMatchObject({
       customAmberAt: 300,
       customBlinkAt: 180,

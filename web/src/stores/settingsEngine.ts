@@ -38,12 +38,7 @@ export interface SettingsEngine {
 }
 
 export function initialSettingsState(): SettingsState {
-  return {
-    revision: 0,
-    updatedAt: 0,
-    settings: defaultSettings(),
-    ready: false,
-  };
+  return { revision: 0, updatedAt: 0, settings: defaultSettings(), ready: false };
 }
 
 export function createSettingsEngine(deps: SettingsEngineDeps): SettingsEngine {
@@ -99,9 +94,7 @@ export function createSettingsEngine(deps: SettingsEngineDeps): SettingsEngine {
     },
     removeMessagePreset(index) {
       if (isIndex(index))
-        commit({
-          messagePresets: presets().filter((_, position) => position !== index),
-        });
+        commit({ messagePresets: presets().filter((_, position) => position !== index) });
     },
     moveMessagePreset(from, to) {
       if (!isIndex(from) || !isIndex(to) || from === to) return;

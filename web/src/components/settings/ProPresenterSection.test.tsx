@@ -44,9 +44,7 @@ it("connects, offers the macros, tests the launch macro and starts over when the
   expect(picker("When programme ends").disabled).toBe(false);
   expect(optionTexts(picker("When programme ends"))).toEqual(["No macro", "Walk in", "Close"]);
 
-  fireEvent.change(picker("When programme launches"), {
-    target: { value: "M1" },
-  });
+  fireEvent.change(picker("When programme launches"), { target: { value: "M1" } });
   expect(getSettings().proPresenterLaunchMacroId).toBe("M1");
   invoke.mockRejectedValue("Koravent could not reach ProPresenter.");
   fireEvent.click(screen.getByRole("button", { name: "Test launch macro" }));
@@ -77,9 +75,7 @@ it("shows its own sentence for any native refusal, and keeps the port field's de
 
 it("lets the address field be emptied and retyped, and tests the address the fields show", async () => {
   render(<ProPresenterSection />);
-  const hostField = screen.getByRole("textbox", {
-    name: "ProPresenter computer",
-  });
+  const hostField = screen.getByRole("textbox", { name: "ProPresenter computer" });
   fireEvent.change(hostField, { target: { value: "" } });
   expect((hostField as HTMLInputElement).value).toBe("");
   expect(getSettings().proPresenterHost).toBe("");
@@ -91,9 +87,7 @@ it("lets the address field be emptied and retyped, and tests the address the fie
   expect(getSettings().proPresenterHost).toBe("localhost");
   expect((hostField as HTMLInputElement).value).toBe("localhost");
 
-  const portField = screen.getByRole("spinbutton", {
-    name: "API port",
-  }) as HTMLInputElement;
+  const portField = screen.getByRole("spinbutton", { name: "API port" }) as HTMLInputElement;
   fireEvent.change(portField, { target: { value: "99999" } });
   expect(portField.value).toBe("99999");
   fireEvent.click(screen.getByRole("button", { name: "Test connection" }));

@@ -18,11 +18,7 @@ export function TeamSection({ session }: { session: AccountSession | null }) {
   const { mode } = useAccount();
   const team = useTeamSection(session, mode);
   if (!team.shown || session === null) return null;
-  const viewer = {
-    userId: session.userId,
-    email: session.email,
-    role: session.role,
-  };
+  const viewer = { userId: session.userId, email: session.email, role: session.role };
 
   return (
     <SettingsSection

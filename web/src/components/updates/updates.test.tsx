@@ -11,19 +11,10 @@ import { SidebarUpdateCheck } from "./SidebarUpdateCheck";
 
 // What the timer and the live programme say; each test sets its own.
 const activity = vi.hoisted(() => ({ automatic: false, manual: false }));
-vi.mock("../../lib/useUpdateHold", () => ({
-  useUpdateHold: () => ({ ...activity }),
-}));
-vi.mock("../settings/useSessionActive", () => ({
-  useSessionActive: () => activity.manual,
-}));
+vi.mock("../../lib/useUpdateHold", () => ({ useUpdateHold: () => ({ ...activity }) }));
+vi.mock("../settings/useSessionActive", () => ({ useSessionActive: () => activity.manual }));
 
-const OFFER = {
-  status: "available",
-  version: "0.23.0",
-  currentVersion: "0.22.10",
-  body: "Fixes",
-};
+const OFFER = { status: "available", version: "0.23.0", currentVersion: "0.22.10", body: "Fixes" };
 const TITLE = "Koravent 0.23.0 is available";
 
 // A host that offers OFFER and fails the named command.
@@ -128,14 +119,8 @@ describe("automatic update dialog", () => {
     expect(screen.getByRole("button", { name: "Updating…" })).toHaveProperty("disabled", true);
     expect(screen.getByRole("button", { name: "Later" })).toHaveProperty("disabled", true);
     act(() => {
-      host.emit(UPDATE_PROGRESS_EVENT, {
-        event: "Started",
-        data: { contentLength: 2000 },
-      });
-      host.emit(UPDATE_PROGRESS_EVENT, {
-        event: "Progress",
-        data: { chunkLength: 500 },
-      });
+      host.emit(UPDATE_PROGRESS_EVENT, { event: "Started", data: { contentLength: 2000 } });
+      host.emit(UPDATE_PROGRESS_EVENT, { event: "Progress", data: { chunkLength: 500 } });
     });
     expect(screen.getByText("Installing update… 25%")).toBeTruthy();
     expect(screen.getByRole("progressbar").getAttribute("aria-valuenow")).toBe("25");
@@ -199,9 +184,7 @@ describe("manual checks", () => {
       });
     await checkIn("sidebar");
     const found = answer === OFFER;
-    const dialog = screen.getByRole("dialog", {
-      name: found ? TITLE : "Update check complete",
-    });
+    const dialog = screen.getByRole("dialog", { name: found ? TITLE : "Update check complete" });
     expect(within(dialog).getByText(sidebarText)).toBeTruthy();
     expect(within(dialog).getByRole("button", { name: found ? "Later" : "Close" })).toBeTruthy();
     cleanup();
