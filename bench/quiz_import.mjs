@@ -1,14 +1,16 @@
 // Question import on the quiz page in a plain browser: a 500-question workbook with every text
-// at its limit (its sheet part compressed, far over 512 KiB) and a 200-page PDF, both from the
-// fixture script. Figures: time from handing the file to the file field until the confirmation
-// "Import 100 questions?" shows, and the longest main-thread task in that time. Also whether
-// pdf.js ran in its own worker. Prints figures; never passes or fails.
+// at its limit (its sheet part compressed, far over 512 KiB), a 200-page PDF, and a hostile
+// workbook whose one cell unpacks to 40 MB, all from the fixture script. Figures: time from
+// handing the file to the file field until the confirmation "Import 100 questions?" (or, for
+// the hostile workbook, the size refusal) shows, and the longest main-thread task in that time.
+// Also whether pdf.js ran in its own worker. Prints figures; never passes or fails.
 import { launchChromium, startPreview } from "../e2e/web/harness.mjs";
-import { largeWorkbook, longPdf } from "../scripts/quiz-import-fixtures.mjs";
+import { inflatingWorkbook, largeWorkbook, longPdf } from "../scripts/quiz-import-fixtures.mjs";
 import { handFileTo, loadFileIntoPage } from "./lib/benchFile.mjs";
 import { aimNote, fixed, median } from "./lib/stats.mjs";
 
 const RUNS = 3;
+const CONFIRMATION = "Import 100 questions?";
 const CASES = [
   {
     label: "500-question workbook",
@@ -26,6 +28,14 @@ const CASES = [
       confirmation: "under 5 s",
       longestTask: "none over 50 ms, pdf.js's own worker, not its in-page fallback",
     },
+  },
+  {
+    label: "40 MB-cell workbook",
+    name: "bench-hostile.xlsx",
+    mimeType: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+    bytes: inflatingWorkbook(40),
+    shows: "The file is larger than the 2 MB safety limit.",
+    aims: { confirmation: "refused under 1 s", longestTask: "no task over 200 ms" },
   },
 ];
 
@@ -52,7 +62,7 @@ try {
       await page.waitForTimeout(500);
       await loadFileIntoPage(page, preview.baseUrl, sample);
       const startedAt = await handFileTo(field);
-      await page.getByText("Import 100 questions?").waitFor({ timeout: 60_000 });
+      await page.getByText(sample.shows ?? CONFIRMATION).waitFor({ timeout: 60_000 });
       const figures = await page.evaluate((from) => {
         const tasks = window.__tasks.filter(([start]) => start >= from - 1);
         const workers = performance

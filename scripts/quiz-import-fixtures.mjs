@@ -241,6 +241,19 @@ export function largeWorkbook(count = 500) {
   return Buffer.from(zipSync(parts, { level: 6, mtime: new Date(Date.UTC(2026, 0, 1)) }));
 }
 
+// A hostile workbook of a few tens of kilobytes: one question cell of `megabytes` MB of text,
+// which deflates about a thousandfold. The import must refuse it without unpacking it.
+export function inflatingWorkbook(megabytes = 40) {
+  const rows = [
+    ["Question", "Option A", "Option B", "Correct Answer"],
+    ["A".repeat(megabytes * 1024 * 1024), "Yes", "No", "A"],
+  ];
+  const parts = Object.fromEntries(
+    workbookParts(rows).map(([name, text]) => [name, strToU8(text)]),
+  );
+  return Buffer.from(zipSync(parts, { level: 9, mtime: new Date(Date.UTC(2026, 0, 1)) }));
+}
+
 // `pages` pages of four numbered questions each, labelled choices and an answer line.
 export function longPdf(pages = 200) {
   const questionLines = (n) => [

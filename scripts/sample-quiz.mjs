@@ -3,11 +3,11 @@
 // serves these files and the native host saves the very same bytes from its embedded copy.
 //   koravent-sample-quiz.csv   plain CSV, CR LF line ends, no quoting
 //   koravent-sample-quiz.xlsx  one styled sheet, every cell an inline text
-// The workbook is a stored (uncompressed) ZIP with fixed timestamps and a fixed part order,
-// so every run on every machine gives the same bytes.
+// The workbook is an ordinary deflated ZIP with fixed timestamps and a fixed part order, so
+// every run gives the same bytes.
 // Usage: node scripts/sample-quiz.mjs [outDir]
 
-import { crc32 } from "node:zlib";
+import { constants, crc32, deflateRawSync } from "node:zlib";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -199,44 +199,46 @@ function worksheet(rows) {
 const DOS_TIME = 0;
 const DOS_DATE = (0 << 9) | (1 << 5) | 1;
 
-// A ZIP archive with every entry stored as is, entries in the given order.
-export function storedZip(entries) {
+// A ZIP archive of the entries in the given order, each stored as is or deflated.
+function zipArchive(entries, deflate) {
   const locals = [];
   const centrals = [];
   let offset = 0;
   for (const [name, text] of entries) {
     const nameBytes = Buffer.from(name, "utf8");
     const data = Buffer.from(text, "utf8");
+    const packed = deflate ? deflateRawSync(data, { level: constants.Z_BEST_COMPRESSION }) : data;
+    const method = deflate ? 8 : 0;
     const crc = crc32(data);
     const local = Buffer.alloc(30);
     local.writeUInt32LE(0x04034b50, 0);
     local.writeUInt16LE(20, 4); // version needed
     local.writeUInt16LE(0, 6); // flags
-    local.writeUInt16LE(0, 8); // stored
+    local.writeUInt16LE(method, 8);
     local.writeUInt16LE(DOS_TIME, 10);
     local.writeUInt16LE(DOS_DATE, 12);
     local.writeUInt32LE(crc, 14);
-    local.writeUInt32LE(data.length, 18);
+    local.writeUInt32LE(packed.length, 18);
     local.writeUInt32LE(data.length, 22);
     local.writeUInt16LE(nameBytes.length, 26);
     local.writeUInt16LE(0, 28);
-    locals.push(local, nameBytes, data);
+    locals.push(local, nameBytes, packed);
 
     const central = Buffer.alloc(46);
     central.writeUInt32LE(0x02014b50, 0);
     central.writeUInt16LE(20, 4); // made by
     central.writeUInt16LE(20, 6); // version needed
     central.writeUInt16LE(0, 8);
-    central.writeUInt16LE(0, 10);
+    central.writeUInt16LE(method, 10);
     central.writeUInt16LE(DOS_TIME, 12);
     central.writeUInt16LE(DOS_DATE, 14);
     central.writeUInt32LE(crc, 16);
-    central.writeUInt32LE(data.length, 20);
+    central.writeUInt32LE(packed.length, 20);
     central.writeUInt32LE(data.length, 24);
     central.writeUInt16LE(nameBytes.length, 28);
     central.writeUInt32LE(offset, 42);
     centrals.push(central, nameBytes);
-    offset += local.length + nameBytes.length + data.length;
+    offset += local.length + nameBytes.length + packed.length;
   }
   const directory = Buffer.concat(centrals);
   const end = Buffer.alloc(22);
@@ -248,8 +250,14 @@ export function storedZip(entries) {
   return Buffer.concat([...locals, directory, end]);
 }
 
+// A ZIP archive with every entry stored as is (the import test fixtures).
+export const storedZip = (entries) => zipArchive(entries, false);
+
+// A ZIP archive with every entry deflated, as spreadsheet programs write them.
+export const deflatedZip = (entries) => zipArchive(entries, true);
+
 export function sampleQuizWorkbook() {
-  return storedZip([
+  return deflatedZip([
     ["[Content_Types].xml", contentTypes()],
     ["_rels/.rels", packageRelationships()],
     ["xl/workbook.xml", workbook()],

@@ -4,6 +4,7 @@ import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 import { test } from "node:test";
+import { inflateRawSync } from "node:zlib";
 import { pathToFileURL } from "node:url";
 
 import {
@@ -11,7 +12,6 @@ import {
   SAMPLE_DIR,
   SAMPLE_XLSX_NAME,
   sampleQuizCsv,
-  sampleQuizRows,
   sampleQuizWorkbook,
 } from "./sample-quiz.mjs";
 
@@ -54,16 +54,70 @@ test("the CSV sample has its exact bytes and form", () => {
   assert.equal(lines.slice(1).filter((line) => line.split(",")[6] !== "30").length, 0);
 });
 
-test("read-excel-file reads the workbook back as the same 31 rows on one named sheet", async () => {
+// The parts of a ZIP archive by name, inflated: read from the central directory.
+function zipParts(archive) {
+  const end = archive.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  const parts = new Map();
+  let at = archive.readUInt32LE(end + 16);
+  for (let i = 0; i < archive.readUInt16LE(end + 10); i += 1) {
+    const method = archive.readUInt16LE(at + 10);
+    const packedSize = archive.readUInt32LE(at + 20);
+    const nameLength = archive.readUInt16LE(at + 28);
+    const name = archive.toString("utf8", at + 46, at + 46 + nameLength);
+    const local = archive.readUInt32LE(at + 42);
+    const start = local + 30 + archive.readUInt16LE(local + 26) + archive.readUInt16LE(local + 28);
+    const packed = archive.subarray(start, start + packedSize);
+    parts.set(name, {
+      method,
+      packedSize,
+      size: archive.readUInt32LE(at + 24),
+      data: method === 8 ? inflateRawSync(packed) : packed,
+    });
+    at += 46 + nameLength + archive.readUInt16LE(at + 30) + archive.readUInt16LE(at + 32);
+  }
+  return parts;
+}
+
+test("read-excel-file reads the workbook back as the rows of the CSV sample on one named sheet", async () => {
   const sheets = await readExcelFile(sampleQuizWorkbook());
   assert.equal(sheets.length, 1);
   assert.equal(sheets[0].sheet, "Quiz Questions");
-  assert.deepEqual(sheets[0].data, sampleQuizRows());
+  const csvRows = sampleQuizCsv()
+    .toString("utf8")
+    .slice(0, -2)
+    .split("\r\n")
+    .map((line) => line.split(","));
+  assert.deepEqual(sheets[0].data, csvRows);
   assert.equal(sheets[0].data.length, 31);
 });
 
+test("the workbook is an ordinary deflated XLSX, well under its stored size", () => {
+  const workbook = sampleQuizWorkbook();
+  const parts = zipParts(workbook);
+  assert.deepEqual(
+    [...parts.keys()],
+    [
+      "[Content_Types].xml",
+      "_rels/.rels",
+      "xl/workbook.xml",
+      "xl/_rels/workbook.xml.rels",
+      "xl/styles.xml",
+      "xl/worksheets/sheet1.xml",
+    ],
+  );
+  for (const [name, part] of parts) {
+    assert.equal(part.method, 8, name);
+    assert.equal(part.data.length, part.size, name);
+  }
+  const unpacked = [...parts.values()].reduce((sum, part) => sum + part.size, 0);
+  assert.ok(workbook.length < unpacked / 3, `${workbook.length} of ${unpacked}`);
+  assert.ok(workbook.length < 6146, `${workbook.length} bytes`);
+});
+
 test("the workbook carries the sheet's look: frozen header, widths, heights, colours, font", () => {
-  const xml = sampleQuizWorkbook().toString("latin1");
+  const xml = [...zipParts(sampleQuizWorkbook()).values()]
+    .map((part) => part.data.toString("utf8"))
+    .join("\n");
   for (const piece of [
     'showGridLines="0"',
     '<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>',

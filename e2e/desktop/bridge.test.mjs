@@ -24,6 +24,21 @@ describe("a running program", () => {
     });
   });
 
+  test("serves the root files from the app origin with their media types", async () => {
+    const answers = await program.app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       Promise.all(["/robots.txt", "/koravent-logo.png"].map(async (path) => {
+         const response = await fetch(path);
+         const bytes = new Uint8Array(await response.arrayBuffer());
+         return [path, response.status, response.headers.get("content-type"), [...bytes.slice(0, 4)]];
+       })).then(done, (error) => done(String(error)));`,
+    );
+    assert.deepEqual(answers, [
+      ["/robots.txt", 200, "text/plain", [...Buffer.from("User")]],
+      ["/koravent-logo.png", 200, "image/png", [0x89, 0x50, 0x4e, 0x47]],
+    ]);
+  });
+
   test("answers app_run_id with the run marker's content, the same each time", async () => {
     const first = await program.app.call("app_run_id");
     const second = await program.app.call("app_run_id");

@@ -7,7 +7,7 @@ import fs from "node:fs";
 import { fileURLToPath } from "node:url";
 import { before, describe, test } from "node:test";
 
-import { largeWorkbook } from "../../scripts/quiz-import-fixtures.mjs";
+import { inflatingWorkbook, largeWorkbook } from "../../scripts/quiz-import-fixtures.mjs";
 import { useRunningProgram, waitFor } from "./harness.mjs";
 
 const fixtureDir = fileURLToPath(
@@ -89,5 +89,15 @@ describe("question import in the desktop program", () => {
     assert.equal(shown.error, undefined, shown.error);
     assert.ok(shown.dialog.includes("Import 100 questions?"), shown.dialog);
     assert.ok(shown.dialog.includes("Only the first 100 questions were imported."));
+  });
+
+  test("a small workbook whose one cell unpacks to 40 MB is refused with the size sentence", async () => {
+    const bytes = inflatingWorkbook(40);
+    assert.ok(bytes.length < 60_000, `${bytes.length} bytes`);
+    const shown = await choose(bytes, "hostile-deck.xlsx");
+    assert.equal(shown.error, "The file is larger than the 2 MB safety limit.");
+    // The page is usable at once: a real deck still reaches its confirmation.
+    const next = await choose(fixture("quiz-import.csv"), "quiz-import.csv");
+    assert.ok(next.dialog?.includes("Import 3 questions?"), next.error);
   });
 });

@@ -70,6 +70,26 @@ describe("the browser while the account service is stopped", () => {
     });
   }
 
+  it("the team section shows only its error line, and the account dialog opens in its e-mail field", async () => {
+    const session = sessionOf(account, { expiresAt: Date.now() + 3_600_000 });
+    await web.withContext(
+      async (context) => {
+        const page = await openShellPage(context, web.baseUrl, "/settings");
+        const team = page.getByRole("region", { name: "Team access" });
+        await team.getByRole("alert").waitFor({ timeout: 20_000 });
+        assert.equal(await team.getByText("No team members found.").count(), 0);
+        assert.equal(await team.getByText("Loading team…").count(), 0);
+      },
+      { localStorage: { [ACCOUNT_SESSION_KEY]: JSON.stringify(session) } },
+    );
+    await web.withContext(async (context) => {
+      const page = await openShellPage(context, web.baseUrl, "/");
+      const dialog = await openAccountDialog(page);
+      const email = dialog.getByLabel("Email", { exact: true });
+      assert.equal(await email.evaluate((field) => field === document.activeElement), true);
+    });
+  });
+
   // What is tried, how, the text it shows, and the window's guest flag after it.
   for (const [what, attempt, expected, flagAfter] of [
     [

@@ -144,4 +144,36 @@ describe("the preferences of the settings page in two windows", () => {
       }
     });
   });
+
+  it("the ProPresenter address holds what is typed, down to an empty field", async () => {
+    await web.withContext(async (context) => {
+      const page = await openSettings(context);
+      await choice(page, "Integration", "On").click();
+      const host = field(page, "ProPresenter computer");
+      await host.click();
+      await host.press("ControlOrMeta+a");
+      await host.press("Backspace");
+      assert.equal(await host.inputValue(), "");
+      const testConnection = page.getByRole("button", { name: "Test connection" });
+      await testConnection.click();
+      await page
+        .getByRole("alert")
+        .filter({ hasText: "Enter the ProPresenter computer address." })
+        .waitFor();
+
+      await host.pressSequentially("localhost");
+      assert.equal(await host.inputValue(), "localhost");
+      await field(page, "API port").fill("99999");
+      await testConnection.click();
+      await page
+        .getByRole("alert")
+        .filter({ hasText: "Enter a valid ProPresenter API port." })
+        .waitFor();
+      const stored = await page.evaluate(
+        () => JSON.parse(localStorage.getItem("koravent.settings.v1")).settings,
+      );
+      assert.equal(stored.proPresenterHost, "localhost");
+      assert.equal(stored.proPresenterPort, 99999);
+    });
+  });
 });

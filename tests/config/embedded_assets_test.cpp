@@ -58,5 +58,30 @@ TEST(EmbeddedAssets, ClientRoutesReceiveTheRootDocumentUnderThePolicy) {
   }
 }
 
+struct RootFile {
+  const char* path;
+  const char* media_type;
+  std::string_view starts_with;
+};
+
+TEST(EmbeddedAssets, RootFilesAreServedWithTheirMediaTypes) {
+  AssetServer server(embedded_asset_table());
+  const RootFile files[] = {
+      {"/favicon.png", "image/png", "\x89PNG\r\n\x1a\n"},
+      {"/koravent-logo.png", "image/png", "\x89PNG\r\n\x1a\n"},
+      {"/koravent-logo.svg", "image/svg+xml", "<svg"},
+      {"/robots.txt", "text/plain", "User-agent: *\nDisallow: /\n"},
+  };
+  for (const auto& file : files) {
+    auto served = server.serve(file.path);
+    ASSERT_TRUE(served.has_value()) << file.path;
+    // The file itself, not the root document that unknown paths fall back to.
+    EXPECT_EQ(served->path, file.path);
+    EXPECT_EQ(served->media_type, file.media_type) << file.path;
+    EXPECT_TRUE(served->bytes.starts_with(file.starts_with)) << file.path;
+    EXPECT_FALSE(served->content_security_policy.has_value()) << file.path;
+  }
+}
+
 }  // namespace
 }  // namespace koravent::config

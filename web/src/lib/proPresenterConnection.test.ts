@@ -115,8 +115,8 @@ describe("the API port field", () => {
     ["", 50001],
     ["0", 50001],
     ["abc", 50001],
-    ["70000", 50001],
-    ["50001.5", 50001],
+    ["70000", 70000],
+    ["50001.5", 50001.5],
   ])("%s stores %d", (text, port) => {
     expect(portFromField(text)).toBe(port);
   });

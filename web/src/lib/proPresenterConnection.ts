@@ -103,11 +103,12 @@ export function macroPickerOptions(
   return [...options, ...macros.map((macro) => ({ value: macro.id, label: macro.name }))];
 }
 
-// The "API port" field's text as the stored port: the default (50001) unless it is a port
-// number, so the page never stores 0.
+// The "API port" field's text as the stored port: the typed number, so the connection test
+// checks the port the field shows; the default (50001) when the field is empty or holds no
+// number, and for 0, so the page never stores 0.
 export function portFromField(text: string): number {
   const port = Number(text);
-  return text.trim() !== "" && Number.isInteger(port) && port >= 1 && port <= 65535
-    ? port
-    : defaultSettings().proPresenterPort;
+  return text.trim() === "" || !Number.isFinite(port) || port === 0
+    ? defaultSettings().proPresenterPort
+    : port;
 }

@@ -152,6 +152,23 @@ describe("running a macro", () => {
     expect((reason as Error).message).toBe("ProPresenter returned HTTP 500.");
   });
 
+  it("refuses an emptied host or an out-of-range port before any native call", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    settingsStore.update({ proPresenterHost: "" });
+    const reason = await rejectionOf(runProPresenterMacro("m"));
+    expect((reason as Error).message).toBe("Enter the ProPresenter computer address.");
+    triggerProPresenterMacro("m");
+    await vi.waitFor(() =>
+      expect(warn).toHaveBeenCalledWith("ProPresenter macro trigger failed", reason),
+    );
+    settingsStore.update({ proPresenterHost: "127.0.0.1", proPresenterPort: 99999 });
+    expect(((await rejectionOf(runProPresenterMacro("m"))) as Error).message).toBe(
+      "Enter a valid ProPresenter API port.",
+    );
+    expect(invoke).not.toHaveBeenCalled();
+    warn.mockRestore();
+  });
+
   it("as a trigger, only writes a failure to the console", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     invoke.mockRejectedValue("Koravent could not reach ProPresenter.");

@@ -1,6 +1,7 @@
 // The install state of one place that offers an update: whether it runs, its download's
 // progress and the place's failure text. It ends with the place.
-import { useCallback, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
+import { holdAutomaticUpdate } from "../stores/updatePlaces";
 import { installUpdate, nextProgress, noProgress, type DownloadProgress } from "./updater";
 
 export interface UpdateInstall {
@@ -10,10 +11,16 @@ export interface UpdateInstall {
   install(version: string): Promise<void>;
 }
 
-export function useUpdateInstall(failureText: string): UpdateInstall {
+// A running install holds the automatic update dialog back, except the automatic dialog's own.
+export function useUpdateInstall(failureText: string, holdsAutomatic = true): UpdateInstall {
   const [installing, setInstalling] = useState(false);
   const [progress, setProgress] = useState(noProgress);
   const [error, setError] = useState<string | null>(null);
+
+  useEffect(
+    () => (installing && holdsAutomatic ? holdAutomaticUpdate() : undefined),
+    [installing, holdsAutomatic],
+  );
 
   const install = useCallback(
     async (version: string) => {

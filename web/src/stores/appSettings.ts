@@ -169,6 +169,21 @@ export function normaliseAppSettings(value: Record<string, unknown>): AppSetting
   };
 }
 
+// This window's own change: checked like a received copy, except the ProPresenter address,
+// which keeps what the operator typed. An emptied host field must stay empty (the blank-host
+// fallback is for copies loaded or received), and an out-of-range port must reach the
+// connection test rather than be swapped for the default; other windows still normalise both.
+export function committedAppSettings(merged: Record<string, unknown>): AppSettings {
+  const settings = normaliseAppSettings(merged);
+  const host = merged.proPresenterHost;
+  const port = merged.proPresenterPort;
+  return {
+    ...settings,
+    ...(typeof host === "string" && { proPresenterHost: host }),
+    ...(typeof port === "number" && Number.isFinite(port) && { proPresenterPort: port }),
+  };
+}
+
 // A stored or received copy made safe to hold, or null when it is no settings state at all.
 export function normaliseSettingsState(value: unknown): SettingsState | null {
   if (!isRecord(value) || typeof value.revision !== "number" || !Number.isFinite(value.revision))

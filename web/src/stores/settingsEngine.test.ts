@@ -138,6 +138,32 @@ describe("actions", () => {
     });
   });
 
+  it("keeps the ProPresenter address as typed, while other windows normalise it", () => {
+    const { engine, actions, published } = setup();
+    engine.ensureStarted();
+    const typed: [string, number][] = [
+      ["", 50001],
+      ["l", 50001],
+      ["localhost", 50001],
+      [" a b ", 99999],
+    ];
+    for (const [host, port] of typed) {
+      actions.update({ proPresenterHost: host, proPresenterPort: port });
+      expect(engine.getState().settings).toMatchObject({
+        proPresenterHost: host,
+        proPresenterPort: port,
+      });
+    }
+    actions.update({ proPresenterHost: "" });
+    const other = setup();
+    other.engine.ensureStarted();
+    other.channel.handler?.(published.at(-1));
+    expect(other.engine.getState().settings).toMatchObject({
+      proPresenterHost: "127.0.0.1",
+      proPresenterPort: 50001,
+    });
+  });
+
   const presets = ["WRAP UP", "5 MINUTES", "2 MINUTES", "PLEASE FINISH"];
   it.each<[string, (actions: ReturnType<typeof setup>["actions"]) => void, string[] | null]>([
     ["add trims the text", (a) => a.addMessagePreset("  THANK YOU "), [...presets, "THANK YOU"]],

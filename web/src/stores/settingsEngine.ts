@@ -1,10 +1,10 @@
 // The operator's preferences in one window, kept alike with every other window.
 import { readStoredState, type StateChannel } from "../lib/stateChannel";
 import {
+  committedAppSettings,
   defaultColours,
   defaultSettings,
   isNewerSettingsState,
-  normaliseAppSettings,
   normaliseSettingsState,
   type AppSettings,
   type SettingsState,
@@ -52,12 +52,13 @@ export function createSettingsEngine(deps: SettingsEngineDeps): SettingsEngine {
     notify();
   }
 
-  // Checked here too, so this window holds exactly what every other window will accept.
+  // Checked here too, so this window holds what every other window will accept; only the
+  // ProPresenter address stays as typed (see committedAppSettings).
   function commit(patch: Partial<AppSettings>) {
     state = {
       revision: state.revision + 1,
       updatedAt: deps.now(),
-      settings: normaliseAppSettings({ ...state.settings, ...patch }),
+      settings: committedAppSettings({ ...state.settings, ...patch }),
       ready: state.ready,
     };
     deps.channel.publish(state);

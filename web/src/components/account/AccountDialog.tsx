@@ -86,6 +86,7 @@ export function AccountDialog({ gate, tab, onClose }: AccountDialogProps) {
         <FormField
           label="Email"
           type="email"
+          autoFocus
           autoComplete="email"
           value={state.email}
           onValue={dialog.setEmail}
@@ -177,6 +178,8 @@ export function AccountDialog({ gate, tab, onClose }: AccountDialogProps) {
 
 interface FormFieldProps {
   label: string;
+  // The dialog opens with the keyboard in its first field.
+  autoFocus?: boolean;
   hint?: string;
   type: "email" | "password";
   autoComplete: string;
@@ -184,7 +187,7 @@ interface FormFieldProps {
   onValue: (value: string) => void;
 }
 
-function FormField({ label, hint, type, autoComplete, value, onValue }: FormFieldProps) {
+function FormField({ label, hint, autoFocus, type, autoComplete, value, onValue }: FormFieldProps) {
   const id = useId();
   const hintId = useId();
   return (
@@ -195,6 +198,7 @@ function FormField({ label, hint, type, autoComplete, value, onValue }: FormFiel
       <input
         id={id}
         type={type}
+        autoFocus={autoFocus}
         autoComplete={autoComplete}
         aria-describedby={hint === undefined ? undefined : hintId}
         value={value}

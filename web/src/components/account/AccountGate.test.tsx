@@ -82,6 +82,7 @@ describe("the account dialog", () => {
 
   it("shows each tab's texts, the consent with its links and the way out", () => {
     const dialog = openDialog();
+    expect(document.activeElement).toBe(within(dialog).getByLabelText("Email"));
     expect(within(dialog).getByRole("heading", { name: "Welcome" })).toBeTruthy();
     expect(within(dialog).getByText("Koravent")).toBeTruthy();
     const texts = [

@@ -72,3 +72,35 @@ it("shows its own sentence for any native refusal, and keeps the port field's de
   act(() => settingsStore.update({ proPresenterEnabled: false }));
   expect(screen.queryByRole("button", { name: "Test connection" })).toBeNull();
 });
+
+it("lets the address field be emptied and retyped, and tests the address the fields show", async () => {
+  render(<ProPresenterSection />);
+  const hostField = screen.getByRole("textbox", { name: "ProPresenter computer" });
+  fireEvent.change(hostField, { target: { value: "" } });
+  expect((hostField as HTMLInputElement).value).toBe("");
+  expect(getSettings().proPresenterHost).toBe("");
+  fireEvent.click(screen.getByRole("button", { name: "Test connection" }));
+  await screen.findByText("Enter the ProPresenter computer address.");
+
+  for (const typed of ["l", "lo", "localhost"])
+    fireEvent.change(hostField, { target: { value: typed } });
+  expect(getSettings().proPresenterHost).toBe("localhost");
+  expect((hostField as HTMLInputElement).value).toBe("localhost");
+
+  const portField = screen.getByRole("spinbutton", { name: "API port" }) as HTMLInputElement;
+  fireEvent.change(portField, { target: { value: "99999" } });
+  expect(portField.value).toBe("99999");
+  fireEvent.click(screen.getByRole("button", { name: "Test connection" }));
+  await screen.findByText("Enter a valid ProPresenter API port.");
+  expect(invoke).not.toHaveBeenCalled();
+
+  invoke.mockResolvedValue({ status: 200, body: [] });
+  fireEvent.change(portField, { target: { value: "1025" } });
+  fireEvent.click(screen.getByRole("button", { name: "Test connection" }));
+  await screen.findByText("Connected. No macros have been created in ProPresenter yet.");
+  expect(invoke).toHaveBeenCalledWith("propresenter_request", {
+    host: "localhost",
+    port: 1025,
+    path: "/v1/macros",
+  });
+});

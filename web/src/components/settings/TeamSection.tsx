@@ -44,9 +44,12 @@ export function TeamSection({ session }: { session: AccountSession | null }) {
           </SettingsIconButton>
         </div>
         {team.entries.length === 0 ? (
-          <p className="mt-3 text-sm text-muted-foreground">
-            {team.loading ? "Loading team…" : "No team members found."}
-          </p>
+          // A list that failed to load is unknown, not empty: the error line says so alone.
+          (team.loading || team.error === "") && (
+            <p className="mt-3 text-sm text-muted-foreground">
+              {team.loading ? "Loading team…" : "No team members found."}
+            </p>
+          )
         ) : (
           <ul className="mt-1 divide-y">
             {team.entries.map((entry) => (

@@ -1,9 +1,11 @@
 // Offers an update that the shell's automatic check found, unless the operator chose "Later"
-// on this page, the timer counts or a programme is live, or another dialog is open first.
+// on this page, the timer counts or a programme is live, another dialog is open first, or
+// another place is busy with an update (the sidebar's dialog open, an install running).
 import { useState } from "react";
 import { useAutomaticUpdateCheck } from "../../lib/useAutomaticUpdateCheck";
 import { useUpdateHold } from "../../lib/useUpdateHold";
 import { useUpdateInstall } from "../../lib/useUpdateInstall";
+import { useAutomaticUpdateHeld } from "../../stores/updatePlaces";
 import { availableTitle } from "../../lib/updateTexts";
 import { Modal } from "../ui/Modal";
 import { primaryButton, secondaryButton } from "./buttonStyles";
@@ -16,10 +18,11 @@ export function AutoUpdateDialog({ waiting }: { waiting: boolean }) {
   const update = useAutomaticUpdateCheck();
   const hold = useUpdateHold();
   const [later, setLater] = useState(false);
-  const { installing, progress, error, install } = useUpdateInstall(FAILURE_TEXT);
+  const otherPlaceBusy = useAutomaticUpdateHeld();
+  const { installing, progress, error, install } = useUpdateInstall(FAILURE_TEXT, false);
 
   if (update === null || later) return null;
-  if (!installing && (hold.automatic || waiting)) return null;
+  if (!installing && (hold.automatic || waiting || otherPlaceBusy)) return null;
 
   const hide = () => {
     if (!installing) setLater(true);

@@ -1,12 +1,13 @@
 // The manual update check at the foot of the sidebar: a button, then a dialog with the result
 // in every case, and the install when an update was found and nothing is live.
 import { RefreshCw } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { checkForUpdates, type UpdateCheckResult } from "../../lib/updater";
 import { useUpdateHold } from "../../lib/useUpdateHold";
 import { useUpdateInstall } from "../../lib/useUpdateInstall";
 import { availableTitle, BUSY_INSTALL_TEXT, sidebarCheckText } from "../../lib/updateTexts";
 import { cn } from "../../lib/utils";
+import { holdAutomaticUpdate } from "../../stores/updatePlaces";
 import { Modal } from "../ui/Modal";
 import { primaryButton, secondaryButton } from "./buttonStyles";
 import { UpdateProgress } from "./UpdateProgress";
@@ -25,6 +26,9 @@ export function SidebarUpdateCheck({ collapsed }: { collapsed: boolean }) {
     setChecking(false);
     setResult(found);
   };
+  const open = result !== null;
+  // The automatic dialog would cover this one and its failure line.
+  useEffect(() => (open ? holdAutomaticUpdate() : undefined), [open]);
   const label = checking ? "Checking…" : "Check for updates";
   const update = result?.kind === "available" ? result : null;
   const close = () => {

@@ -24,6 +24,11 @@ function hostFailing(failing: string | null = null) {
     return command === "updater:check" ? OFFER : null;
   });
 }
+const texts = {
+  automatic: "The update could not be installed. Check your internet connection and try again.",
+  sidebar: "Couldn't install the update. Check your internet connection and try again.",
+  settings: "Couldn't install the update. Check your connection and try again.",
+};
 const commands = (invoke: ReturnType<typeof vi.fn>) => invoke.mock.calls.map(([name]) => name);
 
 beforeEach(() => {
@@ -255,11 +260,6 @@ describe("a failed install", () => {
       fireEvent.click(await screen.findByRole("button", { name: "Install and restart" }));
     },
   };
-  const texts = {
-    automatic: "The update could not be installed. Check your internet connection and try again.",
-    sidebar: "Couldn't install the update. Check your internet connection and try again.",
-    settings: "Couldn't install the update. Check your connection and try again.",
-  };
 
   it.each([
     ["prepare_for_update_restart", ["prepare_for_update_restart", "cancel_update_restart"]],
@@ -284,5 +284,58 @@ describe("a failed install", () => {
       expect(commands(invoke).filter((name) => name !== "updater:check")).toEqual(expected);
       cleanup();
     }
+  });
+});
+
+describe("one update dialog at a time", () => {
+  async function passMs(ms: number) {
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(ms);
+    });
+  }
+  const automaticDialog = () => screen.queryByRole("dialog", { name: TITLE });
+
+  it("waits while the sidebar's dialog is open, then shows", async () => {
+    vi.useFakeTimers();
+    hostFailing("prepare_for_update_restart");
+    render(
+      <>
+        <SidebarUpdateCheck collapsed={false} />
+        <AutoUpdateDialog waiting={false} />
+      </>,
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Check for updates" }));
+    await passMs(3_500);
+    expect(screen.getAllByRole("dialog")).toHaveLength(1);
+    // The sidebar's failure line stays in view.
+    fireEvent.click(screen.getByRole("button", { name: "Install and restart" }));
+    await passMs(0);
+    expect(screen.getByText(texts.sidebar)).toBeTruthy();
+    expect(screen.getAllByRole("dialog")).toHaveLength(1);
+    fireEvent.click(screen.getByRole("button", { name: "Later" }));
+    expect(automaticDialog()).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Update now" })).toBeTruthy();
+  });
+
+  it("waits while the settings page installs, and shows when the install has failed", async () => {
+    let failDownload = () => {};
+    stubDesktopHostWithEvents((command) => {
+      if (command === "updater:check") return Promise.resolve(OFFER);
+      if (command === "updater:download_and_install")
+        return new Promise((_, reject) => (failDownload = () => reject("offline")));
+      return Promise.resolve(null);
+    });
+    render(<SoftwareUpdatesSection />);
+    fireEvent.click(screen.getByRole("button", { name: "Check for updates" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Install and restart" }));
+    await screen.findByText("Installing update…");
+    vi.useFakeTimers();
+    render(<AutoUpdateDialog waiting={false} />);
+    await passMs(3_500);
+    expect(automaticDialog()).toBeNull();
+    await act(async () => failDownload());
+    await passMs(0);
+    expect(screen.getByText(texts.settings)).toBeTruthy();
+    expect(automaticDialog()).toBeTruthy();
   });
 });

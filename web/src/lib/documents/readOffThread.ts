@@ -1,6 +1,7 @@
 // Workbook and Word readers off the page's thread: each read runs in a fresh module worker from
 // our own origin (the desktop's policy refuses blob: workers, not these). Where there are no
 // workers (the tests' Node), the readers run in place.
+import type { OfficeRead } from "./officeArchive";
 import { readSheetCells, type SheetCell } from "./readSheetCells";
 import { readWordText, type WordText } from "./readWordText";
 
@@ -22,10 +23,12 @@ function readInWorker(request: DocumentRequest): Promise<unknown> {
 
 const hasWorkers = () => typeof Worker !== "undefined";
 
-export const readSheetOffThread = async (bytes: ArrayBuffer): Promise<SheetCell[][]> =>
+export const readSheetOffThread = async (bytes: ArrayBuffer): Promise<OfficeRead<SheetCell[][]>> =>
   hasWorkers()
-    ? ((await readInWorker({ kind: "sheet", bytes })) as SheetCell[][])
+    ? ((await readInWorker({ kind: "sheet", bytes })) as OfficeRead<SheetCell[][]>)
     : readSheetCells(bytes);
 
-export const readWordOffThread = async (bytes: ArrayBuffer): Promise<WordText> =>
-  hasWorkers() ? ((await readInWorker({ kind: "word", bytes })) as WordText) : readWordText(bytes);
+export const readWordOffThread = async (bytes: ArrayBuffer): Promise<OfficeRead<WordText>> =>
+  hasWorkers()
+    ? ((await readInWorker({ kind: "word", bytes })) as OfficeRead<WordText>)
+    : readWordText(bytes);

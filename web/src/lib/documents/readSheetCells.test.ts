@@ -4,9 +4,11 @@ import { readSheetCells } from "./readSheetCells";
 
 describe("readSheetCells", () => {
   it("gives the first sheet's raw values: texts, numbers, booleans and Dates", async () => {
-    const rows = await readSheetCells(
+    const read = await readSheetCells(
       bytesOf("src/lib/quizImport/fixtures/quiz-import.xlsx").buffer,
     );
+    if (read.tooLarge) throw new Error("refused as too large");
+    const rows = read.value;
     expect(rows[1]).toEqual([
       "Is the earth round?",
       true,

@@ -1,19 +1,45 @@
 // The raw cells of a workbook's first sheet (.xlsx): texts, numbers, booleans and Dates, as the
 // file holds them. Each import turns them into its own values.
+import { unpackOfficeParts, type OfficeRead } from "./officeArchive";
+import { boundedSheetXml } from "./sheetXmlBounds";
+
 export type SheetCell = string | number | boolean | Date | null;
 
 // Only the XML parts matter to the reader; pictures and other media stay packed.
-const isXmlPart = (file: { name: string }) => /\.(xml|rels)$/.test(file.name);
+export const isXmlPart = (name: string): boolean => /\.(xml|rels)$/.test(name);
 
-export async function readSheetCells(bytes: ArrayBuffer): Promise<SheetCell[][]> {
-  const [{ readSheet }, { unzipSync, zipSync }] = await Promise.all([
+// Each checked XML part with its long pieces bounded, or null when one cannot be.
+function boundedParts(parts: Record<string, Uint8Array>): Record<string, Uint8Array> | null {
+  const decoder = new TextDecoder();
+  const encoder = new TextEncoder();
+  const bounded: Record<string, Uint8Array> = {};
+  for (const [name, part] of Object.entries(parts)) {
+    const xml = boundedSheetXml(decoder.decode(part));
+    if (xml === null) return null;
+    bounded[name] = encoder.encode(xml);
+  }
+  return bounded;
+}
+
+// A workbook whose XML unpacks beyond the bound, or holds a tag no spreadsheet writes, is
+// refused before the reader parses any of it.
+export async function readSheetCells(bytes: ArrayBuffer): Promise<OfficeRead<SheetCell[][]>> {
+  const unpacked = await unpackOfficeParts(new Uint8Array(bytes), isXmlPart);
+  if (unpacked.kind === "too-large") return { tooLarge: true };
+  const [{ readSheet }, { zipSync }] = await Promise.all([
     import("read-excel-file/universal"),
     import("fflate"),
   ]);
-  // read-excel-file unzips with fflate's async `unzip`, which hands any compressed part over
-  // 512 KiB to a blob: worker; the desktop's policy refuses those. A stored copy of the archive
-  // has nothing to inflate, so every part is read in place without a worker.
-  const parts = unzipSync(new Uint8Array(bytes), { filter: isXmlPart });
-  const stored = zipSync(parts, { level: 0 });
-  return (await readSheet(stored.buffer as ArrayBuffer)) as unknown as SheetCell[][];
+  // Not a ZIP archive: the reader refuses it in its own words.
+  let workbook = bytes;
+  if (unpacked.kind === "unpacked") {
+    const parts = boundedParts(unpacked.parts);
+    if (parts === null) return { tooLarge: true };
+    // read-excel-file unzips with fflate's async `unzip`, which hands any compressed part over
+    // 512 KiB to a blob: worker; the desktop's policy refuses those. A stored copy of the
+    // checked parts has nothing to inflate, so every part is read in place without a worker.
+    workbook = zipSync(parts, { level: 0 }).buffer as ArrayBuffer;
+  }
+  const rows = (await readSheet(workbook)) as unknown as SheetCell[][];
+  return { tooLarge: false, value: rows };
 }

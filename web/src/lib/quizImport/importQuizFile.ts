@@ -19,15 +19,17 @@ async function readQuizFile(file: QuizImportFile): Promise<QuizImportOutcome> {
   const extension = fileExtension(file.name);
   const isDocument = extension === "docx" || extension === "pdf";
   const limit = isDocument ? IMPORT_LIMITS.documentBytes : IMPORT_LIMITS.otherBytes;
-  if (file.size > limit) {
-    return {
-      ok: false,
-      error: `The file is larger than the ${limit / 1_048_576} MB safety limit.`,
-    };
-  }
+  // An Office file that unpacks beyond the bound is as much too large as a big file.
+  const tooLarge: QuizImportOutcome = {
+    ok: false,
+    error: `The file is larger than the ${limit / 1_048_576} MB safety limit.`,
+  };
+  if (file.size > limit) return tooLarge;
   switch (extension) {
-    case "docx":
-      return parseQuizText((await readWordOffThread(await file.arrayBuffer())).text, file.name);
+    case "docx": {
+      const word = await readWordOffThread(await file.arrayBuffer());
+      return word.tooLarge ? tooLarge : parseQuizText(word.value.text, file.name);
+    }
     case "pdf": {
       const text = await readPdfText(await file.arrayBuffer());
       if (normaliseDocumentText(text).trim() === "") return { ok: false, error: NO_PDF_TEXT };
@@ -37,8 +39,10 @@ async function readQuizFile(file: QuizImportFile): Promise<QuizImportOutcome> {
       const csv = readCsvRows(await file.text());
       return csv.ok ? parseQuizTable(csv.rows, file.name) : csv;
     }
-    case "xlsx":
-      return parseQuizTable(await readSheetOffThread(await file.arrayBuffer()), file.name);
+    case "xlsx": {
+      const sheet = await readSheetOffThread(await file.arrayBuffer());
+      return sheet.tooLarge ? tooLarge : parseQuizTable(sheet.value, file.name);
+    }
     default:
       return { ok: false, error: WRONG_KIND };
   }

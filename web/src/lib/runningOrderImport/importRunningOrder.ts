@@ -42,17 +42,21 @@ async function readItems(
 ): Promise<ImportedItem[]> {
   switch (kind) {
     case "docx": {
-      const { text, messages } = await readWordOffThread(bytes);
-      warnings.push(...messages);
-      return parseRunningOrderLines(text, warnings);
+      const word = await readWordOffThread(bytes);
+      if (word.tooLarge) throw new Error(IMPORT_MESSAGES.tooLarge);
+      warnings.push(...word.value.messages);
+      return parseRunningOrderLines(word.value.text, warnings);
     }
     case "pdf": {
       const text = await readPdfText(bytes);
       if (text.trim() === "") throw new Error(IMPORT_MESSAGES.noPdfText);
       return parseRunningOrderLines(text, warnings);
     }
-    case "xlsx":
-      return readRunningOrderSheet(await readSheetOffThread(bytes), warnings);
+    case "xlsx": {
+      const sheet = await readSheetOffThread(bytes);
+      if (sheet.tooLarge) throw new Error(IMPORT_MESSAGES.tooLarge);
+      return readRunningOrderSheet(sheet.value, warnings);
+    }
     default:
       return kind satisfies never;
   }
