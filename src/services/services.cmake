@@ -46,7 +46,9 @@ if(KORAVENT_TESTS)
   target_link_libraries(koravent_accounts_tests PRIVATE koravent_accounts_core GTest::gtest
                                                         GTest::gtest_main)
   koravent_test_code(koravent_accounts_tests)
-  koravent_reuse_precompiled(koravent_accounts_tests koravent_tests)
+  # A set of its own, not the desktop tests': GTK's -pthread defines _REENTRANT there, which
+  # would void that set here.
+  koravent_precompile(koravent_accounts_tests standard json network tests)
   set(ACCOUNTS_CLUSTER_FILE ${CMAKE_BINARY_DIR}/accounts-test-cluster.path)
   add_test(NAME accounts_cluster_start
            COMMAND ${CMAKE_SOURCE_DIR}/tests/services/test-cluster start ${ACCOUNTS_CLUSTER_FILE}

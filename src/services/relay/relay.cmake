@@ -21,7 +21,7 @@ if(KORAVENT_TESTS)
   target_link_libraries(koravent_relay_tests PRIVATE koravent_relay_core koravent_accounts_core
                                                      GTest::gtest GTest::gtest_main)
   koravent_test_code(koravent_relay_tests)
-  koravent_reuse_precompiled(koravent_relay_tests koravent_tests)
+  koravent_reuse_precompiled(koravent_relay_tests koravent_accounts_tests)
   gtest_discover_tests(koravent_relay_tests DISCOVERY_TIMEOUT 60
     PROPERTIES FIXTURES_REQUIRED accounts_cluster
                ENVIRONMENT "KORAVENT_TEST_CLUSTER_FILE=${ACCOUNTS_CLUSTER_FILE}")
