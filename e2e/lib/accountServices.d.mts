@@ -6,6 +6,8 @@ export interface Services {
   relay: string | null;
   // The cluster's unix-socket folder.
   database: string;
+  // The folder of .eml files the account service writes its mail to, or null (SMTP).
+  mail: string | null;
 }
 
 export interface OwnServices extends Services {

@@ -30,7 +30,12 @@ function readyLine(text, where) {
   }
   if (typeof value?.accounts !== "string" || typeof value?.database !== "string")
     throw new Error(`${where} names no account service or database: ${text}`);
-  return { accounts: value.accounts, relay: value.relay ?? null, database: value.database };
+  return {
+    accounts: value.accounts,
+    relay: value.relay ?? null,
+    database: value.database,
+    mail: value.mail ?? null,
+  };
 }
 
 // The stack scripts/run-tests started. Tests that need it fail without it, never skip.
@@ -279,11 +284,12 @@ export async function countRotatedRefreshTokens(services, email) {
   return Number(rows[0]?.[0] ?? 0);
 }
 
-// The last recovery the service recorded for the e-mail: its payload ({redirect_to}), or null.
+// The last recovery the service recorded for the e-mail: its payload without the link's token
+// (which the row drops once mailed) ({redirect_to}), or null.
 export async function recoveryOutbox(services, email) {
   const rows = await runSql(
     services,
-    `select payload::text from auth.mail_outbox where kind = 'recovery' and
+    `select (payload - 'token')::text from auth.mail_outbox where kind = 'recovery' and
      recipient = lower(:'email') order by id desc limit 1`,
     { email },
   );
@@ -323,8 +329,8 @@ async function serviceCall(services, path, body, accessToken) {
 
 // A fresh account signed up through the service's API and signed in, with its personal
 // workspace made unless `ensureWorkspace` is false: {email, password, accessToken,
-// refreshToken, userId, organisationId, role}. Where the service wants the e-mail confirmed
-// first, it is confirmed in the database.
+// refreshToken, userId, organisationId, role}. The address is confirmed in the database, a
+// set-up shortcut for the mailed link (invitations need a confirmed address).
 export async function signUpAccount(
   services,
   {
@@ -346,8 +352,8 @@ export async function signUpAccount(
       consented_at: new Date().toISOString(),
     },
   });
+  await confirmEmail(services, email);
   if (!answer.access_token) {
-    await confirmEmail(services, email);
     answer = await serviceCall(services, "/auth/v1/token?grant_type=password", {
       email,
       password,

@@ -13,7 +13,6 @@ import {
 } from "../../../e2e/lib/accountServices.mjs";
 import {
   clientFor,
-  RESET_PAGE,
   TEST_PASSWORD as PASSWORD,
   watchAccountEvents,
 } from "../test/accountClient";
@@ -141,10 +140,13 @@ describe("sign-up", () => {
 });
 
 describe("password recovery", () => {
-  it("records the reset with the maker's reset page", async () => {
+  it("records the reset with the service's own reset page when the maker's is not allowed", async () => {
     const account = await signUpAccount(services);
     await clientFor(services).client.recoverPassword(account.email);
-    expect(await recoveryOutbox(services, account.email)).toEqual({ redirect_to: RESET_PAGE });
+    // The test client's maker page is not on the shared stack's allow-list: never an open redirect.
+    expect(await recoveryOutbox(services, account.email)).toEqual({
+      redirect_to: `${services.accounts}/account/reset-password`,
+    });
   });
 });
 
