@@ -46,7 +46,10 @@ export function runSql(
   values?: Record<string, string>,
 ): Promise<string[][]>;
 export function uniqueEmail(label?: string): string;
-export function revokeSessions(services: Services, email: string): Promise<void>;
+export function revokeSessions(
+  services: Services,
+  email: string,
+): Promise<void>;
 export function confirmEmail(services: Services, email: string): Promise<void>;
 export function createWorkspace(
   services: Services,
@@ -64,8 +67,14 @@ export function removeMembership(
   services: Services,
   membership: { organisationId: string; email: string },
 ): Promise<void>;
-export function memberships(services: Services, email: string): Promise<Membership[]>;
-export function countRotatedRefreshTokens(services: Services, email: string): Promise<number>;
+export function memberships(
+  services: Services,
+  email: string,
+): Promise<Membership[]>;
+export function countRotatedRefreshTokens(
+  services: Services,
+  email: string,
+): Promise<number>;
 export function recoveryOutbox(
   services: Services,
   email: string,
