@@ -104,6 +104,18 @@ TEST(MailTransports, AnSmtpUrlMustNameAServerWithoutCredentials) {
   EXPECT_TRUE(make_mail_transport(settings).ok());
 }
 
+TEST(MailTransports, PlainSmtpBeyondLoopbackMustUseStartTls) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"smtp://127.0.0.1:2525", false},  {"smtp://localhost:25", false},
+      {"smtp://[::1]:25", false},        {"smtp://mail.example:587", true},
+      {"smtp://10.0.0.2:25", true},      {"smtps://127.0.0.1:465", true},
+      {"smtps://mail.example:465", true}};
+  for (const auto& [url, tls] : cases) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(smtp_requires_tls(url), tls);
+  }
+}
+
 class StartupTest : public ::testing::Test {
  protected:
   AccountsStartup startup() {

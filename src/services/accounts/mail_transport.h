@@ -25,6 +25,10 @@ class MailTransport {
                                   const std::string& message, const std::string& name) = 0;
 };
 
+// Whether curl must insist on TLS for this SMTP address: smtps:// always, smtp:// unless the
+// host is loopback (STARTTLS, required, never opportunistic).
+bool smtp_requires_tls(const std::string& url);
+
 // The transport the settings name; a folder is made (mode 0700) when missing. Refused with a
 // sentence when the settings name none or both, or an smtp:// server beyond loopback could
 // not be told to use STARTTLS.

@@ -85,6 +85,12 @@ class SmtpTransport final : public MailTransport {
 
 }  // namespace
 
+bool smtp_requires_tls(const std::string& address) {
+  auto url = boost::urls::parse_absolute_uri(address);
+  if (!url) return true;
+  return url->scheme() != "smtp" || !is_loopback_host(std::string(url->encoded_host()));
+}
+
 std::unique_ptr<MailTransport> make_smtp_transport(const SmtpSettings& settings,
                                                    std::string& refusal) {
   auto url = boost::urls::parse_absolute_uri(settings.url);
@@ -104,11 +110,7 @@ std::unique_ptr<MailTransport> make_smtp_transport(const SmtpSettings& settings,
     refusal = "libcurl could not start.";
     return nullptr;
   }
-  // Plain smtp:// beyond this machine must upgrade with STARTTLS or fail; smtps:// is TLS
-  // from the first byte.
-  const bool require_tls =
-      url->scheme() == "smtps" || !is_loopback_host(std::string(url->encoded_host()));
-  return std::make_unique<SmtpTransport>(settings, require_tls);
+  return std::make_unique<SmtpTransport>(settings, smtp_requires_tls(settings.url));
 }
 
 }  // namespace koravent::accounts
