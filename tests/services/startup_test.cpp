@@ -90,6 +90,10 @@ TEST(AccountsOptions, MailNeedsExactlyOneTransportAndTheSmtpPasswordNeverComesFr
             (std::vector<std::string>{"https://a.example/reset", "https://b.example/reset"}));
   EXPECT_FALSE(with({"--mail-dir", "/tmp/m", "--redirect-url", "https://a.example/#x"}).ok());
   EXPECT_FALSE(with({"--mail-dir", "/tmp/m", "--redirect-url", "javascript:alert(1)"}).ok());
+  EXPECT_FALSE(with({"--mail-dir", "/tmp/m", "--address", "0.0.0.0"}).ok());
+  EXPECT_TRUE(with({"--mail-dir", "/tmp/m", "--address", "0.0.0.0", "--public-url",
+                    "https://accounts.example"})
+                  .ok());
 }
 
 TEST(MailTransports, AnSmtpUrlMustNameAServerWithoutCredentials) {

@@ -1,5 +1,6 @@
 #include "services/accounts/mail_options.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/url/parse.hpp>
 #include <sstream>
 
@@ -67,6 +68,15 @@ Result<bool> read_mail_options(const services::ServiceOptions& options,
   if (const auto url = options.text("public-url")) {
     if (!is_web_address(*url)) return fail("--public-url takes an http or https address");
     settings.public_url = without_trailing_slash(*url);
+  } else {
+    // Without it links name the listening address, which only works on this machine.
+    boost::system::error_code error;
+    const auto address = boost::asio::ip::make_address(startup.address, error);
+    if (error || !address.is_loopback()) {
+      return fail(
+          "--public-url is required when the service listens beyond loopback: mailed "
+          "links start there.");
+    }
   }
   MailSettings mail;
   if (const auto from = options.text("mail-from")) {
