@@ -213,6 +213,20 @@ TEST_F(MailedLinksTest, RecoveryEndsInANewPasswordAndEveryOldSessionEnds) {
             400u);
 }
 
+TEST_F(MailedLinksTest, TheMailboxOwnerTakesOverAnAccountAStrangerOpenedWithTheAddress) {
+  auto stranger = sign_up("ruth@example.org", "stranger password", false);
+  ASSERT_EQ(recover("ruth@example.org", "").status, 200u);
+  auto pressed = press_button(mailed_token("ruth@example.org", "recovery"));
+  ASSERT_EQ(pressed.status, 303u);
+  ASSERT_EQ(set_password(fragment_token(pressed.headers["Location"]), "owner password").status,
+            200u);
+  // The link proved the mailbox: the address is confirmed, the stranger is out.
+  EXPECT_NE(confirmed_at("ruth@example.org"), "");
+  EXPECT_EQ(call(verb::get, "/auth/v1/user", "", text_of(stranger, "access_token")).status, 403u);
+  EXPECT_EQ(sign_in("ruth@example.org", "stranger password").status, 400u);
+  EXPECT_EQ(sign_in("ruth@example.org", "owner password").status, 200u);
+}
+
 TEST_F(MailedLinksTest, RecoveryLinksLastAnHourAndLeadToTheOwnPageWhenTheAddressIsNotAllowed) {
   sign_up("ruth@example.org");
   ASSERT_EQ(recover("ruth@example.org", "https%3A%2F%2Fevil.example%2Freset").status, 200u);
