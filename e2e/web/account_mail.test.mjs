@@ -335,12 +335,18 @@ describe("mail through a real SMTP server", () => {
 
     await smtp.start();
     await smtp.waitForMail(email, "Confirm your email address for Koravent");
-    const rows = await runSql(
-      services,
-      `select status, payload ? 'token' from auth.mail_outbox where recipient = lower(:'email')`,
-      { email },
-    );
-    assert.deepEqual(rows, [["sent", "f"]]);
+    // The row is marked once the server has taken the mail: wait for that commit.
+    const row = () =>
+      runSql(
+        services,
+        `select status, payload ? 'token' from auth.mail_outbox where recipient = lower(:'email')`,
+        { email },
+      );
+    await waitFor(async () => (await row())[0]?.[0] === "sent", {
+      ...MAIL_WAIT,
+      what: "the row marked sent",
+    });
+    assert.deepEqual(await row(), [["sent", "f"]]);
     assert.equal(smtp.mailsTo(email).length, 1);
   });
 });
