@@ -65,6 +65,7 @@ void MailSender::stop() {
     stopping_ = true;
   }
   wake_.notify_all();
+  if (transport_) transport_->cancel();
   if (thread_.joinable()) thread_.join();
 }
 

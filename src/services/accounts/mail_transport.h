@@ -23,6 +23,9 @@ class MailTransport {
   // `message` is the whole RFC 5322 text; `name` a unique file-name-safe label for it.
   virtual DeliveryOutcome deliver(const std::string& envelope_from, const std::string& to,
                                   const std::string& message, const std::string& name) = 0;
+  // Ends a delivery under way (as a failure worth trying again) and refuses later ones: the
+  // service is stopping. Callable from any thread.
+  virtual void cancel() {}
 };
 
 // Whether curl must insist on TLS for this SMTP address: smtps:// always, smtp:// unless the

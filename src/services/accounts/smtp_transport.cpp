@@ -1,5 +1,6 @@
 #include <curl/curl.h>
 
+#include <atomic>
 #include <boost/asio/ip/address.hpp>
 #include <boost/url/parse.hpp>
 #include <cstring>
@@ -34,6 +35,10 @@ std::size_t read_message(char* buffer, std::size_t size, std::size_t count, void
   return chunk;
 }
 
+int keep_going(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
 // One easy handle per mail; curl does the SMTP dialogue, TLS and dot-stuffing.
 class SmtpTransport final : public MailTransport {
  public:
@@ -42,6 +47,7 @@ class SmtpTransport final : public MailTransport {
 
   DeliveryOutcome deliver(const std::string& envelope_from, const std::string& to,
                           const std::string& message, const std::string&) override {
+    if (cancelled_) return {Delivery::retry, "the service is stopping"};
     CURL* curl = curl_easy_init();
     if (curl == nullptr) return {Delivery::retry, "curl could not start"};
     Upload upload{&message};
@@ -53,6 +59,9 @@ class SmtpTransport final : public MailTransport {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, keep_going);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled_);
     curl_easy_setopt(curl, CURLOPT_USE_SSL, require_tls_ ? CURLUSESSL_ALL : CURLUSESSL_NONE);
     if (!settings_.user.empty()) {
       curl_easy_setopt(curl, CURLOPT_USERNAME, settings_.user.c_str());
@@ -78,9 +87,12 @@ class SmtpTransport final : public MailTransport {
     return {Delivery::retry, reason};
   }
 
+  void cancel() override { cancelled_ = true; }
+
  private:
   SmtpSettings settings_;
   bool require_tls_;
+  std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace
