@@ -6,6 +6,8 @@ export interface Services {
   relay: string | null;
   // The cluster's unix-socket folder.
   database: string;
+  // The folder of .eml files the account service writes its mail to, or null (SMTP).
+  mail: string | null;
 }
 
 export interface OwnServices extends Services {
@@ -44,7 +46,10 @@ export function runSql(
   values?: Record<string, string>,
 ): Promise<string[][]>;
 export function uniqueEmail(label?: string): string;
-export function revokeSessions(services: Services, email: string): Promise<void>;
+export function revokeSessions(
+  services: Services,
+  email: string,
+): Promise<void>;
 export function confirmEmail(services: Services, email: string): Promise<void>;
 export function createWorkspace(
   services: Services,

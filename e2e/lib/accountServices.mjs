@@ -10,11 +10,16 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 // From a text, not a URL object: under Vitest's page environment URL is the page's own class.
-const repositoryRoot = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const repositoryRoot = join(
+  dirname(fileURLToPath(import.meta.url)),
+  "..",
+  "..",
+);
 const pgBin = "/usr/lib/postgresql/15/bin";
 const isRoot = typeof process.getuid === "function" && process.getuid() === 0;
 
-export const DEFAULT_ACCOUNTS_PUBLIC_KEY = "koravent_publishable_Qm7tXw2RzPa5LcHd8JyNvK_3fGsT6bE";
+export const DEFAULT_ACCOUNTS_PUBLIC_KEY =
+  "koravent_publishable_Qm7tXw2RzPa5LcHd8JyNvK_3fGsT6bE";
 export const TERMS_VERSION = "pilot-2026-09-22";
 
 // The key the build sends as apikey: the build setting when the suite names one.
@@ -28,9 +33,17 @@ function readyLine(text, where) {
   } catch {
     throw new Error(`${where} is not the services' ready line: ${text}`);
   }
-  if (typeof value?.accounts !== "string" || typeof value?.database !== "string")
+  if (
+    typeof value?.accounts !== "string" ||
+    typeof value?.database !== "string"
+  )
     throw new Error(`${where} names no account service or database: ${text}`);
-  return { accounts: value.accounts, relay: value.relay ?? null, database: value.database };
+  return {
+    accounts: value.accounts,
+    relay: value.relay ?? null,
+    database: value.database,
+    mail: value.mail ?? null,
+  };
 }
 
 // The stack scripts/run-tests started. Tests that need it fail without it, never skip.
@@ -47,8 +60,11 @@ export function sharedServices() {
 // The build whose services an own stack runs: KORAVENT_BUILD_DIR, else the repository's build.
 // Its own source folder's scripts/services starts them, since that script reconfigures it.
 async function servicesScript(buildDir) {
-  const cache = await readFile(join(buildDir, "CMakeCache.txt"), "utf8").catch(() => "");
-  const source = /^CMAKE_HOME_DIRECTORY:INTERNAL=(.*)$/m.exec(cache)?.[1] ?? repositoryRoot;
+  const cache = await readFile(join(buildDir, "CMakeCache.txt"), "utf8").catch(
+    () => "",
+  );
+  const source =
+    /^CMAKE_HOME_DIRECTORY:INTERNAL=(.*)$/m.exec(cache)?.[1] ?? repositoryRoot;
   return join(source, "scripts", "services");
 }
 
@@ -57,7 +73,10 @@ function firstLine(child, timeoutMs, what) {
   return new Promise((resolve, reject) => {
     let out = "";
     let err = "";
-    const timer = setTimeout(() => finish(new Error(`${what} printed no ready line`)), timeoutMs);
+    const timer = setTimeout(
+      () => finish(new Error(`${what} printed no ready line`)),
+      timeoutMs,
+    );
     function finish(failure, line) {
       clearTimeout(timer);
       child.stdout.removeAllListeners("data");
@@ -73,12 +92,15 @@ function firstLine(child, timeoutMs, what) {
     child.stderr.on("data", (chunk) => {
       err += chunk;
     });
-    child.on("exit", (code) => finish(new Error(`${what} ended (exit ${code})`)));
+    child.on("exit", (code) =>
+      finish(new Error(`${what} ended (exit ${code})`)),
+    );
   });
 }
 
 function exited(child, timeoutMs) {
-  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  if (child.exitCode !== null || child.signalCode !== null)
+    return Promise.resolve();
   return new Promise((resolve) => {
     const timer = setTimeout(resolve, timeoutMs);
     child.once("exit", () => {
@@ -91,7 +113,8 @@ function exited(child, timeoutMs) {
 // An own throw-away stack on free ports; `accountsFlags` go to the account service (e.g.
 // ["--refresh-reuse-grace-seconds", "0", "--confirm-email"]). Call stop() when done.
 export async function startServices({ accountsFlags = [], buildDir } = {}) {
-  const build = buildDir ?? process.env.KORAVENT_BUILD_DIR ?? join(repositoryRoot, "build");
+  const build =
+    buildDir ?? process.env.KORAVENT_BUILD_DIR ?? join(repositoryRoot, "build");
   const state = await mkdtemp(join(tmpdir(), "koravent-test-services-"));
   const script = await servicesScript(build);
   const child = spawn(
@@ -130,7 +153,8 @@ export async function startServices({ accountsFlags = [], buildDir } = {}) {
   return {
     ...services,
     // PostgreSQL stopped under the running account service, and started again.
-    stopDatabase: () => pgCtl("-D", data, "-m", "fast", "-w", "-t", "60", "stop"),
+    stopDatabase: () =>
+      pgCtl("-D", data, "-m", "fast", "-w", "-t", "60", "stop"),
     startDatabase: () =>
       pgCtl(
         "-D",
@@ -178,8 +202,18 @@ function run(program, args, input) {
 // as :'name' (a quoted literal), never spliced into it. The rows, as arrays of texts.
 export async function runSql(services, sql, values = {}) {
   const args = ["-X", "-q", "-A", "-t", "-F", "\t", "-v", "ON_ERROR_STOP=1"];
-  for (const [name, value] of Object.entries(values)) args.push("-v", `${name}=${value}`);
-  args.push("-h", services.database, "-U", "postgres", "-d", "koravent", "-f", "-");
+  for (const [name, value] of Object.entries(values))
+    args.push("-v", `${name}=${value}`);
+  args.push(
+    "-h",
+    services.database,
+    "-U",
+    "postgres",
+    "-d",
+    "koravent",
+    "-f",
+    "-",
+  );
   const out = await run(`${pgBin}/psql`, args, sql);
   return out
     .split("\n")
@@ -189,7 +223,8 @@ export async function runSql(services, sql, values = {}) {
 
 const userOf = "(select id from auth.users where email = lower(:'email'))";
 
-export const uniqueEmail = (label = "account") => `${label}-${randomUUID()}@example.com`;
+export const uniqueEmail = (label = "account") =>
+  `${label}-${randomUUID()}@example.com`;
 
 // Ends every session of the account: its tokens are then refused.
 export async function revokeSessions(services, email) {
@@ -279,11 +314,12 @@ export async function countRotatedRefreshTokens(services, email) {
   return Number(rows[0]?.[0] ?? 0);
 }
 
-// The last recovery the service recorded for the e-mail: its payload ({redirect_to}), or null.
+// The last recovery the service recorded for the e-mail: its payload without the link's token
+// (which the row drops once mailed) ({redirect_to}), or null.
 export async function recoveryOutbox(services, email) {
   const rows = await runSql(
     services,
-    `select payload::text from auth.mail_outbox where kind = 'recovery' and
+    `select (payload - 'token')::text from auth.mail_outbox where kind = 'recovery' and
      recipient = lower(:'email') order by id desc limit 1`,
     { email },
   );
@@ -296,7 +332,11 @@ export async function inviteThroughService(services, manager, { email, role }) {
   const answer = await serviceCall(
     services,
     "/rest/v1/rpc/create_organisation_invitation",
-    { target_organisation: manager.organisationId, invitee_email: email, invitee_role: role },
+    {
+      target_organisation: manager.organisationId,
+      invitee_email: email,
+      invitee_role: role,
+    },
     manager.accessToken,
   );
   const rows = await runSql(
@@ -310,7 +350,10 @@ export async function inviteThroughService(services, manager, { email, role }) {
 async function serviceCall(services, path, body, accessToken) {
   const answer = await authCall(services, "POST", path, body, accessToken);
   const value = await answer.json().catch(() => ({}));
-  if (!answer.ok) throw new Error(`${path} answered ${answer.status}: ${JSON.stringify(value)}`);
+  if (!answer.ok)
+    throw new Error(
+      `${path} answered ${answer.status}: ${JSON.stringify(value)}`,
+    );
   return value;
 }
 
@@ -338,8 +381,8 @@ function authCall(services, method, path, body, accessToken) {
 
 // A fresh account signed up through the service's API and signed in, with its personal
 // workspace made unless `ensureWorkspace` is false: {email, password, accessToken,
-// refreshToken, userId, organisationId, role}. Where the service wants the e-mail confirmed
-// first, it is confirmed in the database.
+// refreshToken, userId, organisationId, role}. The address is confirmed in the database, a
+// set-up shortcut for the mailed link (invitations need a confirmed address).
 export async function signUpAccount(
   services,
   {
@@ -361,8 +404,8 @@ export async function signUpAccount(
       consented_at: new Date().toISOString(),
     },
   });
+  await confirmEmail(services, email);
   if (!answer.access_token) {
-    await confirmEmail(services, email);
     answer = await serviceCall(services, "/auth/v1/token?grant_type=password", {
       email,
       password,

@@ -29,7 +29,7 @@ file(GLOB ACCOUNTS_SOURCES CONFIGURE_DEPENDS ${ACCOUNTS_DIR}/*.cpp)
 list(REMOVE_ITEM ACCOUNTS_SOURCES ${ACCOUNTS_DIR}/main.cpp)
 add_library(koravent_accounts_core STATIC ${ACCOUNTS_SOURCES} ${ACCOUNTS_MIGRATIONS_CPP})
 target_compile_options(koravent_accounts_core PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
-target_link_libraries(koravent_accounts_core PUBLIC koravent_service_common PkgConfig::LIBPQ)
+target_link_libraries(koravent_accounts_core PUBLIC koravent_service_common PkgConfig::LIBPQ CURL::libcurl)
 koravent_reuse_precompiled(koravent_accounts_core koravent_room)
 
 add_executable(koravent-accounts ${ACCOUNTS_DIR}/main.cpp)

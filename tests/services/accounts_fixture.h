@@ -88,14 +88,21 @@ class AccountsServiceTest : public ::testing::Test {
     return send(server_->port(), method, target, body, headers);
   }
 
-  // Signs up (consent given) and gives the token answer.
+  // Signs up (consent given) and gives the token answer. The address is then confirmed in the
+  // database, a set-up shortcut for the mailed link, unless the test wants it unproved.
   boost::json::object sign_up(const std::string& email,
-                              const std::string& password = "correct horse") {
+                              const std::string& password = "correct horse",
+                              bool confirmed = true) {
     auto answer = call(
         boost::beast::http::verb::post, "/auth/v1/signup",
         R"({"email":")" + email + R"(","password":")" + password +
             R"(","data":{"organisation_name":"Grace Church","terms_version":"pilot-2026-09-22","privacy_version":"pilot-2026-09-22","consented_at":"2030-03-17T17:46:40Z"}})");
     EXPECT_EQ(answer.status, 200u) << answer.body;
+    if (confirmed) {
+      owner_value(database_,
+                  "update auth.users set email_confirmed_at = created_at where email = $1",
+                  {email});
+    }
     return answer.status == 200 ? answer.json().as_object() : boost::json::object();
   }
 

@@ -170,6 +170,9 @@ TEST_F(AuthTest, TheUserCallRefusesEveryTokenThatIsNotLiveAndOurs) {
 }
 
 TEST_F(AuthTest, RecoveryWritesTheOutboxOnlyForAKnownAccountAndOncePerMinute) {
+  auto settings = test_settings(clock_);
+  settings.redirect_urls = {"https://example.org/reset"};
+  start(settings);
   sign_up("ruth@example.org");
   const std::string target = "/auth/v1/recover?redirect_to=https%3A%2F%2Fexample.org%2Freset";
   auto known = call(verb::post, target, R"({"email":"ruth@example.org"})");

@@ -153,7 +153,8 @@ TEST_F(SqlRightsTest, EachRoleReadsAndChangesOnlyWhatItMay) {
 
 TEST_F(SqlRightsTest, AuthTablesAndOutboxAreHiddenFromRequests) {
   for (const char* table : {"auth.users", "auth.sessions", "auth.refresh_tokens",
-                            "auth.mail_outbox", "app.organisation_invitations"}) {
+                            "auth.mail_outbox", "auth.email_links",
+                            "app.organisation_invitations"}) {
     SCOPED_TRACE(table);
     auto read = as_user(users_["owner"], std::string("select count(*) from ") + table, {});
     ASSERT_FALSE(read.ok());

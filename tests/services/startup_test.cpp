@@ -18,7 +18,8 @@ EnvLookup environment_of(std::map<std::string, std::string> values) {
 }
 
 TEST(AccountsOptions, TheSecretComesOnlyFromTheEnvironmentOrAFileAndIsLongEnough) {
-  const std::vector<std::string> flags{"--public-key", kPublicKey, "--port", "0"};
+  const std::vector<std::string> flags{"--public-key", kPublicKey,          "--port", "0",
+                                       "--mail-dir",   "/tmp/koravent-mail"};
   EXPECT_FALSE(read_accounts_command(flags, environment_of({})).ok());
   EXPECT_FALSE(read_accounts_command(
                    flags, environment_of({{"KORAVENT_ACCOUNTS_JWT_SECRET", std::string(31, 's')}}))
@@ -41,7 +42,7 @@ TEST(AccountsOptions, TheSecretComesOnlyFromTheEnvironmentOrAFileAndIsLongEnough
 TEST(AccountsOptions, FlagsAndTheirEnvironmentNames) {
   auto command = read_accounts_command(
       {"--public-key", kPublicKey, "--sign-in-failure-limit=1000", "--confirm-email",
-       "--password-cost", "lowest"},
+       "--password-cost", "lowest", "--mail-dir", "/tmp/koravent-mail"},
       environment_of({{"KORAVENT_ACCOUNTS_JWT_SECRET", std::string(32, 's')},
                       {"KORAVENT_ACCOUNTS_PORT", "47400"},
                       {"KORAVENT_ACCOUNTS_REFRESH_REUSE_GRACE_SECONDS", "3"}}));
@@ -54,6 +55,69 @@ TEST(AccountsOptions, FlagsAndTheirEnvironmentNames) {
   EXPECT_EQ(startup.settings.refresh_reuse_grace, std::chrono::seconds(3));
   EXPECT_FALSE(read_accounts_command({"--port", "70000"}, environment_of({})).ok());
   EXPECT_FALSE(read_accounts_command({"--password-cost", "none"}, environment_of({})).ok());
+}
+
+TEST(AccountsOptions, MailNeedsExactlyOneTransportAndTheSmtpPasswordNeverComesFromAFlag) {
+  const std::map<std::string, std::string> secret{
+      {"KORAVENT_ACCOUNTS_JWT_SECRET", std::string(32, 's')}};
+  const std::vector<std::string> base{"--public-key", kPublicKey};
+  auto with = [&](std::vector<std::string> extra, std::map<std::string, std::string> env = {}) {
+    std::vector<std::string> flags = base;
+    flags.insert(flags.end(), extra.begin(), extra.end());
+    env.insert(secret.begin(), secret.end());
+    return read_accounts_command(flags, environment_of(env));
+  };
+  auto none = with({});
+  ASSERT_FALSE(none.ok());
+  EXPECT_NE(none.error().find("Choose one way to send mail"), std::string::npos);
+  EXPECT_FALSE(with({"--mail-dir", "/tmp/m", "--smtp-url", "smtp://127.0.0.1:2525"}).ok());
+  EXPECT_FALSE(with({"--smtp-url", "smtp://127.0.0.1:2525", "--smtp-password", "x"}).ok());
+  EXPECT_FALSE(with({"--smtp-url", "smtp://127.0.0.1:2525", "--smtp-user", "u"}).ok());
+  EXPECT_TRUE(read_accounts_command({"--migrate-only"}, environment_of({})).ok());
+
+  auto smtp =
+      with({"--smtp-url", "smtps://mail.example:465", "--smtp-user", "u", "--mail-from",
+            "Koravent <team@koravent.example>", "--public-url", "https://accounts.example/",
+            "--redirect-url", "https://a.example/reset", "--redirect-url=https://b.example/reset"},
+           {{"KORAVENT_ACCOUNTS_SMTP_PASSWORD", "pw"}});
+  ASSERT_TRUE(smtp.ok()) << smtp.error();
+  const auto& startup = smtp.value().startup;
+  ASSERT_TRUE(startup.mail && startup.mail->smtp);
+  EXPECT_EQ(startup.mail->smtp->password, "pw");
+  EXPECT_EQ(startup.mail->from, "Koravent <team@koravent.example>");
+  EXPECT_EQ(startup.settings.public_url, "https://accounts.example");
+  EXPECT_EQ(startup.settings.redirect_urls,
+            (std::vector<std::string>{"https://a.example/reset", "https://b.example/reset"}));
+  EXPECT_FALSE(with({"--mail-dir", "/tmp/m", "--redirect-url", "https://a.example/#x"}).ok());
+  EXPECT_FALSE(with({"--mail-dir", "/tmp/m", "--redirect-url", "javascript:alert(1)"}).ok());
+  EXPECT_FALSE(with({"--mail-dir", "/tmp/m", "--address", "0.0.0.0"}).ok());
+  EXPECT_TRUE(with({"--mail-dir", "/tmp/m", "--address", "0.0.0.0", "--public-url",
+                    "https://accounts.example"})
+                  .ok());
+}
+
+TEST(MailTransports, AnSmtpUrlMustNameAServerWithoutCredentials) {
+  for (const char* url : {"http://mail.example", "smtp://", "smtp://u:p@mail.example"}) {
+    SCOPED_TRACE(url);
+    MailSettings settings;
+    settings.smtp = SmtpSettings{url, "", ""};
+    EXPECT_FALSE(make_mail_transport(settings).ok());
+  }
+  MailSettings settings;
+  settings.smtp = SmtpSettings{"smtp://mail.example:587", "", ""};
+  EXPECT_TRUE(make_mail_transport(settings).ok());
+}
+
+TEST(MailTransports, PlainSmtpBeyondLoopbackMustUseStartTls) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"smtp://127.0.0.1:2525", false},  {"smtp://localhost:25", false},
+      {"smtp://[::1]:25", false},        {"smtp://mail.example:587", true},
+      {"smtp://10.0.0.2:25", true},      {"smtps://127.0.0.1:465", true},
+      {"smtps://mail.example:465", true}};
+  for (const auto& [url, tls] : cases) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(smtp_requires_tls(url), tls);
+  }
 }
 
 class StartupTest : public ::testing::Test {

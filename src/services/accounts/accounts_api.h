@@ -17,6 +17,10 @@ class AccountsApi {
   services::HttpResponse handle(const services::HttpRequest& request,
                                 const std::string& remote_address) const;
 
+  // Set once, before the first request, when the address was left to the bound port.
+  void set_public_url(std::string url) { context_.settings.public_url = std::move(url); }
+  const std::string& public_url() const { return context_.settings.public_url; }
+
  private:
   ApiContext context_;
 };

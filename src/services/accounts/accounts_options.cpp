@@ -1,5 +1,6 @@
 #include "services/accounts/accounts_options.h"
 
+#include "services/accounts/mail_options.h"
 #include "services/common/secret.h"
 #include "services/common/service_options.h"
 
@@ -28,7 +29,12 @@ constexpr const char* kDefaultDatabase = "dbname=koravent user=koravent_service"
 
 Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& arguments,
                                               const EnvLookup& environment) {
-  auto read = services::ServiceOptions::read(arguments, kFlags, "KORAVENT_ACCOUNTS_", environment);
+  std::vector<std::string> rest = arguments;
+  auto redirect_urls = take_redirect_urls(rest, environment);
+  if (!redirect_urls.ok()) return fail(redirect_urls.error());
+  std::vector<std::string> flags = kFlags;
+  flags.insert(flags.end(), mail_flag_names().begin(), mail_flag_names().end());
+  auto read = services::ServiceOptions::read(rest, flags, "KORAVENT_ACCOUNTS_", environment);
   if (!read.ok()) return fail(read.error());
   const auto& options = read.value();
   AccountsCommand command;
@@ -74,6 +80,8 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
                                         options.text("secret-file"));
     if (!secret.ok()) return fail(secret.error());
     settings.secret = std::move(secret.value());
+    auto mail = read_mail_options(options, environment, redirect_urls.value(), startup);
+    if (!mail.ok()) return fail(mail.error());
   }
   return command;
 }

@@ -15,8 +15,8 @@ namespace asio = boost::asio;
 
 AccountsServer::AccountsServer(const AccountsStartup& startup)
     : workers_(static_cast<std::size_t>(startup.worker_threads)),
-      api_(std::make_shared<const AccountsApi>(startup.settings,
-                                               std::make_shared<PgPool>(startup.database_url))) {}
+      api_(std::make_shared<AccountsApi>(startup.settings,
+                                         std::make_shared<PgPool>(startup.database_url))) {}
 
 Result<std::unique_ptr<AccountsServer>> AccountsServer::start(
     AccountsStartup startup, const std::vector<Migration>& migrations) {
@@ -58,6 +58,19 @@ Result<std::unique_ptr<AccountsServer>> AccountsServer::start(
     return fail("Port " + std::to_string(startup.port) + " on " + startup.address +
                 " could not be used: " + failure.what());
   }
+  if (server->api_->public_url().empty()) {
+    const bool v6 = address.is_v6();
+    server->api_->set_public_url("http://" + std::string(v6 ? "[" : "") + startup.address +
+                                 (v6 ? "]" : "") + ":" + std::to_string(server->port()));
+  }
+  if (startup.mail) {
+    auto transport = make_mail_transport(*startup.mail);
+    if (!transport.ok()) return fail(transport.error());
+    server->mail_sender_ = std::make_unique<MailSender>(
+        *startup.mail, std::move(transport.value()), std::make_shared<PgPool>(startup.database_url),
+        startup.settings.clock, server->api_->public_url());
+    server->mail_sender_->start();
+  }
   for (int i = 0; i < startup.network_threads; ++i) {
     server->threads_.emplace_back([network = &server->network_] {
       auto guard = asio::make_work_guard(*network);
@@ -74,6 +87,7 @@ Result<std::unique_ptr<AccountsServer>> AccountsServer::start(
 void AccountsServer::stop() {
   if (stopped_) return;
   stopped_ = true;
+  if (mail_sender_) mail_sender_->stop();
   if (server_) server_->stop();
   network_.stop();
   for (auto& thread : threads_) thread.join();

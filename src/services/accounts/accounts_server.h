@@ -9,6 +9,8 @@
 
 #include "common/result.h"
 #include "services/accounts/accounts_api.h"
+#include "services/accounts/mail_sender.h"
+#include "services/accounts/mail_settings.h"
 #include "services/accounts/migrations.h"
 #include "services/common/http_server.h"
 
@@ -21,7 +23,8 @@ struct AccountsStartup {
   std::string address = "127.0.0.1";
   unsigned short port = 47321;  // 0: a free port
   int network_threads = 2;
-  int worker_threads = 4;  // database calls and password hashing
+  int worker_threads = 4;            // database calls and password hashing
+  std::optional<MailSettings> mail;  // none: the outbox is not sent (tests that need no mail)
 };
 
 // The running service: migrations applied, the HTTP server listening. Network threads only
@@ -42,9 +45,10 @@ class AccountsServer {
  private:
   boost::asio::io_context network_;
   boost::asio::thread_pool workers_;
-  std::shared_ptr<const AccountsApi> api_;
+  std::shared_ptr<AccountsApi> api_;
   std::unique_ptr<services::HttpServer> server_;
   std::vector<std::thread> threads_;
+  std::unique_ptr<MailSender> mail_sender_;
   bool stopped_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "common/clock.h"
 #include "services/accounts/passwords.h"
@@ -21,6 +22,11 @@ struct AccountsSettings {
   std::chrono::seconds refresh_reuse_grace{10};
   bool confirm_email = false;  // sign-ups wait for their e-mail to be confirmed
   std::chrono::milliseconds statement_timeout{5000};
+  // Mailed links start here; empty: http://<address>:<port> of the running service.
+  std::string public_url;
+  // Where a mailed link may send the browser on, exact addresses only; the service's own
+  // password-reset page is always allowed.
+  std::vector<std::string> redirect_urls;
   SystemClock clock = real_system_clock();
 };
 

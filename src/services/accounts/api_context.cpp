@@ -8,14 +8,18 @@ namespace koravent::accounts {
 
 namespace http = boost::beast::http;
 
-std::optional<boost::json::object> bearer_claims(const ApiContext& context,
-                                                 const services::HttpRequest& request) {
+std::string bearer_text(const services::HttpRequest& request) {
   const auto header = request[http::field::authorization];
   constexpr std::string_view kBearer = "Bearer ";
-  if (header.size() <= kBearer.size() || header.substr(0, kBearer.size()) != kBearer) {
-    return std::nullopt;
-  }
-  auto claims = services::verify_token(header.substr(kBearer.size()), context.settings.secret,
+  if (header.size() <= kBearer.size() || header.substr(0, kBearer.size()) != kBearer) return {};
+  return std::string(header.substr(kBearer.size()));
+}
+
+std::optional<boost::json::object> bearer_claims(const ApiContext& context,
+                                                 const services::HttpRequest& request) {
+  const std::string token = bearer_text(request);
+  if (token.empty()) return std::nullopt;
+  auto claims = services::verify_token(token, context.settings.secret,
                                        {context.settings.issuer, context.settings.audience},
                                        context.settings.clock());
   if (!claims.ok()) return std::nullopt;

@@ -20,6 +20,9 @@ struct ApiContext {
   std::shared_ptr<const Passwords> passwords;
 };
 
+// The token after "Bearer " in the authorization header; empty when there is none.
+std::string bearer_text(const services::HttpRequest& request);
+
 // The verified claims of the request's bearer token; none when missing or refused.
 std::optional<boost::json::object> bearer_claims(const ApiContext& context,
                                                  const services::HttpRequest& request);

@@ -5,7 +5,9 @@
 #include <boost/url/parse.hpp>
 
 #include "services/accounts/database_errors.h"
+#include "services/accounts/link_redirects.h"
 #include "services/accounts/logout_route.h"
+#include "services/accounts/password_reset.h"
 #include "services/accounts/request_transaction.h"
 #include "services/accounts/session_tokens.h"
 #include "services/common/email_address.h"
@@ -102,7 +104,9 @@ HttpResponse password_grant(const ApiContext& context, const HttpRequest& reques
     if (!recorded.ok()) return refusal_from(recorded.error());
     return auth_refusal(400, kBadCredentials);
   }
-  if (!found.at("confirmed").as_bool()) return auth_refusal(400, "Email not confirmed");
+  if (context.settings.confirm_email && !found.at("confirmed").as_bool()) {
+    return auth_refusal(400, "Email not confirmed");
+  }
   const std::string refresh_token = new_opaque_token();
   auto opened = call(context, "select auth.open_session($1, $2)::text",
                      {std::string(found.at("id").as_string()), stored_token_hash(refresh_token)});
@@ -152,12 +156,7 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
   const auto* data = body.if_contains("data");
   const std::string account = services::normalised_email(email.value_or(""));
   if (!valid_email(account)) return auth_refusal(422, "Enter a valid email address.");
-  if (!password || password->size() < kPasswordLeast) {
-    return auth_refusal(422, "Password should be at least 8 characters.");
-  }
-  if (password->size() > kPasswordMost) {
-    return auth_refusal(422, "Password should be at most 1024 bytes.");
-  }
+  if (const auto refusal = new_password_refusal(password)) return auth_refusal(422, *refusal);
   if (data == nullptr || !data->is_object() || !has_consent(data->as_object())) {
     return auth_refusal(422, "Accept the Terms and Privacy Notice to continue.");
   }
@@ -171,19 +170,18 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
   const auto hash = context.passwords->hash(*password);
   if (!hash) return auth_refusal(503, "The account service is temporarily unavailable.");
 
+  // Every sign-up mails a confirmation link; only without --confirm-email is it signed in at once.
   const std::string refresh_token = new_opaque_token();
-  std::optional<std::string> confirmation_token;
-  std::optional<std::string> confirmation_hash;
-  if (context.settings.confirm_email) {
-    confirmation_token = new_opaque_token();
-    confirmation_hash = stored_token_hash(*confirmation_token);
-  }
-  auto created = call(context, "select auth.sign_up($1, $2, $3::jsonb, $4, $5, $6)::text",
-                      {account, *hash, metadata, stored_token_hash(refresh_token),
-                       confirmation_hash, confirmation_token});
+  std::optional<std::string> refresh_hash;
+  if (!context.settings.confirm_email) refresh_hash = stored_token_hash(refresh_token);
+  const std::string link_token = new_opaque_token();
+  auto created =
+      call(context, "select auth.sign_up($1, $2, $3::jsonb, $4, $5, $6, $7)::text",
+           {account, *hash, metadata, refresh_hash, stored_token_hash(link_token), link_token,
+            allowed_redirect(context.settings, redirect_query(request.target()).value_or(""))});
   if (!created.ok()) return refusal_from(created.error());
-  if (context.settings.confirm_email) {
-    const json::object record = json::parse(created.value()).as_object();
+  const json::object record = json::parse(created.value()).as_object();
+  if (!record.contains("session_id")) {
     return services::json_response(200, json::serialize(record.at("user")));
   }
   return session_answer(context, created.value(), refresh_token);
@@ -192,15 +190,16 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
 HttpResponse recover(const ApiContext& context, const HttpRequest& request) {
   const auto email = text_field(body_object(request), "email");
   if (!email || email->empty()) return auth_refusal(400, "Enter your email address.");
-  std::optional<std::string> redirect_to;
-  if (auto url = boost::urls::parse_origin_form(request.target())) {
-    if (auto found = url->params().find("redirect_to"); found != url->params().end()) {
-      redirect_to = (*found).value;
-    }
-  }
-  auto recorded = call(context, "select auth.recover($1, $2, $3)",
-                       {services::normalised_email(*email), redirect_to,
-                        std::to_string(context.settings.recovery_limit)});
+  // An address off the allow-list is not refused (that would tell nothing new) but replaced by
+  // the service's own reset page.
+  const std::string redirect_to =
+      allowed_redirect(context.settings, redirect_query(request.target()).value_or(""))
+          .value_or(own_reset_page(context.settings));
+  const std::string link_token = new_opaque_token();
+  auto recorded = call(
+      context, "select auth.recover($1, $2, $3, $4, $5)",
+      {services::normalised_email(*email), redirect_to,
+       std::to_string(context.settings.recovery_limit), stored_token_hash(link_token), link_token});
   if (!recorded.ok()) return refusal_from(recorded.error());
   return services::json_response(200, "{}");
 }
@@ -208,7 +207,7 @@ HttpResponse recover(const ApiContext& context, const HttpRequest& request) {
 HttpResponse verify(const ApiContext& context, const HttpRequest& request) {
   const auto token = text_field(body_object(request), "token");
   if (!token || token->empty()) return auth_refusal(400, "Email link is invalid or has expired");
-  auto confirmed = call(context, "select auth.confirm_email($1)", {stored_token_hash(*token)});
+  auto confirmed = call(context, "select auth.use_email_link($1)", {stored_token_hash(*token)});
   if (!confirmed.ok()) return refusal_from(confirmed.error());
   return services::json_response(200, "{}");
 }
@@ -231,6 +230,9 @@ HttpResponse handle_auth(const ApiContext& context, const HttpRequest& request,
     return auth_refusal(400, "Unsupported grant type.");
   }
   if (path == "/auth/v1/user" && method == http::verb::get) return current_user(context, request);
+  if (path == "/auth/v1/user" && method == http::verb::put) {
+    return set_password_from_recovery(context, request);
+  }
   if (path == "/auth/v1/signup" && method == http::verb::post) {
     return sign_up(context, request, remote_address);
   }

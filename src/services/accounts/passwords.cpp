@@ -51,4 +51,12 @@ bool Passwords::verify(std::string_view password, const std::optional<std::strin
   return stored.has_value() && matches;
 }
 
+std::optional<std::string> new_password_refusal(const std::optional<std::string>& password) {
+  if (!password || password->size() < kPasswordLeast) {
+    return "Password should be at least 8 characters.";
+  }
+  if (password->size() > kPasswordMost) return "Password should be at most 1024 bytes.";
+  return std::nullopt;
+}
+
 }  // namespace koravent::accounts

@@ -13,6 +13,9 @@ std::optional<PasswordCost> password_cost_named(std::string_view name);
 inline constexpr std::size_t kPasswordLeast = 8;
 inline constexpr std::size_t kPasswordMost = 1024;
 
+// The sentence that refuses a new password, or none when it may be used.
+std::optional<std::string> new_password_refusal(const std::optional<std::string>& password);
+
 class Passwords {
  public:
   explicit Passwords(PasswordCost cost);

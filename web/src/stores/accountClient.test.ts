@@ -13,7 +13,6 @@ import {
 } from "../../../e2e/lib/accountServices.mjs";
 import {
   clientFor,
-  RESET_PAGE,
   TEST_PASSWORD as PASSWORD,
   watchAccountEvents,
 } from "../test/accountClient";
@@ -26,7 +25,8 @@ const HOUR_MS = 3_600_000;
 beforeEach(() => localStorage.clear());
 
 describe("without a configured service", () => {
-  const kit = () => clientFor(services, { serviceUrl: "http://192.168.1.20:47321" });
+  const kit = () =>
+    clientFor(services, { serviceUrl: "http://192.168.1.20:47321" });
 
   it.each([
     [
@@ -57,7 +57,12 @@ describe("without a configured service", () => {
   it("gives no session and no workspaces, and calls nothing", async () => {
     localStorage.setItem(
       ACCOUNT_SESSION_KEY,
-      JSON.stringify({ accessToken: "a", refreshToken: "r", email: "a@b.co", expiresAt: 0 }),
+      JSON.stringify({
+        accessToken: "a",
+        refreshToken: "r",
+        email: "a@b.co",
+        expiresAt: 0,
+      }),
     );
     const { client, calls } = kit();
     expect(client.isAuthConfigured()).toBe(false);
@@ -71,7 +76,10 @@ describe("sign-in", () => {
   it("stores the tokens, their expiry, the workspace and the role", async () => {
     const account = await signUpAccount(services);
     const kit = clientFor(services);
-    const session = await kit.client.signIn({ email: account.email, password: PASSWORD });
+    const session = await kit.client.signIn({
+      email: account.email,
+      password: PASSWORD,
+    });
     expect(session).toEqual({
       accessToken: expect.any(String),
       refreshToken: expect.any(String),
@@ -101,29 +109,36 @@ describe("sign-up", () => {
   it.each([
     ["a given workspace name", " Grace Church ", "Grace Church"],
     ["no workspace name", "  ", "My workspace"],
-  ])("with %s signs in as the new workspace's owner", async (_case, given, expected) => {
-    const email = uniqueEmail();
-    const kit = clientFor(services);
-    const result = await kit.client.signUp({
-      email,
-      password: PASSWORD,
-      organisationName: given,
-      timeZone: "Europe/London",
-    });
-    expect(result).toEqual({
-      confirmationRequired: false,
-      session: expect.objectContaining({
+  ])(
+    "with %s signs in as the new workspace's owner",
+    async (_case, given, expected) => {
+      const email = uniqueEmail();
+      const kit = clientFor(services);
+      const result = await kit.client.signUp({
         email,
-        organisationName: expected,
-        role: "owner",
-        expiresAt: kit.now + HOUR_MS,
-      }),
-    });
-    expect(readAccountSession()).toEqual(result.session);
-    expect(await memberships(services, email)).toEqual([
-      { organisationId: result.session?.organisationId, organisationName: expected, role: "owner" },
-    ]);
-  });
+        password: PASSWORD,
+        organisationName: given,
+        timeZone: "Europe/London",
+      });
+      expect(result).toEqual({
+        confirmationRequired: false,
+        session: expect.objectContaining({
+          email,
+          organisationName: expected,
+          role: "owner",
+          expiresAt: kit.now + HOUR_MS,
+        }),
+      });
+      expect(readAccountSession()).toEqual(result.session);
+      expect(await memberships(services, email)).toEqual([
+        {
+          organisationId: result.session?.organisationId,
+          organisationName: expected,
+          role: "owner",
+        },
+      ]);
+    },
+  );
 
   it("shows the service's message for an e-mail already registered", async () => {
     const account = await signUpAccount(services);
@@ -141,10 +156,13 @@ describe("sign-up", () => {
 });
 
 describe("password recovery", () => {
-  it("records the reset with the maker's reset page", async () => {
+  it("records the reset with the service's own reset page when the maker's is not allowed", async () => {
     const account = await signUpAccount(services);
     await clientFor(services).client.recoverPassword(account.email);
-    expect(await recoveryOutbox(services, account.email)).toEqual({ redirect_to: RESET_PAGE });
+    // The test client's maker page is not on the shared stack's allow-list: never an open redirect.
+    expect(await recoveryOutbox(services, account.email)).toEqual({
+      redirect_to: `${services.accounts}/account/reset-password`,
+    });
   });
 });
 
@@ -152,8 +170,15 @@ describe("password recovery", () => {
 async function plannerInTeam() {
   const account = await signUpAccount(services);
   const owner = await signUpAccount(services);
-  const team = await createWorkspace(services, { ownerEmail: owner.email, name: "Grace Team" });
-  await addMembership(services, { organisationId: team, email: account.email, role: "planner" });
+  const team = await createWorkspace(services, {
+    ownerEmail: owner.email,
+    name: "Grace Team",
+  });
+  await addMembership(services, {
+    organisationId: team,
+    email: account.email,
+    role: "planner",
+  });
   const { client } = clientFor(services);
   await client.signIn({ email: account.email, password: PASSWORD });
   return { account, owner, team, client };
@@ -188,10 +213,20 @@ describe("workspaces", () => {
       organisationName: "Grace Team",
       role: "planner",
     });
-    await setRole(services, { organisationId: team, email: account.email, role: "viewer" });
-    expect(await client.getValidSession()).toMatchObject({ organisationId: team, role: "viewer" });
+    await setRole(services, {
+      organisationId: team,
+      email: account.email,
+      role: "viewer",
+    });
+    expect(await client.getValidSession()).toMatchObject({
+      organisationId: team,
+      role: "viewer",
+    });
 
-    await removeMembership(services, { organisationId: team, email: account.email });
+    await removeMembership(services, {
+      organisationId: team,
+      email: account.email,
+    });
     expect(await client.getValidSession()).toMatchObject({
       organisationId: account.organisationId,
       organisationName: "My workspace",
@@ -225,9 +260,13 @@ describe("renaming the workspace", () => {
     });
     const failure = await rejectionOf(client.renameWorkspace("Planner's Name"));
     expect(failure).toEqual(
-      new Error("Only workspace owners and administrators can change its name."),
+      new Error(
+        "Only workspace owners and administrators can change its name.",
+      ),
     );
-    expect((await memberships(services, owner.email))[1]?.organisationName).toBe("Grace Team");
+    expect(
+      (await memberships(services, owner.email))[1]?.organisationName,
+    ).toBe("Grace Team");
   });
 
   it("renames for an owner, stores the name and tells the window", async () => {
@@ -240,7 +279,11 @@ describe("renaming the workspace", () => {
     expect(events.seen.count).toBe(1);
     expect(readAccountSession()?.organisationName).toBe("Grace Chapel");
     expect(await memberships(services, account.email)).toEqual([
-      { organisationId: account.organisationId, organisationName: "Grace Chapel", role: "owner" },
+      {
+        organisationId: account.organisationId,
+        organisationName: "Grace Chapel",
+        role: "owner",
+      },
     ]);
   });
 });

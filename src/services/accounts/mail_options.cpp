@@ -1,0 +1,117 @@
+#include "services/accounts/mail_options.h"
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/url/parse.hpp>
+#include <sstream>
+
+#include "common/read_file.h"
+#include "services/accounts/mail_message.h"
+#include "services/common/email_address.h"
+
+namespace koravent::accounts {
+
+namespace {
+
+bool is_web_address(const std::string& text) {
+  auto url = boost::urls::parse_absolute_uri(text);
+  return url && (url->scheme() == "http" || url->scheme() == "https") &&
+         !url->encoded_host().empty() && !url->has_userinfo();
+}
+
+std::string without_trailing_slash(std::string text) {
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+const std::vector<std::string>& mail_flag_names() {
+  static const std::vector<std::string> names{"smtp-url",  "smtp-user", "smtp-password-file",
+                                              "mail-from", "mail-dir",  "public-url"};
+  return names;
+}
+
+Result<std::vector<std::string>> take_redirect_urls(std::vector<std::string>& arguments,
+                                                    const EnvLookup& environment) {
+  const std::string flag = "--redirect-url";
+  std::vector<std::string> urls;
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == flag) {
+      if (i + 1 >= arguments.size()) return fail("--redirect-url needs an address");
+      urls.push_back(arguments[++i]);
+    } else if (argument.rfind(flag + "=", 0) == 0) {
+      urls.push_back(argument.substr(flag.size() + 1));
+    } else {
+      rest.push_back(argument);
+    }
+  }
+  if (urls.empty()) {
+    std::istringstream listed(environment("KORAVENT_ACCOUNTS_REDIRECT_URL").value_or(""));
+    for (std::string url; listed >> url;) urls.push_back(url);
+  }
+  for (const auto& url : urls) {
+    if (!is_web_address(url) || url.find('#') != std::string::npos) {
+      return fail("--redirect-url takes a whole http or https address without a fragment: " + url);
+    }
+  }
+  arguments = std::move(rest);
+  return urls;
+}
+
+Result<bool> read_mail_options(const services::ServiceOptions& options,
+                               const EnvLookup& environment, std::vector<std::string> redirect_urls,
+                               AccountsStartup& startup) {
+  auto& settings = startup.settings;
+  settings.redirect_urls = std::move(redirect_urls);
+  if (const auto url = options.text("public-url")) {
+    if (!is_web_address(*url)) return fail("--public-url takes an http or https address");
+    settings.public_url = without_trailing_slash(*url);
+  } else {
+    // Without it links name the listening address, which only works on this machine.
+    boost::system::error_code error;
+    const auto address = boost::asio::ip::make_address(startup.address, error);
+    if (error || !address.is_loopback()) {
+      return fail(
+          "--public-url is required when the service listens beyond loopback: mailed "
+          "links start there.");
+    }
+  }
+  MailSettings mail;
+  if (const auto from = options.text("mail-from")) {
+    const std::string address = envelope_address(*from);
+    if (!services::matches_email_form(address) ||
+        from->find_first_of("\r\n") != std::string::npos) {
+      return fail("--mail-from takes an address, or a name and <address>");
+    }
+    mail.from = *from;
+  }
+  mail.directory = options.text("mail-dir").value_or("");
+  if (const auto url = options.text("smtp-url")) {
+    SmtpSettings smtp;
+    smtp.url = *url;
+    smtp.user = options.text("smtp-user").value_or("");
+    if (auto password = environment("KORAVENT_ACCOUNTS_SMTP_PASSWORD")) {
+      smtp.password = *password;
+    } else if (const auto file = options.text("smtp-password-file")) {
+      auto text = read_whole_file(*file);
+      if (!text) return fail("The SMTP password file could not be read.");
+      while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+      smtp.password = *text;
+    }
+    if (!smtp.user.empty() && smtp.password.empty()) {
+      return fail(
+          "--smtp-user needs a password in KORAVENT_ACCOUNTS_SMTP_PASSWORD or "
+          "--smtp-password-file.");
+    }
+    mail.smtp = std::move(smtp);
+  }
+  if (mail.directory.empty() == !mail.smtp.has_value()) {
+    return fail(kChooseOneMailTransport);
+  }
+  startup.mail = std::move(mail);
+  return true;
+}
+
+}  // namespace koravent::accounts

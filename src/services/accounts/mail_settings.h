@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace koravent::accounts {
+
+// An SMTP server reached through libcurl: smtp://host:port (STARTTLS required unless the host
+// is loopback) or smtps://host:port.
+struct SmtpSettings {
+  std::string url;
+  std::string user;      // empty: no login
+  std::string password;  // only from the environment or a file, never a flag
+};
+
+inline constexpr const char* kChooseOneMailTransport =
+    "Choose one way to send mail: --smtp-url for a mail server, or --mail-dir for a folder of "
+    ".eml files.";
+
+// How the outbox leaves the service: exactly one of an SMTP server or a folder of .eml files.
+struct MailSettings {
+  std::optional<SmtpSettings> smtp;
+  std::string directory;
+  std::string from = "Koravent <no-reply@koravent.invalid>";
+  std::chrono::milliseconds poll{1000};  // how often an idle sender looks for due mail
+  std::chrono::seconds first_retry{2};   // doubled after each failed try
+  std::chrono::seconds longest_retry{15 * 60};
+  int most_attempts = 20;  // then the mail counts as failed
+};
+
+}  // namespace koravent::accounts

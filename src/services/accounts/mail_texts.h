@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "services/accounts/mail_message.h"
+
+namespace koravent::accounts {
+
+// A claimed outbox row as the sender sees it: {id, kind, recipient, payload, invited_by,
+// expires_at}, the JSON of auth.claim_due_mail().
+struct OutboxMail {
+  long long id = 0;
+  std::string kind;
+  std::string recipient;
+  std::string token;              // sign-up confirmation and recovery
+  std::string organisation_name;  // invitation
+  std::string role;
+  std::string invited_by;
+  std::string expires_at;  // invitation, ISO 8601 from the database
+  int attempts = 0;
+};
+
+std::optional<OutboxMail> read_outbox_mail(const std::string& claimed_json);
+
+// The page a mailed link opens, built from the service's public address only.
+std::string link_address(const std::string& public_url, const std::string& token);
+
+// The mail for the row; none for a kind the service does not know or a row without its token.
+std::optional<MailMessage> compose_mail(const OutboxMail& mail, const std::string& public_url);
+
+}  // namespace koravent::accounts

@@ -1,0 +1,76 @@
+#include "services/accounts/password_reset.h"
+
+#include <boost/json/parse.hpp>
+
+#include "services/accounts/database_errors.h"
+#include "services/accounts/request_transaction.h"
+#include "services/common/jwt.h"
+
+namespace koravent::accounts {
+
+namespace json = boost::json;
+using services::HttpRequest;
+using services::HttpResponse;
+
+std::string recovery_access_token(const ApiContext& context, const json::object& used_link) {
+  const json::object& user = used_link.at("user").as_object();
+  const auto issued =
+      std::chrono::duration_cast<std::chrono::seconds>(context.settings.clock().time_since_epoch())
+          .count();
+  const json::object claims{{"iss", context.settings.issuer},
+                            {"aud", kRecoveryAudience},
+                            {"sub", user.at("id")},
+                            {"email", user.at("email")},
+                            {"link_id", used_link.at("link_id")},
+                            {"iat", issued},
+                            {"exp", issued + kRecoveryTokenLife.count()}};
+  return services::sign_token(claims, context.settings.secret);
+}
+
+HttpResponse set_password_from_recovery(const ApiContext& context, const HttpRequest& request) {
+  const std::string token = bearer_text(request);
+  auto claims = services::verify_token(token, context.settings.secret,
+                                       {context.settings.issuer, kRecoveryAudience},
+                                       context.settings.clock());
+  if (!claims.ok()) {
+    if (bearer_claims(context, request)) {
+      return auth_refusal(403,
+                          "Open the password reset link from your email to set a new "
+                          "password.");
+    }
+    return auth_refusal(401, "Invalid or expired token");
+  }
+  const auto* link = claims.value().if_contains("link_id");
+  const auto* account = claims.value().if_contains("sub");
+  if (link == nullptr || !link->is_string() || account == nullptr || !account->is_string()) {
+    return auth_refusal(401, "Invalid or expired token");
+  }
+  boost::system::error_code error;
+  const auto body = json::parse(request.body(), error);
+  std::optional<std::string> password;
+  if (!error && body.is_object()) {
+    if (const auto* value = body.as_object().if_contains("password"); value && value->is_string()) {
+      password = std::string(value->as_string());
+    }
+  }
+  if (const auto refusal = new_password_refusal(password)) return auth_refusal(422, *refusal);
+  const auto hash = context.passwords->hash(*password);
+  if (!hash) return auth_refusal(503, "The account service is temporarily unavailable.");
+  auto changed = in_request_transaction(
+      *context.pool,
+      {RequestRole::auth, std::nullopt, context.settings.clock(),
+       context.settings.statement_timeout},
+      [&](PgConnection& connection) {
+        return first_text(connection.run(
+            "select auth.set_recovered_password($1::uuid, $2::uuid, $3, $4::interval)::text",
+            {std::string(link->as_string()), std::string(account->as_string()), *hash,
+             std::to_string(kRecoveryTokenLife.count()) + " seconds"}));
+      });
+  if (!changed.ok()) {
+    const Refusal refusal = refusal_of(changed.error());
+    return auth_refusal(refusal.status, refusal.sentence);
+  }
+  return services::json_response(200, changed.value());
+}
+
+}  // namespace koravent::accounts
