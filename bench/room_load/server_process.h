@@ -24,6 +24,7 @@
 #include "collaboration/collaboration_host.h"
 #include "collaboration/room_commands.h"
 #include "common/runtime.h"
+#include "source_root.h"
 
 extern char** environ;
 
@@ -125,7 +126,7 @@ inline ServerProcess start_room_server() {
 }
 
 inline std::string bench_folder() {
-  return std::filesystem::path(__FILE__).parent_path().string();
+  return (std::filesystem::path(KORAVENT_SOURCE_ROOT) / "bench" / "room_load").string();
 }
 
 // The Node ws reference server, started by its own path.

@@ -7,6 +7,7 @@
 #include "exports/export_fixture.h"
 #include "exports/free_name.h"
 #include "exports/sample_quiz.h"
+#include "source_root.h"
 #include "support/asset_fixture.h"
 
 namespace koravent::exports::testing {
@@ -33,7 +34,7 @@ std::string sha256_hex(std::string_view bytes) {
 
 // The web interface's copy, which the build embeds.
 fs::path web_sample(std::string_view name) {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "web" / "public" / name;
+  return fs::path(KORAVENT_SOURCE_ROOT) / "web" / "public" / name;
 }
 
 struct Save {

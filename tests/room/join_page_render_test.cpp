@@ -1,4 +1,5 @@
 #include "room/join_page.h"
+#include "source_root.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,7 @@ bool contains(std::string_view text, std::string_view what) {
 }
 
 std::string page_source_file() {
-  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                    "src" / "room" / "join_page.html";
+  const auto path = std::filesystem::path(KORAVENT_SOURCE_ROOT) / "src" / "room" / "join_page.html";
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
