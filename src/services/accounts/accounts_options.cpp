@@ -2,6 +2,8 @@
 
 #include "services/common/secret.h"
 #include "services/common/service_options.h"
+#include "services/common/tls_context.h"
+#include "services/common/trusted_proxies.h"
 
 namespace koravent::accounts {
 
@@ -20,7 +22,10 @@ const std::vector<std::string> kFlags{"address",
                                       "recovery-limit",
                                       "refresh-reuse-grace-seconds",
                                       "confirm-email",
-                                      "migrate-only"};
+                                      "migrate-only",
+                                      "tls-certificate",
+                                      "tls-key",
+                                      "trusted-proxy"};
 
 constexpr const char* kDefaultDatabase = "dbname=koravent user=koravent_service";
 
@@ -28,7 +33,8 @@ constexpr const char* kDefaultDatabase = "dbname=koravent user=koravent_service"
 
 Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& arguments,
                                               const EnvLookup& environment) {
-  auto read = services::ServiceOptions::read(arguments, kFlags, "KORAVENT_ACCOUNTS_", environment);
+  auto read = services::ServiceOptions::read(arguments, kFlags, "KORAVENT_ACCOUNTS_", environment,
+                                             {"trusted-proxy"});
   if (!read.ok()) return fail(read.error());
   const auto& options = read.value();
   AccountsCommand command;
@@ -67,6 +73,13 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
   settings.sign_up_limit = static_cast<int>(values[2]);
   settings.recovery_limit = static_cast<int>(values[3]);
   settings.refresh_reuse_grace = std::chrono::seconds(values[4]);
+
+  auto tls = services::read_tls_files(options);
+  if (!tls.ok()) return fail(tls.error());
+  startup.tls = std::move(tls.value());
+  auto proxies = services::read_trusted_proxies(options);
+  if (!proxies.ok()) return fail(proxies.error());
+  startup.trusted_proxies = std::move(proxies.value());
 
   if (!command.migrate_only) {
     if (settings.public_key.empty()) return fail("--public-key is required");

@@ -20,7 +20,8 @@ const std::vector<std::string> kFlags{"address",
                                       "tls-key",
                                       "max-sockets",
                                       "max-sockets-per-address",
-                                      "max-rooms-per-account"};
+                                      "max-rooms-per-account",
+                                      "trusted-proxy"};
 
 // An http(s) address without query or fragment; the path's trailing slash dropped.
 Result<std::string> base_url(const std::string& flag, const std::string& text) {
@@ -54,7 +55,8 @@ std::string loopback_public_url(bool tls, unsigned short port) {
 
 Result<RelayOptions> read_relay_options(const std::vector<std::string>& arguments,
                                         const EnvLookup& environment) {
-  auto read = services::ServiceOptions::read(arguments, kFlags, "KORAVENT_RELAY_", environment);
+  auto read = services::ServiceOptions::read(arguments, kFlags, "KORAVENT_RELAY_", environment,
+                                             {"trusted-proxy"});
   if (!read.ok()) return fail(read.error());
   const auto& options = read.value();
   RelayOptions relay;
@@ -63,12 +65,12 @@ Result<RelayOptions> read_relay_options(const std::vector<std::string>& argument
   if (!port.ok()) return fail(port.error());
   relay.port = static_cast<unsigned short>(port.value());
 
-  const auto certificate = options.text("tls-certificate");
-  const auto key = options.text("tls-key");
-  if (certificate.has_value() != key.has_value()) {
-    return fail("--tls-certificate and --tls-key go together");
-  }
-  if (certificate) relay.tls = TlsFiles{*certificate, *key};
+  auto tls = services::read_tls_files(options);
+  if (!tls.ok()) return fail(tls.error());
+  relay.tls = std::move(tls.value());
+  auto proxies = services::read_trusted_proxies(options);
+  if (!proxies.ok()) return fail(proxies.error());
+  relay.trusted_proxies = std::move(proxies.value());
 
   const auto given_url = options.text("public-url");
   relay.public_url_given = given_url.has_value();
