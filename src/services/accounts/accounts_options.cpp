@@ -1,9 +1,8 @@
 #include "services/accounts/accounts_options.h"
 
 #include "services/common/secret.h"
+#include "services/common/service_listener.h"
 #include "services/common/service_options.h"
-#include "services/common/tls_context.h"
-#include "services/common/trusted_proxies.h"
 
 namespace koravent::accounts {
 
@@ -22,10 +21,7 @@ const std::vector<std::string> kFlags{"address",
                                       "recovery-limit",
                                       "refresh-reuse-grace-seconds",
                                       "confirm-email",
-                                      "migrate-only",
-                                      "tls-certificate",
-                                      "tls-key",
-                                      "trusted-proxy"};
+                                      "migrate-only"};
 
 constexpr const char* kDefaultDatabase = "dbname=koravent user=koravent_service";
 
@@ -33,8 +29,10 @@ constexpr const char* kDefaultDatabase = "dbname=koravent user=koravent_service"
 
 Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& arguments,
                                               const EnvLookup& environment) {
-  auto read = services::ServiceOptions::read(arguments, kFlags, "KORAVENT_ACCOUNTS_", environment,
-                                             {"trusted-proxy"});
+  auto flags = kFlags;
+  flags.insert(flags.end(), services::kListenerFlags.begin(), services::kListenerFlags.end());
+  auto read = services::ServiceOptions::read(arguments, flags, "KORAVENT_ACCOUNTS_", environment,
+                                             services::kRepeatableListenerFlags);
   if (!read.ok()) return fail(read.error());
   const auto& options = read.value();
   AccountsCommand command;
@@ -74,12 +72,10 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
   settings.recovery_limit = static_cast<int>(values[3]);
   settings.refresh_reuse_grace = std::chrono::seconds(values[4]);
 
-  auto tls = services::read_tls_files(options);
-  if (!tls.ok()) return fail(tls.error());
-  startup.tls = std::move(tls.value());
-  auto proxies = services::read_trusted_proxies(options);
-  if (!proxies.ok()) return fail(proxies.error());
-  startup.trusted_proxies = std::move(proxies.value());
+  auto listener = services::read_listener_options(options);
+  if (!listener.ok()) return fail(listener.error());
+  startup.tls = std::move(listener.value().tls);
+  startup.trusted_proxies = std::move(listener.value().trusted_proxies);
 
   if (!command.migrate_only) {
     if (settings.public_key.empty()) return fail("--public-key is required");

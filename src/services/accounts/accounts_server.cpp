@@ -8,7 +8,6 @@
 namespace koravent::accounts {
 namespace {
 
-namespace beast = boost::beast;
 namespace net = boost::asio;
 using net::ip::tcp;
 
@@ -65,26 +64,12 @@ Result<std::unique_ptr<AccountsServer>> AccountsServer::start(
 }
 
 void AccountsServer::serve(tcp::socket socket) {
-  boost::system::error_code error;
-  const auto peer = socket.remote_endpoint(error);
-  if (error) return;  // the socket closes as it goes
-  socket.set_option(tcp::no_delay(true), error);
-  // Refused (a limit, or the service is stopping): the connection closes unused as it goes.
-  const auto admit = [&](auto connection) {
-    if (services::admit_by_peer(*connections_, connection, peer.address(),
-                                requests_->trusted_proxies)) {
-      connection->start();
-    }
-  };
-  if (tls_) {
-    admit(std::make_shared<TlsAccountsHttpConnection>(room::TlsStream(std::move(socket), *tls_),
-                                                      requests_, connections_, first_byte_deadline_,
-                                                      peer.address()));
-  } else {
-    admit(std::make_shared<AccountsHttpConnection>(beast::tcp_stream(std::move(socket)), requests_,
-                                                   connections_, first_byte_deadline_,
-                                                   peer.address()));
-  }
+  services::serve_accepted(std::move(socket), *connections_, requests_->trusted_proxies,
+                           tls_ ? &*tls_ : nullptr, [this](auto stream, const auto& peer) {
+                             return std::make_shared<BasicAccountsHttpConnection<decltype(stream)>>(
+                                 std::move(stream), requests_, connections_, first_byte_deadline_,
+                                 peer);
+                           });
 }
 
 void AccountsServer::stop() {

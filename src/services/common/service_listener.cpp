@@ -5,6 +5,17 @@ namespace koravent::services {
 namespace net = boost::asio;
 using net::ip::tcp;
 
+Result<ListenerOptions> read_listener_options(const ServiceOptions& options) {
+  ListenerOptions listener;
+  auto tls = read_tls_files(options);
+  if (!tls.ok()) return fail(tls.error());
+  listener.tls = std::move(tls.value());
+  auto proxies = read_trusted_proxies(options);
+  if (!proxies.ok()) return fail(proxies.error());
+  listener.trusted_proxies = std::move(proxies.value());
+  return listener;
+}
+
 Result<tcp::acceptor> open_service_listener(net::any_io_executor strand, const std::string& address,
                                             unsigned short port) {
   boost::system::error_code error;

@@ -3,6 +3,7 @@
 #include <boost/url/parse.hpp>
 
 #include "services/common/secret.h"
+#include "services/common/service_listener.h"
 #include "services/common/service_options.h"
 
 namespace koravent::relay {
@@ -16,12 +17,9 @@ const std::vector<std::string> kFlags{"address",
                                       "issuer",
                                       "audience",
                                       "secret-file",
-                                      "tls-certificate",
-                                      "tls-key",
                                       "max-sockets",
                                       "max-sockets-per-address",
-                                      "max-rooms-per-account",
-                                      "trusted-proxy"};
+                                      "max-rooms-per-account"};
 
 // An http(s) address without query or fragment; the path's trailing slash dropped.
 Result<std::string> base_url(const std::string& flag, const std::string& text) {
@@ -55,8 +53,10 @@ std::string loopback_public_url(bool tls, unsigned short port) {
 
 Result<RelayOptions> read_relay_options(const std::vector<std::string>& arguments,
                                         const EnvLookup& environment) {
-  auto read = services::ServiceOptions::read(arguments, kFlags, "KORAVENT_RELAY_", environment,
-                                             {"trusted-proxy"});
+  auto flags = kFlags;
+  flags.insert(flags.end(), services::kListenerFlags.begin(), services::kListenerFlags.end());
+  auto read = services::ServiceOptions::read(arguments, flags, "KORAVENT_RELAY_", environment,
+                                             services::kRepeatableListenerFlags);
   if (!read.ok()) return fail(read.error());
   const auto& options = read.value();
   RelayOptions relay;
@@ -65,12 +65,10 @@ Result<RelayOptions> read_relay_options(const std::vector<std::string>& argument
   if (!port.ok()) return fail(port.error());
   relay.port = static_cast<unsigned short>(port.value());
 
-  auto tls = services::read_tls_files(options);
-  if (!tls.ok()) return fail(tls.error());
-  relay.tls = std::move(tls.value());
-  auto proxies = services::read_trusted_proxies(options);
-  if (!proxies.ok()) return fail(proxies.error());
-  relay.trusted_proxies = std::move(proxies.value());
+  auto listener = services::read_listener_options(options);
+  if (!listener.ok()) return fail(listener.error());
+  relay.tls = std::move(listener.value().tls);
+  relay.trusted_proxies = std::move(listener.value().trusted_proxies);
 
   const auto given_url = options.text("public-url");
   relay.public_url_given = given_url.has_value();

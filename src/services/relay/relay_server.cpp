@@ -11,7 +11,6 @@
 namespace koravent::relay {
 namespace {
 
-namespace beast = boost::beast;
 namespace net = boost::asio;
 using net::ip::tcp;
 
@@ -90,23 +89,11 @@ RelayServer::~RelayServer() {
 }
 
 void RelayServer::serve(tcp::socket socket) {
-  boost::system::error_code error;
-  const auto peer = socket.remote_endpoint(error);
-  if (error) return;  // the socket closes as it goes
-  socket.set_option(tcp::no_delay(true), error);
-  // Refused (a limit, or the relay is stopping): the connection closes unused as it goes.
-  const auto admit = [&](auto connection) {
-    if (services::admit_by_peer(*connections_, connection, peer.address(), trusted_proxies_)) {
-      connection->start();
-    }
-  };
-  if (tls_) {
-    admit(std::make_shared<TlsRelayHttpConnection>(room::TlsStream(std::move(socket), *tls_),
-                                                   routes_, connections_, first_byte_deadline_));
-  } else {
-    admit(std::make_shared<RelayHttpConnection>(beast::tcp_stream(std::move(socket)), routes_,
-                                                connections_, first_byte_deadline_));
-  }
+  services::serve_accepted(std::move(socket), *connections_, trusted_proxies_,
+                           tls_ ? &*tls_ : nullptr, [this](auto stream, const auto&) {
+                             return std::make_shared<BasicRelayHttpConnection<decltype(stream)>>(
+                                 std::move(stream), routes_, connections_, first_byte_deadline_);
+                           });
 }
 
 void RelayServer::schedule_housekeeping() {
