@@ -103,6 +103,7 @@ HttpResponse password_grant(const ApiContext& context, const HttpRequest& reques
   const bool matches =
       password->size() <= kPasswordMost && context.passwords->verify(*password, stored);
   if (!matches) {
+    // In a transaction of its own: nothing later in this request can take the failure back.
     auto recorded = call(context, "select auth.record_sign_in_failure($1, $2)", {account, address});
     if (!recorded.ok()) return refusal_from(recorded.error());
     return auth_refusal(400, kBadCredentials);
