@@ -12,23 +12,26 @@ bool from_this_computer(std::uint32_t source) {
 
 }  // namespace
 
-bool RoomConnections::has_room_for(std::uint32_t source) const {
+bool RoomConnections::has_room_for(std::uint32_t source, bool per_address_caps) const {
   if (places_.size() >= limits_.connections) return false;
-  const auto waiting = waiting_by_source_.find(source);
-  if (waiting != waiting_by_source_.end() && waiting->second >= limits_.waiting_per_address) {
-    return false;
+  if (per_address_caps) {
+    const auto waiting = waiting_by_source_.find(source);
+    if (waiting != waiting_by_source_.end() && waiting->second >= limits_.waiting_per_address) {
+      return false;
+    }
+    const auto open = open_by_source_.find(source);
+    if (open != open_by_source_.end() && open->second >= limits_.per_address) return false;
   }
-  const auto open = open_by_source_.find(source);
-  if (open != open_by_source_.end() && open->second >= limits_.per_address) return false;
   if (from_this_computer(source)) return true;
   const std::size_t open_to_all =
       limits_.connections > limits_.reserve ? limits_.connections - limits_.reserve : 0;
   return waiting_from_outside_ < open_to_all;
 }
 
-bool RoomConnections::admit(const std::shared_ptr<Member>& member, std::uint32_t source) {
+bool RoomConnections::admit(const std::shared_ptr<Member>& member, std::uint32_t source,
+                            bool per_address_caps) {
   std::lock_guard lock(mutex_);
-  if (stopping_ || !has_room_for(source)) return false;
+  if (stopping_ || !has_room_for(source, per_address_caps)) return false;
   places_.emplace(member.get(), Place{member, source, false});
   ++waiting_by_source_[source];
   ++open_by_source_[source];

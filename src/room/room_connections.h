@@ -41,7 +41,10 @@ class RoomConnections {
 
   // Takes a new connection from `source` (an IPv4 address in host order) that has not
   // upgraded. False when the room is stopping or a limit is reached: the caller closes it.
-  bool admit(const std::shared_ptr<Member>& member, std::uint32_t source);
+  // Without `per_address_caps` (a trusted reverse proxy, which carries many clients) only the
+  // total and the reserve apply.
+  bool admit(const std::shared_ptr<Member>& member, std::uint32_t source,
+             bool per_address_caps = true);
   // `to` takes the place of the upgraded connection `from`; an upgrade never needs a new place.
   // False when the room is stopping: the caller closes `to`.
   bool upgrade(const Member* from, const std::shared_ptr<Member>& to);
@@ -60,7 +63,7 @@ class RoomConnections {
     bool upgraded = false;
   };
 
-  bool has_room_for(std::uint32_t source) const;
+  bool has_room_for(std::uint32_t source, bool per_address_caps) const;
   void forget_waiting(std::uint32_t source);
   void forget_open(std::uint32_t source);
 

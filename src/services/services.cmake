@@ -9,8 +9,9 @@ add_library(koravent_service_common STATIC ${SERVICE_COMMON_SOURCES}
 target_include_directories(koravent_service_common PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(koravent_service_common PRIVATE -Wall -Wextra)
 target_compile_definitions(koravent_service_common PUBLIC BOOST_ASIO_NO_DEPRECATED)
+# The HTTP server core (accept loop, connection registry, limits, TLS) is the room library's.
 target_link_libraries(koravent_service_common PUBLIC
-  PkgConfig::SODIUM Boost::json Boost::url Threads::Threads)
+  koravent_room PkgConfig::SODIUM Boost::json Boost::url OpenSSL::SSL Threads::Threads)
 koravent_reuse_precompiled(koravent_service_common koravent_room)
 
 # The numbered migrations, compiled in; a changed .sql file regenerates the list.

@@ -110,6 +110,33 @@ TEST(RoomConnections, APlaceGoesBackWhenItsConnectionLeaves) {
   EXPECT_EQ(registry.connections.size(), 448u);
 }
 
+// A trusted reverse proxy carries many clients on one address: its connections skip the caps
+// per address, while the total and the reserve still hold them.
+TEST(RoomConnections, AProxysConnectionsSkipThePerAddressCapsButNotTheTotalOrTheReserve) {
+  Registry registry;
+  const auto proxy = address("10.0.0.5");
+  const auto through_proxy = [&] {
+    auto waiting = std::make_shared<Connection>();
+    if (!registry.connections.admit(waiting, proxy, false)) return false;
+    registry.held.push_back(waiting);
+    return true;
+  };
+  for (int i = 0; i < 448; ++i) ASSERT_TRUE(through_proxy()) << i;
+  EXPECT_FALSE(through_proxy()) << "the reserve is not the proxy's";
+  EXPECT_FALSE(registry.admit(address("192.0.2.1")));
+  EXPECT_FALSE(registry.admit(proxy)) << "without the exemption its own cap holds";
+
+  // A proxy on this computer may take the reserve too, but never more than the total.
+  const auto local_proxy = address("127.0.0.1");
+  for (int i = 0; i < 64; ++i) {
+    auto waiting = std::make_shared<Connection>();
+    ASSERT_TRUE(registry.connections.admit(waiting, local_proxy, false)) << i;
+    registry.held.push_back(waiting);
+  }
+  EXPECT_FALSE(registry.connections.admit(std::make_shared<Connection>(), local_proxy, false));
+  EXPECT_EQ(registry.connections.size(), 512u);
+}
+
 TEST(RoomConnections, AStoppingRoomShutsEveryConnectionDownAndTakesNoMore) {
   Registry registry;
   ASSERT_TRUE(registry.fill({"192.0.2.1", 1, 2}));

@@ -67,25 +67,33 @@ class AccountsServiceTest : public ::testing::Test {
  protected:
   void SetUp() override { start(test_settings(clock_)); }
 
-  void start(AccountsSettings settings) {
-    server_.reset();
+  void start(AccountsSettings settings) { start(startup_of(std::move(settings))); }
+
+  // The service over this test's database on a free loopback port.
+  AccountsStartup startup_of(AccountsSettings settings) {
     AccountsStartup startup;
     startup.settings = std::move(settings);
     startup.database_url = database_.service_url();
     startup.migration_url = database_.owner_url();
     startup.port = 0;
+    return startup;
+  }
+
+  void start(AccountsStartup startup) {
+    server_.reset();
     auto started = AccountsServer::start(std::move(startup));
     ASSERT_TRUE(started.ok()) << started.error();
     server_ = std::move(started.value());
   }
 
+  // `source`: the loopback address the request comes from, when not 127.0.0.1.
   Answer call(boost::beast::http::verb method, const std::string& target,
               const std::string& body = "", const std::string& access_token = "",
-              std::map<std::string, std::string> extra = {}) {
+              std::map<std::string, std::string> extra = {}, const std::string& source = "") {
     std::map<std::string, std::string> headers{{"apikey", kPublicKey}};
     if (!access_token.empty()) headers["authorization"] = "Bearer " + access_token;
     for (auto& [name, value] : extra) headers[name] = value;
-    return send(server_->port(), method, target, body, headers);
+    return send(server_->port(), method, target, body, headers, source);
   }
 
   // Signs up (consent given) and gives the token answer. The address is then confirmed in the

@@ -22,13 +22,19 @@ struct Answer {
   boost::json::value json() const { return boost::json::parse(body); }
 };
 
-// One request to 127.0.0.1:port on its own connection.
+// One request to 127.0.0.1:port on its own connection, from `source` when given (another
+// loopback address, such as 127.0.0.2, for a second client).
 inline Answer send(unsigned short port, boost::beast::http::verb method, const std::string& target,
-                   const std::string& body = "", std::map<std::string, std::string> headers = {}) {
+                   const std::string& body = "", std::map<std::string, std::string> headers = {},
+                   const std::string& source = "") {
   namespace http = boost::beast::http;
   boost::asio::io_context io;
   boost::beast::tcp_stream stream(io);
   stream.expires_after(std::chrono::seconds(30));
+  if (!source.empty()) {
+    stream.socket().open(boost::asio::ip::tcp::v4());
+    stream.socket().bind({boost::asio::ip::make_address(source), 0});
+  }
   stream.connect({boost::asio::ip::make_address("127.0.0.1"), port});
   http::request<http::string_body> request{method, target, 11};
   request.set(http::field::host, "127.0.0.1");

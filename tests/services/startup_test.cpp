@@ -120,6 +120,31 @@ TEST(MailTransports, PlainSmtpBeyondLoopbackMustUseStartTls) {
   }
 }
 
+TEST(AccountsOptions, TlsFilesGoTogetherAndTrustedProxiesRepeat) {
+  const EnvLookup environment =
+      environment_of({{"KORAVENT_ACCOUNTS_JWT_SECRET", std::string(32, 's')}});
+  auto command = read_accounts_command(
+      {"--public-key", kPublicKey, "--mail-dir", "/tmp/m", "--tls-certificate", "chain.pem",
+       "--tls-key", "key.pem", "--trusted-proxy", "10.0.0.0/8", "--trusted-proxy", "192.0.2.7"},
+      environment);
+  ASSERT_TRUE(command.ok()) << command.error();
+  const auto& startup = command.value().startup;
+  ASSERT_TRUE(startup.tls.has_value());
+  EXPECT_EQ(startup.tls->certificate, "chain.pem");
+  EXPECT_EQ(startup.tls->key, "key.pem");
+  EXPECT_TRUE(startup.trusted_proxies.trusts(boost::asio::ip::make_address("10.1.1.1")));
+  EXPECT_TRUE(startup.trusted_proxies.trusts(boost::asio::ip::make_address("192.0.2.7")));
+
+  EXPECT_FALSE(
+      read_accounts_command(
+          {"--public-key", kPublicKey, "--mail-dir", "/tmp/m", "--tls-key", "key.pem"}, environment)
+          .ok());
+  EXPECT_FALSE(read_accounts_command({"--public-key", kPublicKey, "--mail-dir", "/tmp/m",
+                                      "--trusted-proxy", "everyone"},
+                                     environment)
+                   .ok());
+}
+
 class StartupTest : public ::testing::Test {
  protected:
   AccountsStartup startup() {

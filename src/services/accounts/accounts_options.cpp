@@ -2,6 +2,7 @@
 
 #include "services/accounts/mail_options.h"
 #include "services/common/secret.h"
+#include "services/common/service_listener.h"
 #include "services/common/service_options.h"
 
 namespace koravent::accounts {
@@ -34,7 +35,9 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
   if (!redirect_urls.ok()) return fail(redirect_urls.error());
   std::vector<std::string> flags = kFlags;
   flags.insert(flags.end(), mail_flag_names().begin(), mail_flag_names().end());
-  auto read = services::ServiceOptions::read(rest, flags, "KORAVENT_ACCOUNTS_", environment);
+  flags.insert(flags.end(), services::kListenerFlags.begin(), services::kListenerFlags.end());
+  auto read = services::ServiceOptions::read(rest, flags, "KORAVENT_ACCOUNTS_", environment,
+                                             services::kRepeatableListenerFlags);
   if (!read.ok()) return fail(read.error());
   const auto& options = read.value();
   AccountsCommand command;
@@ -73,6 +76,11 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
   settings.sign_up_limit = static_cast<int>(values[2]);
   settings.recovery_limit = static_cast<int>(values[3]);
   settings.refresh_reuse_grace = std::chrono::seconds(values[4]);
+
+  auto listener = services::read_listener_options(options);
+  if (!listener.ok()) return fail(listener.error());
+  startup.tls = std::move(listener.value().tls);
+  startup.trusted_proxies = std::move(listener.value().trusted_proxies);
 
   if (!command.migrate_only) {
     if (settings.public_key.empty()) return fail("--public-key is required");

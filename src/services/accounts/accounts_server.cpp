@@ -1,22 +1,30 @@
 #include "services/accounts/accounts_server.h"
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/ip/address.hpp>
-#include <boost/asio/post.hpp>
-#include <chrono>
-#include <iostream>
+#include <boost/asio/strand.hpp>
 
-#include "services/common/request_log.h"
 #include "services/common/secret.h"
+#include "services/common/service_listener.h"
 
 namespace koravent::accounts {
+namespace {
 
-namespace asio = boost::asio;
+namespace net = boost::asio;
+using net::ip::tcp;
+
+// How long stop() lets the closing connections finish before it stops the threads.
+constexpr std::chrono::seconds kStopGrace{2};
+
+}  // namespace
 
 AccountsServer::AccountsServer(const AccountsStartup& startup)
-    : workers_(static_cast<std::size_t>(startup.worker_threads)),
+    : workers_(static_cast<std::size_t>(std::max(1, startup.worker_threads))),
+      work_(net::make_work_guard(network_)),
       api_(std::make_shared<AccountsApi>(startup.settings,
-                                         std::make_shared<PgPool>(startup.database_url))) {}
+                                         std::make_shared<PgPool>(startup.database_url))),
+      requests_(std::make_shared<const AccountsRequests>(
+          AccountsRequests{api_, workers_.get_executor(), startup.trusted_proxies})),
+      connections_(std::make_shared<room::RoomConnections>(startup.connection_limits)),
+      first_byte_deadline_(startup.connection_limits.first_byte_deadline) {}
 
 Result<std::unique_ptr<AccountsServer>> AccountsServer::start(
     AccountsStartup startup, const std::vector<Migration>& migrations) {
@@ -24,6 +32,12 @@ Result<std::unique_ptr<AccountsServer>> AccountsServer::start(
     return fail("The signing secret must be at least 32 bytes.");
   }
   if (startup.settings.public_key.empty()) return fail("No public key is set.");
+  std::optional<net::ssl::context> tls;
+  if (startup.tls) {
+    auto loaded = services::make_tls_server_context(*startup.tls);
+    if (!loaded.ok()) return fail(loaded.error());
+    tls.emplace(std::move(loaded.value()));
+  }
   {
     auto owner = PgConnection::open(startup.migration_url);
     if (!owner.ok()) return fail("The database for migrations could not be reached.");
@@ -31,37 +45,19 @@ Result<std::unique_ptr<AccountsServer>> AccountsServer::start(
     if (!applied.ok()) return fail(applied.error());
   }
   auto server = std::make_unique<AccountsServer>(startup);
+  server->tls_ = std::move(tls);
+  auto opened = services::open_service_listener(net::make_strand(server->network_), startup.address,
+                                                startup.port);
+  if (!opened.ok()) return fail(opened.error());
+  auto listener = std::move(opened.value());
   boost::system::error_code error;
-  const auto address = asio::ip::make_address(startup.address, error);
-  if (error) return fail("The listening address is not valid: " + startup.address);
-  auto api = server->api_;
-  auto* workers = &server->workers_;
-  try {
-    server->server_ = std::make_unique<services::HttpServer>(
-        server->network_.get_executor(), asio::ip::tcp::endpoint(address, startup.port),
-        [api, workers](services::HttpRequest request, std::string remote, services::Reply reply) {
-          asio::post(*workers, [api, request = std::move(request), remote = std::move(remote),
-                                reply = std::move(reply)] {
-            const auto started = std::chrono::steady_clock::now();
-            services::HttpResponse response;
-            try {
-              response = api->handle(request, remote);
-            } catch (const std::exception&) {
-              response = rest_refusal(500, "The account service could not complete the request.");
-            }
-            services::log_request(request, response.result_int(),
-                                  std::chrono::steady_clock::now() - started);
-            reply(std::move(response));
-          });
-        });
-  } catch (const std::exception& failure) {
-    return fail("Port " + std::to_string(startup.port) + " on " + startup.address +
-                " could not be used: " + failure.what());
-  }
+  server->port_ = listener.local_endpoint(error).port();
+  if (error) return fail("cannot read the listening port: " + error.message());
   if (server->api_->public_url().empty()) {
-    const bool v6 = address.is_v6();
-    server->api_->set_public_url("http://" + std::string(v6 ? "[" : "") + startup.address +
-                                 (v6 ? "]" : "") + ":" + std::to_string(server->port()));
+    const bool v6 = listener.local_endpoint().address().is_v6();
+    server->api_->set_public_url(std::string(server->tls_ ? "https" : "http") + "://" +
+                                 (v6 ? "[" : "") + startup.address + (v6 ? "]" : "") + ":" +
+                                 std::to_string(server->port_));
   }
   if (startup.mail) {
     auto transport = make_mail_transport(*startup.mail);
@@ -71,28 +67,34 @@ Result<std::unique_ptr<AccountsServer>> AccountsServer::start(
         startup.settings.clock, server->api_->public_url());
     server->mail_sender_->start();
   }
-  for (int i = 0; i < startup.network_threads; ++i) {
-    server->threads_.emplace_back([network = &server->network_] {
-      auto guard = asio::make_work_guard(*network);
-      try {
-        network->run();
-      } catch (const std::exception& failure) {
-        std::cerr << "koravent-accounts: network thread stopped: " << failure.what() << '\n';
-      }
-    });
-  }
+
+  auto* self = server.get();
+  server->accept_loop_ =
+      room::RoomAcceptLoop::start(server->network_.get_executor(), std::move(listener),
+                                  [self](tcp::socket socket) { self->serve(std::move(socket)); });
+  server->threads_.start(server->network_,
+                         static_cast<std::size_t>(std::max(1, startup.network_threads)));
   return server;
 }
 
+void AccountsServer::serve(tcp::socket socket) {
+  services::serve_accepted(std::move(socket), *connections_, requests_->trusted_proxies,
+                           tls_ ? &*tls_ : nullptr, [this](auto stream, const auto& peer) {
+                             return std::make_shared<BasicAccountsHttpConnection<decltype(stream)>>(
+                                 std::move(stream), requests_, connections_, first_byte_deadline_,
+                                 peer);
+                           });
+}
+
 void AccountsServer::stop() {
-  if (stopped_) return;
-  stopped_ = true;
+  if (stopped_.exchange(true)) return;
   if (mail_sender_) mail_sender_->stop();
-  if (server_) server_->stop();
-  network_.stop();
-  for (auto& thread : threads_) thread.join();
+  if (accept_loop_) accept_loop_->close();
+  connections_->shut_down_all();
+  work_.reset();
+  threads_.finish(network_, kStopGrace);
+  // Requests already with a worker finish; their answers go nowhere.
   workers_.join();
-  server_.reset();
 }
 
 AccountsServer::~AccountsServer() {

@@ -9,7 +9,7 @@
 #include "services/accounts/accounts_settings.h"
 #include "services/accounts/passwords.h"
 #include "services/accounts/pg_pool.h"
-#include "services/common/http_server.h"
+#include "services/common/http_message.h"
 
 namespace koravent::accounts {
 

@@ -40,7 +40,12 @@ std::optional<std::string> text_field(const json::object& body, const char* key)
 }
 
 bool valid_email(const std::string& email) {
-  return email.size() <= 320 && services::matches_email_form(email);
+  return email.size() <= services::kEmailLimit && services::matches_email_form(email);
+}
+
+// Checked before anything is hashed or asked of the database: a long text would only cost.
+bool too_long(const std::optional<std::string>& email) {
+  return email && email->size() > services::kEmailLimit;
 }
 
 RequestContext auth_context(const ApiContext& context) {
@@ -85,6 +90,7 @@ HttpResponse password_grant(const ApiContext& context, const HttpRequest& reques
   const auto email = text_field(body, "email");
   const auto password = text_field(body, "password");
   if (!email || !password) return auth_refusal(400, "Enter your email and password.");
+  if (too_long(email)) return auth_refusal(400, kBadCredentials);
   const std::string account = services::normalised_email(*email);
   auto candidate = call(context,
                         "select json_build_object('id', user_id, 'hash', password_hash, "
@@ -100,6 +106,7 @@ HttpResponse password_grant(const ApiContext& context, const HttpRequest& reques
   const bool matches =
       password->size() <= kPasswordMost && context.passwords->verify(*password, stored);
   if (!matches) {
+    // In a transaction of its own: nothing later in this request can take the failure back.
     auto recorded = call(context, "select auth.record_sign_in_failure($1, $2)", {account, address});
     if (!recorded.ok()) return refusal_from(recorded.error());
     return auth_refusal(400, kBadCredentials);
@@ -154,6 +161,7 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
   const auto email = text_field(body, "email");
   const auto password = text_field(body, "password");
   const auto* data = body.if_contains("data");
+  if (too_long(email)) return auth_refusal(400, "Enter a valid email address.");
   const std::string account = services::normalised_email(email.value_or(""));
   if (!valid_email(account)) return auth_refusal(422, "Enter a valid email address.");
   if (const auto refusal = new_password_refusal(password)) return auth_refusal(422, *refusal);
@@ -190,6 +198,7 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
 HttpResponse recover(const ApiContext& context, const HttpRequest& request) {
   const auto email = text_field(body_object(request), "email");
   if (!email || email->empty()) return auth_refusal(400, "Enter your email address.");
+  if (too_long(email)) return auth_refusal(400, "Enter a valid email address.");
   // An address off the allow-list is not refused (that would tell nothing new) but replaced by
   // the service's own reset page.
   const std::string redirect_to =

@@ -35,13 +35,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string address = command.value().startup.address;
+  const std::string scheme = command.value().startup.tls ? "https" : "http";
   auto server = accounts::AccountsServer::start(std::move(command.value().startup));
   if (!server.ok()) {
     std::cerr << "koravent-accounts: " << server.error() << '\n';
     return 1;
   }
   const bool v6 = address.find(':') != std::string::npos;
-  std::cout << "koravent-accounts listening on http://" << (v6 ? "[" : "") << address
+  std::cout << "koravent-accounts listening on " << scheme << "://" << (v6 ? "[" : "") << address
             << (v6 ? "]" : "") << ":" << server.value()->port() << std::endl;
 
   boost::asio::io_context signals_context;

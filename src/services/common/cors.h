@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "services/common/http_server.h"
+#include "services/common/http_message.h"
 
 namespace koravent::services {
 

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace koravent::services {
+
+// The longest e-mail address a service takes (the longest that fits a mail path). A longer one
+// is refused before anything is hashed or asked of the database.
+inline constexpr std::size_t kEmailLimit = 254;
 
 // An address as accounts keep it: surrounding white space removed, in lower case.
 std::string normalised_email(std::string_view email);

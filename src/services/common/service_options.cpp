@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <string_view>
 
 namespace koravent::services {
 
 Result<ServiceOptions> ServiceOptions::read(const std::vector<std::string>& arguments,
                                             const std::vector<std::string>& known_names,
-                                            std::string environment_prefix, EnvLookup environment) {
+                                            std::string environment_prefix, EnvLookup environment,
+                                            const std::vector<std::string>& repeatable) {
   ServiceOptions options;
   options.prefix_ = std::move(environment_prefix);
   options.environment_ = std::move(environment);
@@ -29,13 +31,33 @@ Result<ServiceOptions> ServiceOptions::read(const std::vector<std::string>& argu
     if (std::find(known_names.begin(), known_names.end(), name) == known_names.end()) {
       return fail("Unknown option: --" + name);
     }
-    if (!options.given_.emplace(name, value).second) return fail("Option given twice: --" + name);
+    const bool repeats = std::find(repeatable.begin(), repeatable.end(), name) != repeatable.end();
+    if (!repeats && options.given_.count(name) > 0) return fail("Option given twice: --" + name);
+    options.given_.emplace(name, value);
   }
   return options;
 }
 
 std::optional<std::string> ServiceOptions::text(const std::string& name) const {
   if (auto found = given_.find(name); found != given_.end()) return found->second;
+  return from_environment(name);
+}
+
+std::vector<std::string> ServiceOptions::texts(const std::string& name) const {
+  std::vector<std::string> values;
+  for (auto [at, end] = given_.equal_range(name); at != end; ++at) values.push_back(at->second);
+  if (!values.empty()) return values;
+  const auto listed = from_environment(name).value_or("");
+  constexpr std::string_view kSeparators = ", \t\r\n";
+  for (std::size_t at = listed.find_first_not_of(kSeparators); at != std::string::npos;) {
+    const auto end = listed.find_first_of(kSeparators, at);
+    values.push_back(listed.substr(at, end - at));
+    at = listed.find_first_not_of(kSeparators, end);
+  }
+  return values;
+}
+
+std::optional<std::string> ServiceOptions::from_environment(const std::string& name) const {
   std::string variable = prefix_;
   for (char c : name) {
     variable += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "services/common/http_server.h"
+#include "services/common/http_message.h"
 
 namespace koravent::relay {
 
@@ -17,13 +17,11 @@ enum class OrganisationVerdict {
 
 // Asks, without blocking the caller's thread, whether the verified token's account may open a
 // room of `organisation`; `done` is called once, from any thread.
-using OrganisationCheck =
-    std::function<void(std::string token, std::string organisation,
-                       std::function<void(OrganisationVerdict)> done)>;
+using OrganisationCheck = std::function<void(std::string token, std::string organisation,
+                                             std::function<void(OrganisationVerdict)> done)>;
 
 // Answers one request to the invitation route (its preflight included); `reply` is called once,
 // from any thread.
-using InvitationHandler =
-    std::function<void(services::HttpRequest request, services::Reply reply)>;
+using InvitationHandler = std::function<void(services::HttpRequest request, services::Reply reply)>;
 
 }  // namespace koravent::relay

@@ -40,7 +40,7 @@ std::variant<Invitation, InvitationRefusal> read_invitation(std::string_view bod
 
   const auto email = text_field(fields, "email");
   invitation.email = services::normalised_email(email.value_or(""));
-  if (invitation.email.size() > kInvitationEmailLimit ||
+  if (invitation.email.size() > services::kEmailLimit ||
       !services::matches_email_form(invitation.email)) {
     return InvitationRefusal{"Enter a valid email address."};
   }

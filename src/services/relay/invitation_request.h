@@ -5,10 +5,11 @@
 #include <string_view>
 #include <variant>
 
+#include "services/common/email_address.h"
+
 namespace koravent::relay {
 
 inline constexpr std::size_t kInvitationBodyLimit = 4 * 1024;
-inline constexpr std::size_t kInvitationEmailLimit = 254;
 
 // An invitation whose body passed every check.
 struct Invitation {
@@ -22,8 +23,8 @@ struct InvitationRefusal {
   std::string message;
 };
 
-// A JSON object of at most 4 KiB with `organisationId` (a hyphenated UUID), `email` (at most 254
-// characters once trimmed and lower-cased, of the sign-in form's pattern) and `role`.
+// A JSON object of at most 4 KiB with `organisationId` (a hyphenated UUID), `email` (at most
+// kEmailLimit characters once trimmed and lower-cased, of the sign-in form's pattern) and `role`.
 std::variant<Invitation, InvitationRefusal> read_invitation(std::string_view body);
 
 }  // namespace koravent::relay

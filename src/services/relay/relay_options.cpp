@@ -3,6 +3,7 @@
 #include <boost/url/parse.hpp>
 
 #include "services/common/secret.h"
+#include "services/common/service_listener.h"
 #include "services/common/service_options.h"
 
 namespace koravent::relay {
@@ -16,8 +17,6 @@ const std::vector<std::string> kFlags{"address",
                                       "issuer",
                                       "audience",
                                       "secret-file",
-                                      "tls-certificate",
-                                      "tls-key",
                                       "max-sockets",
                                       "max-sockets-per-address",
                                       "max-rooms-per-account"};
@@ -54,7 +53,10 @@ std::string loopback_public_url(bool tls, unsigned short port) {
 
 Result<RelayOptions> read_relay_options(const std::vector<std::string>& arguments,
                                         const EnvLookup& environment) {
-  auto read = services::ServiceOptions::read(arguments, kFlags, "KORAVENT_RELAY_", environment);
+  auto flags = kFlags;
+  flags.insert(flags.end(), services::kListenerFlags.begin(), services::kListenerFlags.end());
+  auto read = services::ServiceOptions::read(arguments, flags, "KORAVENT_RELAY_", environment,
+                                             services::kRepeatableListenerFlags);
   if (!read.ok()) return fail(read.error());
   const auto& options = read.value();
   RelayOptions relay;
@@ -63,12 +65,10 @@ Result<RelayOptions> read_relay_options(const std::vector<std::string>& argument
   if (!port.ok()) return fail(port.error());
   relay.port = static_cast<unsigned short>(port.value());
 
-  const auto certificate = options.text("tls-certificate");
-  const auto key = options.text("tls-key");
-  if (certificate.has_value() != key.has_value()) {
-    return fail("--tls-certificate and --tls-key go together");
-  }
-  if (certificate) relay.tls = TlsFiles{*certificate, *key};
+  auto listener = services::read_listener_options(options);
+  if (!listener.ok()) return fail(listener.error());
+  relay.tls = std::move(listener.value().tls);
+  relay.trusted_proxies = std::move(listener.value().trusted_proxies);
 
   const auto given_url = options.text("public-url");
   relay.public_url_given = given_url.has_value();

@@ -8,14 +8,12 @@
 
 #include "common/environment.h"
 #include "common/result.h"
+#include "services/common/tls_context.h"
+#include "services/common/trusted_proxies.h"
 
 namespace koravent::relay {
 
-// A certificate chain and its key, both PEM files: given, the port serves only HTTPS and WSS.
-struct TlsFiles {
-  std::string certificate;
-  std::string key;
-};
+using services::TlsFiles;
 
 // What the relay listens on, where its links point, whom it asks about accounts, and its
 // limits.
@@ -33,6 +31,8 @@ struct RelayOptions {
   std::string audience = "authenticated";
   std::string secret;
   std::optional<TlsFiles> tls;
+  // Peers whose connections skip the per-address caps (see read_trusted_proxies).
+  services::TrustedProxies trusted_proxies;
   std::size_t sockets_per_address = 1'000;
   std::size_t sockets = 20'000;
   std::size_t rooms_per_account = 32;

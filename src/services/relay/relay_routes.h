@@ -9,7 +9,7 @@
 #include "room/room_clocks.h"
 #include "room/room_frame_handler.h"
 #include "room/room_http.h"
-#include "services/common/http_server.h"
+#include "services/common/http_message.h"
 #include "services/relay/account_checks.h"
 #include "services/relay/relay_frame_handler.h"
 #include "services/relay/relay_rooms.h"

@@ -7,19 +7,16 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
-#include <vector>
 
 #include "common/result.h"
 #include "room/room_accept_loop.h"
 #include "room/room_clocks.h"
 #include "room/room_connections.h"
+#include "services/common/service_threads.h"
 #include "services/relay/account_checks.h"
 #include "services/relay/relay_options.h"
 #include "services/relay/relay_routes.h"
@@ -74,17 +71,10 @@ class RelayServer {
   std::chrono::milliseconds first_byte_deadline_;
   std::shared_ptr<room::RoomAcceptLoop> accept_loop_;
   boost::asio::steady_timer housekeeping_;
-  std::vector<std::thread> threads_;
-  // Threads whose run() has returned, so stop() waits for them without polling.
-  std::mutex stop_mutex_;
-  std::condition_variable thread_done_;
-  std::size_t threads_done_ = 0;  // guarded by stop_mutex_
+  services::TrustedProxies trusted_proxies_;
+  services::ServiceThreads threads_;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopped_{false};
 };
-
-// The key by which connections from one client are counted: an IPv4 address as it is, an IPv6
-// client by its /64 network folded into 32 bits, loopback as 127.0.0.1.
-std::uint32_t client_key(const boost::asio::ip::address& address);
 
 }  // namespace koravent::relay

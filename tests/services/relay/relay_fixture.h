@@ -100,10 +100,12 @@ inline std::string creation_request(
 class RelayTest : public ::testing::Test {
  protected:
   explicit RelayTest(std::size_t rooms_per_account = 32, std::size_t sockets_per_address = 1'000,
-                     std::size_t threads = 2, std::optional<TlsFiles> tls = std::nullopt) {
+                     std::size_t threads = 2, std::optional<TlsFiles> tls = std::nullopt,
+                     services::TrustedProxies trusted_proxies = {}) {
     RelaySetup setup;
     setup.options.port = 0;
     setup.options.tls = std::move(tls);
+    setup.options.trusted_proxies = std::move(trusted_proxies);
     setup.options.secret = kSecret;
     setup.options.rooms_per_account = rooms_per_account;
     setup.options.sockets_per_address = sockets_per_address;

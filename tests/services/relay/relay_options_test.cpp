@@ -48,7 +48,8 @@ TEST(RelayOptions, FlagsAndTheirEnvironmentNames) {
             "cert.pem", "--tls-key=key.pem", "--max-sockets-per-address", "5"},
            {{"KORAVENT_RELAY_JWT_SECRET", kSecret},
             {"KORAVENT_RELAY_ACCOUNTS_URL", "http://127.0.0.1:9"},
-            {"KORAVENT_RELAY_MAX_SOCKETS", "7"}});
+            {"KORAVENT_RELAY_MAX_SOCKETS", "7"},
+            {"KORAVENT_RELAY_TRUSTED_PROXY", "10.0.0.0/8 192.0.2.7"}});
   ASSERT_TRUE(options.ok()) << options.error();
   const auto& relay = options.value();
   EXPECT_EQ(relay.port, 0);
@@ -59,6 +60,9 @@ TEST(RelayOptions, FlagsAndTheirEnvironmentNames) {
   EXPECT_EQ(relay.tls->key, "key.pem");
   EXPECT_EQ(relay.sockets, 7u);
   EXPECT_EQ(relay.sockets_per_address, 5u);
+  EXPECT_TRUE(relay.trusted_proxies.trusts(boost::asio::ip::make_address("10.3.2.1")));
+  EXPECT_TRUE(relay.trusted_proxies.trusts(boost::asio::ip::make_address("192.0.2.7")));
+  EXPECT_FALSE(relay.trusted_proxies.trusts(boost::asio::ip::make_address("192.0.2.8")));
 }
 
 TEST(RelayOptions, WithoutAPublicUrlTheLinksNameTheRelaysOwnPort) {
@@ -113,6 +117,7 @@ TEST(RelayOptions, RefusedSettings) {
       {"no sockets", {"--max-sockets", "0"}},
       {"an unknown flag", {"--region", "eu"}},
       {"a flag twice", {"--port", "1", "--port", "2"}},
+      {"a trusted proxy that is no network", {"--trusted-proxy", "proxy.example.org"}},
   };
   for (const auto& c : cases) EXPECT_FALSE(read(c.flags).ok()) << c.name;
   EXPECT_FALSE(read_relay_options({}, environment({{"KORAVENT_RELAY_JWT_SECRET", kSecret}})).ok())

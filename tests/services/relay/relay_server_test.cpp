@@ -58,6 +58,30 @@ TEST_F(ConnectionLimitTest, OneAddressHoldsAtMostItsShareOfSockets) {
   EXPECT_EQ(upgrade_from("127.0.0.3", port(), "/ws/" + room.observer), 101);
 }
 
+// 127.0.0.2 plays a trusted reverse proxy: its sockets carry many clients.
+class TrustedProxyLimitTest : public RelayTest {
+ protected:
+  TrustedProxyLimitTest()
+      : RelayTest(32, /*sockets_per_address=*/3, 2, std::nullopt,
+                  services::TrustedProxies::parse({"127.0.0.2"}).value()) {}
+};
+
+TEST_F(TrustedProxyLimitTest, ATrustedProxyIsNotHeldToOneAddressesShare) {
+  const auto room = create_room();
+  boost::asio::io_context context;
+  std::vector<std::unique_ptr<IdleConnection>> held;
+  for (const char* source : {"127.0.0.2", "127.0.0.3"}) {
+    for (int i = 0; i < 3; ++i) {
+      held.push_back(std::make_unique<IdleConnection>(context, port(), source));
+      ASSERT_TRUE(held.back()->connected());
+      const auto answer = held.back()->exchange(socket_request("/ws/" + room.observer, port()));
+      ASSERT_EQ(answer.response.result_int(), 101) << source << " " << i;
+    }
+  }
+  EXPECT_EQ(upgrade_from("127.0.0.2", port(), "/ws/" + room.observer), 101);
+  EXPECT_NE(upgrade_from("127.0.0.3", port(), "/ws/" + room.observer), 101);
+}
+
 TEST_F(ConnectionLimitTest, StoppingTheRelayClosesEverySocketAndReleasesThePort) {
   const auto room = create_room();
   TestSocket media, observer;

@@ -1,4 +1,4 @@
-#include "services/relay/relay_tls.h"
+#include "services/common/tls_context.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "collaboration/room_envelopes.h"
 #include "collaboration/test_socket.h"
 #include "room/room_socket_session.h"
-#include "services/relay/test_certificate.h"
+#include "services/test_certificate.h"
 
 namespace koravent::relay {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 namespace beast = boost::beast;
 namespace net = boost::asio;
 using collaboration::testing::TlsTestSocket;
-using testing::TestCertificate;
+using services::testing::TestCertificate;
 
 // --- the relay's TLS context ---------------------------------------------------------------
 
@@ -36,7 +36,7 @@ TEST(RelayTlsContext, LoadsAMatchingPairAndRefusesEverythingElse) {
 
   struct Row {
     const char* name;
-    TlsFiles files;
+    services::TlsFiles files;
     std::string refusal;  // part of the failure's text; empty when the files load
   };
   const auto chain = certificate.certificate_path().string();
@@ -55,7 +55,7 @@ TEST(RelayTlsContext, LoadsAMatchingPairAndRefusesEverythingElse) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto context = make_relay_tls_context(row.files);
+    const auto context = services::make_tls_server_context(row.files);
     if (row.refusal.empty()) {
       EXPECT_TRUE(context.ok()) << context.error();
       continue;
@@ -161,8 +161,8 @@ class TlsRoomServer {
 class RelayTlsSocket : public ::testing::Test {
  protected:
   RelayTlsSocket()
-      : server_context_(make_relay_tls_context({certificate_.certificate_path().string(),
-                                                certificate_.key_path().string()})
+      : server_context_(services::make_tls_server_context({certificate_.certificate_path().string(),
+                                                           certificate_.key_path().string()})
                             .value()),
         server_(server_context_) {}
 
@@ -193,7 +193,7 @@ TEST_F(RelayTlsSocket, ATrustingClientReplaysTheQueueAndGetsItsFrameBack) {
 }
 
 TEST_F(RelayTlsSocket, AClientWithoutTheCertificateAsAnchorFailsTheHandshake) {
-  auto untrusting = testing::untrusting_client_context();
+  auto untrusting = services::testing::untrusting_client_context();
   TlsTestSocket stranger(untrusting);
   EXPECT_EQ(stranger.open(server_.port(), "/ws/token"), 0);
 

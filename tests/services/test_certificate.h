@@ -15,7 +15,7 @@
 
 #include "app/test_support.h"
 
-namespace koravent::relay::testing {
+namespace koravent::services::testing {
 
 // A self-signed certificate for 127.0.0.1 and its key, made fresh and written as PEM files into
 // a temporary folder that goes with it.
@@ -90,4 +90,4 @@ inline boost::asio::ssl::context untrusting_client_context() {
   return context;
 }
 
-}  // namespace koravent::relay::testing
+}  // namespace koravent::services::testing

@@ -1,4 +1,4 @@
-#include "services/relay/relay_tls.h"
+#include "services/common/tls_context.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -8,11 +8,21 @@
 
 #include "common/read_file.h"
 
-namespace koravent::relay {
+namespace koravent::services {
 
 namespace ssl = boost::asio::ssl;
 
-Result<ssl::context> make_relay_tls_context(const TlsFiles& files) {
+Result<std::optional<TlsFiles>> read_tls_files(const ServiceOptions& options) {
+  const auto certificate = options.text("tls-certificate");
+  const auto key = options.text("tls-key");
+  if (certificate.has_value() != key.has_value()) {
+    return fail("--tls-certificate and --tls-key go together");
+  }
+  if (!certificate) return std::optional<TlsFiles>();
+  return std::optional<TlsFiles>(TlsFiles{*certificate, *key});
+}
+
+Result<ssl::context> make_tls_server_context(const TlsFiles& files) {
   const auto chain = read_whole_file(files.certificate);
   if (!chain) return fail("the TLS certificate " + files.certificate + " cannot be read");
   const auto key = read_whole_file(files.key);
@@ -44,4 +54,4 @@ Result<ssl::context> make_relay_tls_context(const TlsFiles& files) {
   return context;
 }
 
-}  // namespace koravent::relay
+}  // namespace koravent::services

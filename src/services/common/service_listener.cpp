@@ -1,0 +1,51 @@
+#include "services/common/service_listener.h"
+
+namespace koravent::services {
+
+namespace net = boost::asio;
+using net::ip::tcp;
+
+Result<ListenerOptions> read_listener_options(const ServiceOptions& options) {
+  ListenerOptions listener;
+  auto tls = read_tls_files(options);
+  if (!tls.ok()) return fail(tls.error());
+  listener.tls = std::move(tls.value());
+  auto proxies = read_trusted_proxies(options);
+  if (!proxies.ok()) return fail(proxies.error());
+  listener.trusted_proxies = std::move(proxies.value());
+  return listener;
+}
+
+Result<tcp::acceptor> open_service_listener(net::any_io_executor strand, const std::string& address,
+                                            unsigned short port) {
+  boost::system::error_code error;
+  const auto ip = net::ip::make_address(address, error);
+  if (error) return fail("--address is not an IP address: " + address);
+  tcp::acceptor listener(std::move(strand));
+  const tcp::endpoint endpoint(ip, port);
+  listener.open(endpoint.protocol(), error);
+  if (!error) listener.set_option(net::socket_base::reuse_address(true), error);
+  if (!error) listener.bind(endpoint, error);
+  if (!error) listener.listen(net::socket_base::max_listen_connections, error);
+  if (error) return fail("cannot listen on the address and port: " + error.message());
+  return listener;
+}
+
+std::uint32_t client_key(const net::ip::address& address) {
+  if (address.is_v4()) return address.to_v4().to_uint();
+  const auto v6 = address.to_v6();
+  if (v6.is_v4_mapped()) return net::ip::make_address_v4(net::ip::v4_mapped, v6).to_uint();
+  if (v6.is_loopback()) return net::ip::address_v4::loopback().to_uint();
+  const auto bytes = v6.to_bytes();
+  std::uint32_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) key = key * 31 + bytes[i];
+  return key;
+}
+
+bool admit_by_peer(room::RoomConnections& connections,
+                   const std::shared_ptr<room::RoomConnections::Member>& member,
+                   const net::ip::address& peer, const TrustedProxies& proxies) {
+  return connections.admit(member, client_key(peer), !proxies.trusts(peer));
+}
+
+}  // namespace koravent::services

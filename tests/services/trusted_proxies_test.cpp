@@ -1,0 +1,86 @@
+// Which address a request counts as, behind the proxies a service trusts.
+#include "services/common/trusted_proxies.h"
+
+#include <gtest/gtest.h>
+
+namespace koravent::services {
+namespace {
+
+namespace ip = boost::asio::ip;
+
+TEST(TrustedProxies, TheClientIsTheRightMostForwardedAddressThatIsNotTrusted) {
+  auto proxies = TrustedProxies::parse({"10.0.0.0/8", "192.0.2.7", "2001:db8::/32"});
+  ASSERT_TRUE(proxies.ok()) << proxies.error();
+  struct Case {
+    const char* name;
+    const char* peer;
+    std::vector<std::string_view> forwarded_for;
+    const char* client;
+  };
+  const std::vector<Case> cases = {
+      {"an untrusted peer's claim is ignored", "198.51.100.1", {"203.0.113.5"}, "198.51.100.1"},
+      {"a trusted peer without the header", "10.1.2.3", {}, "10.1.2.3"},
+      {"one hop", "10.1.2.3", {"203.0.113.5"}, "203.0.113.5"},
+      {"the client's own claims left of it do not count",
+       "10.1.2.3",
+       {"1.1.1.1, 203.0.113.5"},
+       "203.0.113.5"},
+      {"trusted hops on the right are skipped",
+       "10.1.2.3",
+       {"1.1.1.1, 203.0.113.5, 10.9.9.9", "192.0.2.7"},
+       "203.0.113.5"},
+      {"only trusted hops: the left-most", "10.1.2.3", {"10.0.0.9, 192.0.2.7"}, "10.0.0.9"},
+      {"garbage stops the walk at the last address read",
+       "10.1.2.3",
+       {"203.0.113.5, not-an-address, 10.0.0.9"},
+       "10.0.0.9"},
+      {"an IPv6 client in brackets", "2001:db8::1", {"[2001:db9::5]"}, "2001:db9::5"},
+      {"an IPv4-mapped peer counts as IPv4", "::ffff:10.0.0.1", {"203.0.113.5"}, "203.0.113.5"},
+      {"empty entries are skipped", "10.1.2.3", {"203.0.113.5, ,"}, "203.0.113.5"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(proxies.value().client_address(ip::make_address(c.peer), c.forwarded_for).to_string(),
+              c.client)
+        << c.name;
+  }
+}
+
+TEST(TrustedProxies, NetworksMustBeAddressesOrCidr) {
+  for (const char* good : {"127.0.0.1", "10.0.0.0/8", "::1", "fd00::/8"}) {
+    EXPECT_TRUE(TrustedProxies::parse({good}).ok()) << good;
+  }
+  for (const char* bad : {"", "10.0.0.0/33", "example.org", "10.0.0.0/", "::1/129"}) {
+    EXPECT_FALSE(TrustedProxies::parse({bad}).ok()) << bad;
+  }
+  EXPECT_TRUE(TrustedProxies::parse({}).value().empty());
+}
+
+TEST(TrustedProxies, GivenAsRepeatedFlagsOrAsAListInTheEnvironment) {
+  const std::vector<std::string> names{"trusted-proxy"};
+  auto flags = ServiceOptions::read({"--trusted-proxy", "10.0.0.1", "--trusted-proxy=::1"}, names,
+                                    "KORAVENT_TEST_", nullptr, names);
+  ASSERT_TRUE(flags.ok()) << flags.error();
+  auto from_flags = read_trusted_proxies(flags.value());
+  ASSERT_TRUE(from_flags.ok());
+  EXPECT_TRUE(from_flags.value().trusts(ip::make_address("10.0.0.1")));
+  EXPECT_TRUE(from_flags.value().trusts(ip::make_address("::1")));
+  EXPECT_FALSE(from_flags.value().trusts(ip::make_address("10.0.0.2")));
+
+  const EnvLookup environment = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "KORAVENT_TEST_TRUSTED_PROXY") return "10.0.0.0/8, 192.0.2.7 ";
+    return std::nullopt;
+  };
+  auto listed = ServiceOptions::read({}, names, "KORAVENT_TEST_", environment, names);
+  auto from_environment = read_trusted_proxies(listed.value());
+  ASSERT_TRUE(from_environment.ok()) << from_environment.error();
+  EXPECT_TRUE(from_environment.value().trusts(ip::make_address("10.200.0.1")));
+  EXPECT_TRUE(from_environment.value().trusts(ip::make_address("192.0.2.7")));
+
+  // Other flags stay single.
+  EXPECT_FALSE(
+      ServiceOptions::read({"--port", "1", "--port", "2"}, {"port"}, "KORAVENT_TEST_", nullptr)
+          .ok());
+}
+
+}  // namespace
+}  // namespace koravent::services
