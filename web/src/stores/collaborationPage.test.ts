@@ -287,6 +287,8 @@ describe("ending", () => {
     socket.open();
     loseRoom(socket);
     expect(fixture.page.getState()).toMatchObject({ status: "unavailable", roomLost: true });
+    fixture.page.setStatus("reconnecting");
+    expect(fixture.page.getState().status).toBe("unavailable");
     await vi.advanceTimersByTimeAsync(60_000);
     expect(fixture.sockets.sockets).toHaveLength(1);
 

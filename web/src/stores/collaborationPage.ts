@@ -331,7 +331,8 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
     setMode: (mode: NetworkMode) => set({ mode }),
     setRelayUrl: (relayUrl: string) => set({ relayUrl }),
     setDraft: (draft: string) => set({ draft: draft.slice(0, DRAFT_LIMIT) }),
-    setStatus: (status: BridgeStatus) => set({ status }),
+    // A room the relay confirmed lost stays unavailable, whatever a retrying bridge says.
+    setStatus: (status: BridgeStatus) => set({ status: state.roomLost ? "unavailable" : status }),
     // The relay's final answer for the current room: shown as unavailable, and End forgets it.
     roomLost(sessionId: string) {
       if (state.room?.sessionId !== sessionId || state.roomLost) return;
@@ -435,12 +436,12 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
         set({ error: PROGRAMME_NOT_CHANGED });
         return;
       }
-      if (
-        carryOutReorderDecision(decisionSources(state.room.sessionId), request, decision) ===
-        "stale"
-      ) {
-        set({ error: ORDER_NO_LONGER_FITS });
-      }
+      const outcome = carryOutReorderDecision(
+        decisionSources(state.room.sessionId),
+        request,
+        decision,
+      );
+      if (outcome === "stale") set({ error: ORDER_NO_LONGER_FITS });
     },
 
     async copyLink(link: RoleLink) {
