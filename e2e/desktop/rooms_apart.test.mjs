@@ -4,7 +4,7 @@
 // and approving the first room's request moves no timer and tells the new room nothing.
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
-import { before, describe, test } from "node:test";
+import { after, before, describe, test } from "node:test";
 
 import {
   openFromSidebar,
@@ -35,10 +35,18 @@ describe("a room's messages and requests stay in that room", () => {
   let firstRoom;
   let secondRoom;
   let firstRequestId;
+  // A phone's raw connection to the second room, with every frame the room sent it.
+  let listener;
+  const framesOf = (type) =>
+    listener.texts
+      .map((frame) => JSON.parse(frame))
+      .filter((frame) => frame.payload?.type === type);
 
   before(() => {
     ({ app, page, phones } = suite);
   });
+
+  after(() => listener?.destroy());
 
   test("a message and a request reach the operator in the first room", async () => {
     await page.start("local");
@@ -74,39 +82,43 @@ describe("a room's messages and requests stay in that room", () => {
       timeoutMs: 15_000,
       what: "the operator's snapshot on the new phone",
     });
+    listener = await openPhoneSocket(
+      secondRoom.port,
+      `/ws/${tokenOf(secondRoom.pastorUrl)}?pin=${secondRoom.pin}`,
+    );
+    assert.equal(listener.status(), 101);
     // A few of the window's two-second snapshots.
-    await sleep(5_000);
+    const snapshots = await waitFor(
+      () => framesOf("snapshot").length >= 2 && framesOf("snapshot"),
+      {
+        timeoutMs: 15_000,
+        what: "the window's snapshots in the second room",
+      },
+    );
+    for (const { payload } of snapshots) {
+      assert.equal(payload.snapshot.sessionId, secondRoom.sessionId);
+      assert.deepEqual(payload.snapshot.recentMessages, []);
+      assert.deepEqual(payload.snapshot.pendingRequests, []);
+    }
     const shown = await text(phone.page, "#message-list");
     assert.ok(!shown.includes(FIRST_ROOM_MESSAGE), shown);
     assert.equal(shown, "No messages yet. Start the conversation below.");
   });
 
   test("approving the first room's request is refused", async () => {
-    const listener = await openPhoneSocket(
-      secondRoom.port,
-      `/ws/${tokenOf(secondRoom.pastorUrl)}?pin=${secondRoom.pin}`,
+    const timerBefore = await app.execute(STORED, [TIMER_KEY]);
+    await app.execute(
+      `window.dispatchEvent(new CustomEvent("koravent-media-inbox-decision", {
+         detail: { kind: "timing", requestId: arguments[0], decision: "approve" },
+       }));`,
+      [firstRequestId],
     );
-    try {
-      assert.equal(listener.status(), 101);
-      const timerBefore = await app.execute(STORED, [TIMER_KEY]);
-      await app.execute(
-        `window.dispatchEvent(new CustomEvent("koravent-media-inbox-decision", {
-           detail: { kind: "timing", requestId: arguments[0], decision: "approve" },
-         }));`,
-        [firstRequestId],
-      );
-      await sleep(DECISION_GRACE_MS);
-      const decisions = listener.texts
-        .map((frame) => JSON.parse(frame))
-        .filter((frame) => frame.payload?.type === "timing-decision");
-      assert.deepEqual(decisions, []);
-      assert.deepEqual(await app.execute(STORED, [TIMER_KEY]), timerBefore);
-      const applied = ((await app.execute(STORED, [ACTIVITY_KEY])) ?? []).filter(
-        (entry) => entry.detail === "pastor's request was applied.",
-      );
-      assert.deepEqual(applied, []);
-    } finally {
-      listener.destroy();
-    }
+    await sleep(DECISION_GRACE_MS);
+    assert.deepEqual(framesOf("timing-decision"), []);
+    assert.deepEqual(await app.execute(STORED, [TIMER_KEY]), timerBefore);
+    const applied = ((await app.execute(STORED, [ACTIVITY_KEY])) ?? []).filter(
+      (entry) => entry.detail === "pastor's request was applied.",
+    );
+    assert.deepEqual(applied, []);
   });
 });
