@@ -1,7 +1,12 @@
 // The Collaboration page of the real program as the operator uses it: opened from the sidebar,
 // a room started in a network mode, its sections read and its buttons pressed.
-import { waitFor } from "./harness.mjs";
+import { after, before } from "node:test";
+
+import { sharedServices, signUpAccount } from "../lib/accountServices.mjs";
+import { signInThroughDialog } from "./accountDialog.mjs";
+import { useRunningProgram, waitFor } from "./harness.mjs";
 import { CLICK, MAIN_TEXT, OPEN_FROM_SIDEBAR, PATHNAME, SHELL_READY } from "./pageScripts.mjs";
+import { openPhones } from "./phoneBrowser.mjs";
 
 export const REQUEST_CENTRE = "#media-request-centre";
 export const ROLE_LINKS = "#quiz-coordinator-links";
@@ -161,4 +166,24 @@ export function roleLinksInOrder(sectionText, expected) {
     from = linkAt + link.length;
   }
   return found;
+}
+
+// For a suite: the running program signed in with a new account and showing the Collaboration
+// page, and phones for its rooms. The fields are set once the suite's `before` has run; after
+// the suite the phones close and any room is stopped.
+export function useCollaborationPageWithPhones() {
+  const program = useRunningProgram();
+  const suite = { app: null, page: null, phones: null };
+  before(async () => {
+    suite.app = program.app;
+    await signInThroughDialog(suite.app, await signUpAccount(sharedServices()));
+    suite.page = collaborationPage(suite.app);
+    await suite.page.open();
+    suite.phones = await openPhones();
+  });
+  after(async () => {
+    await suite.phones?.close();
+    await suite.app?.call("stop_collaboration_room").catch(() => {});
+  });
+  return suite;
 }

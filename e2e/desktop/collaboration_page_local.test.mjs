@@ -3,27 +3,25 @@
 // display, phones in a phone-sized Chromium on 127.0.0.1 joined, listed and chatting both ways,
 // one revoked, and the room ended under the others.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 
-import { sharedServices, signUpAccount } from "../lib/accountServices.mjs";
-import { signInThroughDialog } from "./accountDialog.mjs";
 import {
-  collaborationPage,
   REQUEST_CENTRE,
   ROLE_LABELS,
   ROLE_LINKS,
   roleLinksInOrder,
   SHOWN_LINKS,
   TEAM_CHAT,
+  useCollaborationPageWithPhones,
 } from "./collaborationPage.mjs";
-import { useRunningProgram, waitFor } from "./harness.mjs";
-import { join, openPhones, text } from "./phoneBrowser.mjs";
+import { waitFor } from "./harness.mjs";
+import { join, text } from "./phoneBrowser.mjs";
 
 // Every link of the room names loopback, and the phones only ever connect there.
 process.env.KORAVENT_LAN_PROBE_TARGET = "127.0.0.1";
 
 describe("a local room run from the Collaboration page", () => {
-  const program = useRunningProgram();
+  const suite = useCollaborationPageWithPhones();
   let app;
   let page;
   let phones;
@@ -32,17 +30,8 @@ describe("a local room run from the Collaboration page", () => {
   let shown;
   const joined = {};
 
-  before(async () => {
-    app = program.app;
-    await signInThroughDialog(app, await signUpAccount(sharedServices()));
-    page = collaborationPage(app);
-    await page.open();
-    phones = await openPhones();
-  });
-
-  after(async () => {
-    await phones?.close();
-    await app?.call("stop_collaboration_room").catch(() => {});
+  before(() => {
+    ({ app, page, phones } = suite);
   });
 
   test("Start shows the PIN, the host and the five role links", async () => {

@@ -112,9 +112,13 @@ export async function startRoom({ account } = {}) {
       app,
       room,
       tokens,
-      // A phone on the role's link: a fresh browser context (its own session storage).
-      async openPhone(role, { withoutRandomUuid = false } = {}) {
-        const context = await browser.newContext(PHONE);
+      // A phone on the role's link: a fresh browser context (its own session storage). `device`
+      // gives another screen (a television's viewport, say).
+      async openPhone(
+        role,
+        { withoutRandomUuid = false, device = PHONE } = {},
+      ) {
+        const context = await browser.newContext(device);
         await context.addInitScript(recordSockets);
         if (withoutRandomUuid) await context.addInitScript(removeRandomUuid);
         const page = await context.newPage();

@@ -2,7 +2,10 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { stubDesktopHost } from "../test/desktopHost";
 import { endRoomConnections } from "./endRoomConnections";
 import { ACTIVE_CLOUD_ROOM_KEY, HOST_DEVICE_ID_KEY, ROOM_CHANGED_EVENT } from "./room";
+import { ROOM_SESSION } from "../test/fakeSocket";
 import { storedLink } from "../test/roomLinks";
+import { teamMessage, timingRequest } from "../test/roomRequests";
+import { inboxItemCount } from "../stores/mediaInbox";
 import { ROOM_DISPLAY_END_EVENT, ROOM_DISPLAY_LINKS_KEY } from "../stores/roomDisplayLinks";
 
 beforeEach(() => {
@@ -42,6 +45,17 @@ describe("ending the window's room connections", () => {
     announced.stop();
     expect(sessionStorage.getItem(ACTIVE_CLOUD_ROOM_KEY)).toBeNull();
     expect(announced.rooms).toEqual([null]);
+  });
+
+  it("forgets the room's team messages and requests in the inbox", async () => {
+    vi.resetModules();
+    const fresh = await import("./endRoomConnections");
+    const { mediaInbox } = await import("../stores/mediaInbox");
+    mediaInbox.keepRoom(ROOM_SESSION);
+    mediaInbox.receiveMessage(teamMessage("m-1"));
+    mediaInbox.receiveTimingRequest(timingRequest("t-1"));
+    fresh.endRoomConnections();
+    expect(inboxItemCount(mediaInbox.getState())).toBe(0);
   });
 
   it("ends every internet display link of the room timers, each announced", async () => {

@@ -7,7 +7,12 @@ import {
   type ReceivedEnvelope,
   type RoomPayload,
 } from "./protocol";
-import { ownSocketUrl, type RoomDescriptor, type SnapshotSenderClaim } from "./room";
+import {
+  isRoomLostClose,
+  ownSocketUrl,
+  type RoomDescriptor,
+  type SnapshotSenderClaim,
+} from "./room";
 import { FIRST_RETRY_MS, nextRetryDelay, type RoomSocket } from "./roomBridge";
 import { createRoomSender, type RoomClock, type RoomSender } from "./roomSender";
 import { parseJson } from "./storage";
@@ -25,6 +30,8 @@ export interface PageSocketSources {
   openChanged(open: boolean): void;
   // The socket could not even be created.
   openFailed(): void;
+  // The relay has said the room is gone for good; the socket does not come back.
+  roomLost(room: RoomDescriptor): void;
   // An envelope of the current room.
   received(payload: ReceivedEnvelope["payload"]): void;
 }
@@ -88,9 +95,10 @@ export function createPageRoomSocket(sources: PageSocketSources) {
   function connect() {
     cancelRetry = null;
     if (room === null) return;
+    const target = room;
     let opening: RoomSocket;
     try {
-      opening = sources.openSocket(ownSocketUrl(room));
+      opening = sources.openSocket(ownSocketUrl(target));
     } catch {
       sources.openFailed();
       retryLater();
@@ -100,10 +108,11 @@ export function createPageRoomSocket(sources: PageSocketSources) {
     opening.onopen = () => {
       if (socket === opening) opened(opening);
     };
-    opening.onclose = () => {
+    opening.onclose = (event) => {
       if (socket !== opening) return;
       drop();
-      retryLater();
+      if (isRoomLostClose(event)) sources.roomLost(target);
+      else retryLater();
     };
     opening.onmessage = (event) => {
       if (socket === opening) receive(event.data);

@@ -10,6 +10,15 @@ export const ROOM_CHANGED_EVENT = "koravent-room-changed";
 export const ROOM_STATUS_EVENT = "koravent-room-status";
 export const ACTIVE_CLOUD_ROOM_KEY = "koravent-active-cloud-room";
 export const HOST_DEVICE_ID_KEY = "koravent-host-device-id";
+export const ROOM_LOST_EVENT = "koravent-room-lost";
+// The relay's final answer for a room it no longer has (an unknown link, an ended room): it
+// accepts the socket and closes it at once with this code. A refused handshake would look like
+// a network drop to a page.
+export const ROOM_UNAVAILABLE_CLOSE_CODE = 4404;
+
+// True when a socket's close is the relay's final answer: no retry can bring the room back.
+export const isRoomLostClose = (event: { code?: number } | null | undefined): boolean =>
+  event?.code === ROOM_UNAVAILABLE_CLOSE_CODE;
 
 // The relay the collaboration page offers first; a build setting (vite.config.ts).
 export const defaultRelayUrl: string = __KORAVENT_RELAY_URL__;
@@ -83,6 +92,21 @@ export function announceRoom(descriptor: RoomDescriptor | null): void {
 
 export function announceRoomStatus(status: BridgeStatus): void {
   window.dispatchEvent(new CustomEvent(ROOM_STATUS_EVENT, { detail: status }));
+}
+
+// Tells the window the relay has confirmed the room with this session id lost.
+export function announceRoomLost(sessionId: string): void {
+  window.dispatchEvent(new CustomEvent(ROOM_LOST_EVENT, { detail: sessionId }));
+}
+
+// Follows the rooms announced lost; the detail is the room's session id.
+export function onRoomLost(listener: (sessionId: string) => void): () => void {
+  const handler = (event: Event) => {
+    const { detail } = event as CustomEvent<unknown>;
+    if (isText(detail)) listener(detail);
+  };
+  window.addEventListener(ROOM_LOST_EVENT, handler);
+  return () => window.removeEventListener(ROOM_LOST_EVENT, handler);
 }
 
 // Follows the announced room; a detail that is not a descriptor ends the room.

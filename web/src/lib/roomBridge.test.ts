@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { localRoom, type FakeSocket } from "../test/fakeSocket";
+import { localRoom, ROOM_SESSION, type FakeSocket } from "../test/fakeSocket";
 import { bridgeFixture, DESKTOP_DEVICE, START } from "../test/roomBridgeFixture";
 import { reorderRequest, teamMessage, timingRequest } from "../test/roomRequests";
-import { dispatchInboxDecision } from "../stores/mediaInbox";
+import { dispatchInboxDecision, inboxItemCount } from "../stores/mediaInbox";
 import type { RoomSnapshot } from "./protocol";
+import { ROOM_UNAVAILABLE_CLOSE_CODE, type RoomDescriptor } from "./room";
 
 type Fixture = ReturnType<typeof bridgeFixture>;
 let fixture: Fixture;
@@ -154,6 +155,96 @@ describe("decisions", () => {
     expect(fixture.inbox.getState().reorderRequests).toEqual([]);
     expect(decisionsSent(socket)).toEqual([]);
     expect(fixture.log).not.toHaveBeenCalled();
+  });
+});
+
+describe("rooms stay apart", () => {
+  const nextRoom: RoomDescriptor = {
+    ...localRoom,
+    sessionId: "fedcba9876543210fedcba9876543210",
+    port: 47001,
+    mediaSocketUrl: "ws://192.0.2.10:47001/ws/nexttoken?pin=105724",
+  };
+
+  it("a new room keeps nothing of the last one's messages and requests", () => {
+    const first = fixture.connect();
+    const request = timingRequest("t-a");
+    first.receive({ type: "operational-message", message: teamMessage("m-a") });
+    first.receive({ type: "timing-request", request });
+    first.receive({ type: "programme-reorder-request", request: reorderRequest("r-a") });
+    expect(inboxItemCount(fixture.inbox.getState())).toBe(3);
+
+    fixture.bridge.setRoom(nextRoom);
+    const next = fixture.sockets.last();
+    next.open();
+    expect(fixture.inbox.getState()).toMatchObject({
+      messages: [],
+      timingRequests: [],
+      reorderRequests: [],
+    });
+    const snapshot = JSON.parse(snapshotsSent(next).at(-1)!.frame).payload.snapshot as RoomSnapshot;
+    expect(snapshot.sessionId).toBe(nextRoom.sessionId);
+    expect(snapshot.recentMessages).toEqual([]);
+
+    // The card still showing the old request cannot move the timer or tell the new room.
+    fixture.bridge.decideTimingRequest(request, "approve");
+    vi.advanceTimersByTime(5_000);
+    expect(fixture.adjust).not.toHaveBeenCalled();
+    expect(decisionsSent(next)).toEqual([]);
+    expect(fixture.inbox.decisionFor("t-a")).toBeUndefined();
+  });
+
+  it("refuses items that name another room inside this room's frames", () => {
+    fixture.bridge.setRoom(nextRoom);
+    const socket = fixture.sockets.last();
+    socket.open();
+    const other = { sessionId: ROOM_SESSION };
+    socket.receive(
+      { type: "operational-message", message: teamMessage("m-a", other) },
+      nextRoom.sessionId,
+    );
+    socket.receive(
+      { type: "timing-request", request: timingRequest("t-a", other) },
+      nextRoom.sessionId,
+    );
+    socket.receive(
+      { type: "timing-request", request: timingRequest("t-b", { sessionId: nextRoom.sessionId }) },
+      nextRoom.sessionId,
+    );
+    expect(inboxItemCount(fixture.inbox.getState())).toBe(1);
+    expect(fixture.inbox.getState().timingRequests.map((entry) => entry.id)).toEqual(["t-b"]);
+    vi.advanceTimersByTime(2_000);
+    const snapshot = JSON.parse(snapshotsSent(socket).at(-1)!.frame).payload
+      .snapshot as RoomSnapshot;
+    expect(snapshot.recentMessages).toEqual([]);
+  });
+
+  it("ending the room empties the inbox", () => {
+    const socket = fixture.connect();
+    socket.receive({ type: "operational-message", message: teamMessage("m-a") });
+    fixture.bridge.setRoom(null);
+    expect(inboxItemCount(fixture.inbox.getState())).toBe(0);
+  });
+});
+
+describe("a room the relay has lost", () => {
+  it("reads unavailable at once, says so, and never retries", () => {
+    const socket = fixture.connect();
+    socket.closeWith(ROOM_UNAVAILABLE_CLOSE_CODE, "room-unavailable");
+    expect(fixture.statuses.at(-1)?.status).toBe("unavailable");
+    expect(fixture.lostRooms).toEqual([ROOM_SESSION]);
+    expect(fixture.bridge.view().connected).toBe(false);
+    vi.advanceTimersByTime(120_000);
+    expect(fixture.sockets.sockets).toHaveLength(1);
+  });
+
+  it("another close code is a lost connection, retried", () => {
+    const socket = fixture.connect();
+    socket.closeWith(1006, "");
+    expect(fixture.statuses.at(-1)?.status).toBe("reconnecting");
+    expect(fixture.lostRooms).toEqual([]);
+    vi.advanceTimersByTime(1_000);
+    expect(fixture.sockets.sockets).toHaveLength(2);
   });
 });
 

@@ -21,6 +21,7 @@ import {
   type TimingRequest,
 } from "./protocol";
 import {
+  isRoomLostClose,
   ownSocketUrl,
   type BridgeStatus,
   type RoomDescriptor,
@@ -31,7 +32,12 @@ import {
   carryOutTimingDecision,
   type DecisionSources,
 } from "./roomDecisions";
-import { readOperationalMessage, readReorderRequest, readTimingRequest } from "./roomRecords";
+import {
+  ofRoom,
+  readOperationalMessage,
+  readReorderRequest,
+  readTimingRequest,
+} from "./roomRecords";
 import { createRoomSender, type RoomClock, type RoomSender } from "./roomSender";
 import {
   buildRoomSnapshot,
@@ -79,6 +85,8 @@ export interface RoomBridgeSources extends RoomStateSources {
   inbox: MediaInbox;
   log(category: ActivityCategory, action: string, detail: string, actor: string): void;
   announceStatus(status: BridgeStatus): void;
+  // The relay has said the room is gone for good.
+  announceLost(sessionId: string): void;
   claim: SnapshotSenderClaim;
   onDecision(listener: (decision: MediaInboxDecision) => void): () => void;
 }
@@ -182,6 +190,14 @@ export function createRoomBridge(sources: RoomBridgeSources) {
     retryDelay = nextRetryDelay(retryDelay);
   }
 
+  // The relay's final answer: the room is gone, and no retry follows.
+  function gone(room: RoomDescriptor) {
+    dropSocket();
+    setView({ connected: false });
+    sources.announceStatus("unavailable");
+    sources.announceLost(room.sessionId);
+  }
+
   function connect() {
     cancelRetry = null;
     const { room } = view;
@@ -197,8 +213,10 @@ export function createRoomBridge(sources: RoomBridgeSources) {
     opening.onopen = () => {
       if (socket === opening) opened(opening);
     };
-    opening.onclose = () => {
-      if (socket === opening) lost();
+    opening.onclose = (event) => {
+      if (socket !== opening) return;
+      if (isRoomLostClose(event)) gone(room);
+      else lost();
     };
     opening.onmessage = (event) => {
       if (socket === opening) receive(event.data);
@@ -231,7 +249,7 @@ export function createRoomBridge(sources: RoomBridgeSources) {
         return;
       case "operational-message": {
         const message = readOperationalMessage(payload.message);
-        if (message === null) return;
+        if (message === null || message.sessionId !== envelope.sessionId) return;
         recentMessages = withNewest(recentMessages, message, RECENT_MESSAGE_LIMIT);
         if (message.sentBy.deviceId !== sources.deviceId) inbox.receiveMessage(message);
         return;
@@ -256,8 +274,9 @@ export function createRoomBridge(sources: RoomBridgeSources) {
     }
   }
 
-  const decisions: DecisionSources = {
+  const decisions = (sessionId: string): DecisionSources => ({
     inbox,
+    sessionId,
     adjustTimer: (seconds) => sources.timer.adjust(seconds),
     reorderUpcoming: (orderedItemIds) => sources.liveSession.reorderUpcoming(orderedItemIds),
     log: sources.log,
@@ -265,16 +284,16 @@ export function createRoomBridge(sources: RoomBridgeSources) {
       sender?.sendFrame(frameOf(payload));
       sender?.snapshotDue();
     },
-  };
+  });
 
   function decideTimingRequest(request: TimingRequest, decision: InboxDecision) {
     if (view.room === null || !isOpen()) return;
-    carryOutTimingDecision(decisions, request, decision);
+    carryOutTimingDecision(decisions(view.room.sessionId), request, decision);
   }
 
   function decideReorderRequest(request: ProgrammeReorderRequest, decision: InboxDecision) {
     if (view.room === null || !isOpen()) return;
-    carryOutReorderDecision(decisions, request, decision);
+    carryOutReorderDecision(decisions(view.room.sessionId), request, decision);
   }
 
   function decide({ kind, requestId, decision }: MediaInboxDecision) {
@@ -299,9 +318,12 @@ export function createRoomBridge(sources: RoomBridgeSources) {
     decideReorderRequest,
 
     // The room to follow; null ends the connection. The same room keeps its socket.
+    // Another room keeps nothing of the last one's messages and requests.
     setRoom(room: RoomDescriptor | null) {
       if (sameRoom(room, view.room)) return;
       dropSocket();
+      recentMessages = room === null ? [] : ofRoom(recentMessages, room.sessionId);
+      inbox.keepRoom(room?.sessionId ?? null);
       retryDelay = FIRST_RETRY_MS;
       outageStart = null;
       setView({ room, connected: false });

@@ -7,6 +7,8 @@ import type { ProgrammeReorderRequest, RoomPayload, TimingRequest } from "./prot
 
 export interface DecisionSources {
   inbox: MediaInbox;
+  // The room the decision goes to: a request of any other room is refused.
+  sessionId: string;
   adjustTimer(seconds: number): void;
   reorderUpcoming(orderedItemIds: readonly string[]): boolean;
   log(category: ActivityCategory, action: string, detail: string, actor: string): void;
@@ -17,12 +19,14 @@ export interface DecisionSources {
 export const decisionWord = (decision: InboxDecision) =>
   decision === "approve" ? "approved" : "declined";
 
-// False when the request was decided before in this window: nothing happens then.
+// False when the request was decided before in this window, or belongs to another room: nothing
+// happens then.
 export function carryOutTimingDecision(
   sources: DecisionSources,
   request: TimingRequest,
   decision: InboxDecision,
 ): boolean {
+  if (request.sessionId !== sources.sessionId) return false;
   if (!sources.inbox.recordDecision(request.id, decision)) return false;
   if (decision === "approve") sources.adjustTimer(request.adjustmentMs / 1000);
   sources.sendDecision({ type: "timing-decision", requestId: request.id, decision });
@@ -37,8 +41,8 @@ export function carryOutTimingDecision(
 }
 
 // "stale" when an approved order no longer fits the live programme: the request leaves the
-// inbox and no decision goes to the room.
-export type ReorderOutcome = "decided" | "settled-before" | "stale";
+// inbox and no decision goes to the room. "other-room": refused, nothing happens.
+export type ReorderOutcome = "decided" | "settled-before" | "stale" | "other-room";
 
 export function carryOutReorderDecision(
   sources: DecisionSources,
@@ -46,6 +50,7 @@ export function carryOutReorderDecision(
   decision: InboxDecision,
 ): ReorderOutcome {
   const { inbox } = sources;
+  if (request.sessionId !== sources.sessionId) return "other-room";
   if (inbox.decisionFor(request.id) !== undefined) return "settled-before";
   if (decision === "approve" && !sources.reorderUpcoming(request.orderedItemIds)) {
     inbox.recordDecision(request.id, null);

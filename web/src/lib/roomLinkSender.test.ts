@@ -4,6 +4,7 @@ import { cloudDisplayRoom, linkStoreFixture, NOW, storedLink } from "../test/roo
 import { createListeners } from "../stores/storeCore";
 import type { RoomTimer, TimerRoom } from "../stores/roomTimerTypes";
 import type { RoomSnapshot } from "./protocol";
+import { ROOM_UNAVAILABLE_CLOSE_CODE } from "./room";
 import { startRoomLinkSender } from "./roomLinkSender";
 import { windowClock } from "./windowClock";
 
@@ -193,6 +194,21 @@ describe("ending and losing a link", () => {
     vi.advanceTimersByTime(1);
     expect(fixture.sockets.sockets).toHaveLength(2);
     expect(fixture.connection()).toBe("connecting");
+  });
+
+  it("reads unavailable and stops retrying when the relay no longer has the room", () => {
+    fixture = senderFixture([storedLink("a")]);
+    const socket = fixture.sockets.last();
+    socket.open();
+    socket.closeWith(ROOM_UNAVAILABLE_CLOSE_CODE, "room-unavailable");
+    expect(fixture.connection()).toBe("unavailable");
+    vi.advanceTimersByTime(60_000);
+    expect(fixture.sockets.sockets).toHaveLength(1);
+    expect(fixture.connection()).toBe("unavailable");
+    // Ending the link sends nothing into the lost room and leaves no link.
+    fixture.links.remove("a");
+    expect(types(socket)).toEqual(["snapshot"]);
+    expect(fixture.linkedRooms()).toEqual([]);
   });
 
   it("removes a link that expired by the time it reconnects, opening no socket", () => {

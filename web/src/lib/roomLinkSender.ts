@@ -5,6 +5,7 @@
 import type { RoomDisplayLinks } from "../stores/roomDisplayLinks";
 import type { TimerRoom } from "../stores/roomTimerTypes";
 import { buildEnvelope, isCollaborationEnvelope, type RoomPayload } from "./protocol";
+import { isRoomLostClose } from "./room";
 import type { RoomSocket } from "./roomBridge";
 import { roomLinkSnapshot } from "./roomLinkSnapshot";
 import type { RoomClock } from "./roomSender";
@@ -103,10 +104,15 @@ export function startRoomLinkSender(sources: RoomLinkSenderSources): () => void 
     socket.onmessage = (event) => {
       if (record.socket === socket) receive(record, event.data);
     };
-    socket.onclose = () => {
+    socket.onclose = (event) => {
       if (record.socket !== socket) return;
       record.socket = null;
       if (record.stopped) return;
+      // The relay no longer has the room: final, until the link ends or is made again.
+      if (isRoomLostClose(event)) {
+        links.setConnection(record.timerRoomId, "unavailable");
+        return;
+      }
       links.setConnection(record.timerRoomId, "reconnecting");
       record.cancelRetry = clock.after(LINK_RETRY_MS, () => connect(record));
     };

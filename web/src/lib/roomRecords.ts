@@ -36,3 +36,7 @@ export function readOperationalMessage(value: unknown): OperationalMessage | nul
     ? (value as unknown as OperationalMessage)
     : null;
 }
+
+// The items of one room: a room's messages and requests never show or travel in another.
+export const ofRoom = <T extends { sessionId: string }>(list: readonly T[], sessionId: string) =>
+  list.filter((entry) => entry.sessionId === sessionId);

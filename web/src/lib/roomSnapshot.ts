@@ -3,6 +3,7 @@
 import type { LiveSession } from "../stores/liveSessionModel";
 import { optionLabel, type QuizState } from "../stores/quizModel";
 import type { TimerSnapshot } from "../stores/timerSnapshot";
+import { ofRoom } from "./roomRecords";
 import type {
   AnswerStatus,
   OperationalMessage,
@@ -123,8 +124,9 @@ export function buildRoomSnapshot(sender: SnapshotSender, sources: SnapshotSourc
     ...(session === null ? {} : { programme: snapshotProgramme(session) }),
     ...(quiz.slides.length === 0 ? {} : { quiz: snapshotQuiz(quiz) }),
     devices: [],
-    pendingRequests: [...sources.pendingRequests],
-    recentMessages: [...sources.recentMessages],
+    // Only the room's own: nothing of an earlier room reaches this one's phones.
+    pendingRequests: ofRoom(sources.pendingRequests, sources.sessionId),
+    recentMessages: ofRoom(sources.recentMessages, sources.sessionId),
   };
 }
 

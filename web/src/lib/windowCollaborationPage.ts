@@ -11,6 +11,7 @@ import {
   announceRoomStatus,
   defaultRelayUrl,
   hostDeviceId,
+  onRoomLost,
   ROOM_STATUS_EVENT,
   snapshotSenderClaim,
   type BridgeStatus,
@@ -52,6 +53,8 @@ export function startCollaborationPage(): { page: CollaborationPage; stop: () =>
   window.addEventListener("online", onOnline);
   window.addEventListener("offline", onOffline);
   const stopWatchingState = watchRoomState(() => page.stateChanged());
+  // The bridge may hear the relay's final answer first.
+  const stopWatchingLost = onRoomLost((sessionId) => page.roomLost(sessionId));
   void page.open();
 
   return {
@@ -61,6 +64,7 @@ export function startCollaborationPage(): { page: CollaborationPage; stop: () =>
       window.removeEventListener("online", onOnline);
       window.removeEventListener("offline", onOffline);
       stopWatchingState();
+      stopWatchingLost();
       page.dispose();
     },
   };

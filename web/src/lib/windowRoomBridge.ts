@@ -11,6 +11,7 @@ import { mediaInbox, onInboxDecision } from "../stores/mediaInbox";
 import { ensureQuizStarted, getQuizState, subscribeQuiz } from "../stores/quizStore";
 import { startedTimerSnapshot, subscribeTimer, timerStore } from "../stores/timerStore";
 import {
+  announceRoomLost,
   announceRoomStatus,
   discoverRoom,
   hostDeviceId,
@@ -51,6 +52,7 @@ export function startRoomBridge(): { bridge: RoomBridge; stop: () => void } {
     ...windowRoomState,
     log: logActivity,
     announceStatus: announceRoomStatus,
+    announceLost: announceRoomLost,
     claim: snapshotSenderClaim,
     onDecision: onInboxDecision,
   });

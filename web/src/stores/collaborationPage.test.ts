@@ -1,18 +1,29 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RoomSnapshot } from "../lib/protocol";
-import { ACTIVE_CLOUD_ROOM_KEY, createSnapshotSenderClaim, type RoomDescriptor } from "../lib/room";
+import {
+  ACTIVE_CLOUD_ROOM_KEY,
+  createSnapshotSenderClaim,
+  ROOM_UNAVAILABLE_CLOSE_CODE,
+  type RoomDescriptor,
+} from "../lib/room";
 import { windowClock } from "../lib/windowClock";
 import { fakeSockets, localRoom, ROOM_SESSION, type FakeSocket } from "../test/fakeSocket";
 import { liveSession, sessionItem } from "../test/liveSession";
 import { bridgeFixture, DESKTOP_DEVICE, START } from "../test/roomBridgeFixture";
 import { teamMessage, timingRequest } from "../test/roomRequests";
 import {
+  COPY_FAILED,
   createCollaborationPage,
   END_NEEDS_CONNECTION,
   ENTER_RELAY_URL,
   SIGN_IN_TO_REPLACE,
 } from "./collaborationPage";
-import { createMediaInbox, dispatchInboxDecision, type MediaInbox } from "./mediaInbox";
+import {
+  createMediaInbox,
+  dispatchInboxDecision,
+  inboxItemCount,
+  type MediaInbox,
+} from "./mediaInbox";
 import { initialQuizState } from "./quizModel";
 import { initialTimerSnapshot, type TimerSnapshot } from "./timerSnapshot";
 
@@ -50,6 +61,7 @@ function pageFixture(answers: Answers = {}, inbox: MediaInbox = createMediaInbox
   const adjust = vi.fn();
   const session = vi.fn(async () => account as typeof account | null);
   const claim = createSnapshotSenderClaim();
+  const clipboard = { refuses: false, text: "" };
   const page = createCollaborationPage({
     isDesktopHost: () => true,
     async invoke(command, args) {
@@ -73,7 +85,10 @@ function pageFixture(answers: Answers = {}, inbox: MediaInbox = createMediaInbox
     announceRoom: (room) => announced.push(room),
     announceRoomStatus: () => {},
     claim,
-    writeClipboard: async () => {},
+    async writeClipboard(text) {
+      if (clipboard.refuses) throw new Error("clipboard refused");
+      clipboard.text = text;
+    },
     confirm: () => true,
     isOnline: () => true,
     defaultRelayUrl: "https://relay.koravent.invalid",
@@ -88,6 +103,7 @@ function pageFixture(answers: Answers = {}, inbox: MediaInbox = createMediaInbox
     session,
     claim,
     inbox,
+    clipboard,
     commands: () => calls.map(([command]) => command),
     setTimer(next: Partial<TimerSnapshot>) {
       timer = { ...timer, ...next };
@@ -251,6 +267,49 @@ describe("ending", () => {
     expect(sessionStorage.getItem(ACTIVE_CLOUD_ROOM_KEY)).not.toBeNull();
   });
 
+  it.each([
+    [
+      "its own socket",
+      (socket: FakeSocket) => socket.closeWith(ROOM_UNAVAILABLE_CLOSE_CODE, "gone"),
+    ],
+    [
+      "the bridge",
+      (socket: FakeSocket) => {
+        socket.drop();
+        fixture.page.roomLost(cloudRoom.sessionId);
+      },
+    ],
+  ])("forgets a cloud room the relay confirmed lost, heard through %s", async (_, loseRoom) => {
+    sessionStorage.setItem(ACTIVE_CLOUD_ROOM_KEY, JSON.stringify(cloudRoom));
+    fixture = pageFixture();
+    await fixture.page.open();
+    const socket = fixture.sockets.last();
+    socket.open();
+    loseRoom(socket);
+    expect(fixture.page.getState()).toMatchObject({ status: "unavailable", roomLost: true });
+    fixture.page.setStatus("reconnecting");
+    expect(fixture.page.getState().status).toBe("unavailable");
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(fixture.sockets.sockets).toHaveLength(1);
+
+    fixture.page.openEndDialog();
+    await fixture.page.end();
+    expect(fixture.page.getState()).toMatchObject({ room: null, error: "", endDialogOpen: false });
+    expect(sessionStorage.getItem(ACTIVE_CLOUD_ROOM_KEY)).toBeNull();
+    expect(fixture.announced.at(-1)).toBeNull();
+    expect(socket.payloads().map((payload) => payload.type)).not.toContain("session-ended");
+  });
+
+  it("a lost notice for another room changes nothing", async () => {
+    sessionStorage.setItem(ACTIVE_CLOUD_ROOM_KEY, JSON.stringify(cloudRoom));
+    fixture = pageFixture();
+    await fixture.page.open();
+    fixture.page.roomLost("another-room");
+    fixture.page.openEndDialog();
+    await fixture.page.end();
+    expect(fixture.page.getState()).toMatchObject({ room: cloudRoom, error: END_NEEDS_CONNECTION });
+  });
+
   it("tells the relay room it ended, then forgets it after 150 ms", async () => {
     sessionStorage.setItem(ACTIVE_CLOUD_ROOM_KEY, JSON.stringify(cloudRoom));
     fixture = pageFixture();
@@ -333,6 +392,63 @@ describe("the page's socket", () => {
     expect(chat[0]).toBe("m3");
     expect(chat.at(-1)).toBe("m22");
     expect(fixture.inbox.getState().messages.map((entry) => entry.id)).not.toContain("m22");
+  });
+});
+
+describe("rooms stay apart", () => {
+  const nextRoom: RoomDescriptor = {
+    ...localRoom,
+    sessionId: "fedcba9876543210fedcba9876543210",
+    mediaSocketUrl: "ws://192.0.2.10:47000/ws/nexttoken?pin=105724",
+  };
+
+  it("after End and a new start, nothing of the old room is shown, sent or decided", async () => {
+    const first = await openOnLocalRoom();
+    const request = timingRequest("t-a");
+    first.receive({ type: "operational-message", message: teamMessage("m-a") });
+    first.receive({ type: "timing-request", request });
+    expect(fixture.page.getState().chat).toHaveLength(1);
+    await fixture.page.end();
+    // The next local start hands back the new room.
+    fixture = pageFixture({ start_collaboration_room: () => nextRoom }, fixture.inbox);
+    fixture.page.setMode("local");
+    await fixture.page.start();
+    const next = fixture.sockets.last();
+    next.open();
+
+    expect(fixture.page.getState()).toMatchObject({ room: nextRoom, chat: [], heldRequest: null });
+    expect(inboxItemCount(fixture.inbox.getState())).toBe(0);
+    const { snapshot } = snapshotsOf(next).at(-1)!;
+    expect(snapshot).toMatchObject({ sessionId: nextRoom.sessionId, recentMessages: [] });
+    expect(snapshot.pendingRequests).toEqual([]);
+
+    fixture.page.decideTiming(request, "approve");
+    expect(fixture.adjust).not.toHaveBeenCalled();
+    expect(next.payloads().map((payload) => payload.type)).not.toContain("timing-decision");
+  });
+
+  it("a message naming another room stays out of the chat", async () => {
+    const socket = await openOnLocalRoom();
+    socket.receive({
+      type: "operational-message",
+      message: teamMessage("m-x", { sessionId: nextRoom.sessionId }),
+    });
+    expect(fixture.page.getState().chat).toEqual([]);
+    expect(inboxItemCount(fixture.inbox.getState())).toBe(0);
+  });
+});
+
+describe("copying", () => {
+  it("a copy that works clears the word of an earlier failed one", async () => {
+    await openOnLocalRoom();
+    const link = { label: "Event Lead", url: localRoom.pastorUrl };
+    fixture.clipboard.refuses = true;
+    await fixture.page.copyLink(link);
+    expect(fixture.page.getState().error).toBe(COPY_FAILED);
+    fixture.clipboard.refuses = false;
+    await fixture.page.copyInvite(link);
+    expect(fixture.page.getState()).toMatchObject({ error: "", copied: "invite:Event Lead" });
+    expect(fixture.clipboard.text).toContain(localRoom.pastorUrl);
   });
 });
 

@@ -21,7 +21,7 @@ import {
 import type { RoomSocket, RoomStateSources } from "../lib/roomBridge";
 import { carryOutReorderDecision, carryOutTimingDecision } from "../lib/roomDecisions";
 import { invitationText, type RoleLink } from "../lib/roomLinks";
-import { readOperationalMessage, readTimingRequest } from "../lib/roomRecords";
+import { ofRoom, readOperationalMessage, readTimingRequest } from "../lib/roomRecords";
 import type { RoomClock } from "../lib/roomSender";
 import {
   buildRoomSnapshot,
@@ -81,6 +81,8 @@ export interface CollaborationPageState {
   online: boolean;
   lastOpenAt: number | null;
   lastCheckAt: number | null;
+  // The relay confirmed this room gone: ending it then only forgets it.
+  roomLost: boolean;
 }
 
 export interface CollaborationPageSources extends RoomStateSources {
@@ -137,6 +139,7 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
     online: sources.isOnline(),
     lastOpenAt: null,
     lastCheckAt: null,
+    roomLost: false,
   };
   let lastMark = unseenSnapshotMark;
   let cancelCopied: (() => void) | null = null;
@@ -173,6 +176,7 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
     openFailed() {
       set({ error: SOCKET_OPEN_FAILED });
     },
+    roomLost: (room) => page.roomLost(room.sessionId),
     received,
   });
 
@@ -203,7 +207,7 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
         return;
       case "operational-message": {
         const message = readOperationalMessage(payload.message);
-        if (message === null) return;
+        if (message === null || message.sessionId !== state.room?.sessionId) return;
         if (!state.chat.some((entry) => entry.id === message.id)) {
           set({ chat: [...state.chat, message].slice(-CHAT_LIMIT) });
           socket.snapshotDue();
@@ -247,7 +251,12 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
   function useRoom(room: RoomDescriptor | null, extra: Partial<CollaborationPageState> = {}) {
     cancelDevicePoll?.();
     cancelDevicePoll = null;
-    set({ room, devices: [], connected: false, ...extra });
+    // Nothing of another room's chat or requests stays in view or in the snapshots.
+    const chat = room === null ? [] : ofRoom(state.chat, room.sessionId);
+    const held = state.heldRequest;
+    const heldRequest = room !== null && held?.sessionId === room.sessionId ? held : null;
+    inbox.keepRoom(room?.sessionId ?? null);
+    set({ room, devices: [], connected: false, roomLost: false, chat, heldRequest, ...extra });
     socket.setRoom(room);
     if (room !== null) pollDevices(room);
   }
@@ -322,7 +331,15 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
     setMode: (mode: NetworkMode) => set({ mode }),
     setRelayUrl: (relayUrl: string) => set({ relayUrl }),
     setDraft: (draft: string) => set({ draft: draft.slice(0, DRAFT_LIMIT) }),
-    setStatus: (status: BridgeStatus) => set({ status }),
+    // A room the relay confirmed lost stays unavailable, whatever a retrying bridge says.
+    setStatus: (status: BridgeStatus) => set({ status: state.roomLost ? "unavailable" : status }),
+    // The relay's final answer for the current room: shown as unavailable, and End forgets it.
+    roomLost(sessionId: string) {
+      if (state.room?.sessionId !== sessionId || state.roomLost) return;
+      // No retry can bring the room back.
+      socket.dispose();
+      set({ roomLost: true, status: "unavailable", connected: false });
+    },
     setOnline: (online: boolean) => set({ online }),
     runConnectionCheck: () => set({ online: sources.isOnline(), lastCheckAt: clock.now() }),
     openEndDialog: () => set({ endDialogOpen: true, error: "" }),
@@ -377,9 +394,10 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
       return busyWith(async () => {
         if (room.transport === "local") {
           await sources.invoke("stop_collaboration_room");
-        } else {
-          if (!socket.send({ type: "session-ended" })) throw END_NEEDS_CONNECTION;
+        } else if (socket.send({ type: "session-ended" })) {
           await new Promise<void>((resolve) => clock.after(SESSION_ENDED_GRACE_MS, resolve));
+        } else if (!state.roomLost) {
+          throw END_NEEDS_CONNECTION;
         }
         removeSession(ACTIVE_CLOUD_ROOM_KEY);
         useRoom(null, { chat: [], heldRequest: null, endDialogOpen: false });
@@ -410,7 +428,7 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
         set({ error: TIMER_NOT_CHANGED });
         return;
       }
-      carryOutTimingDecision(decisionSources(), request, decision);
+      carryOutTimingDecision(decisionSources(state.room.sessionId), request, decision);
     },
 
     decideReorder(request: ProgrammeReorderRequest, decision: InboxDecision) {
@@ -418,9 +436,12 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
         set({ error: PROGRAMME_NOT_CHANGED });
         return;
       }
-      if (carryOutReorderDecision(decisionSources(), request, decision) === "stale") {
-        set({ error: ORDER_NO_LONGER_FITS });
-      }
+      const outcome = carryOutReorderDecision(
+        decisionSources(state.room.sessionId),
+        request,
+        decision,
+      );
+      if (outcome === "stale") set({ error: ORDER_NO_LONGER_FITS });
     },
 
     async copyLink(link: RoleLink) {
@@ -472,9 +493,10 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
     },
   };
 
-  function decisionSources() {
+  function decisionSources(sessionId: string) {
     return {
       inbox,
+      sessionId,
       adjustTimer: (seconds: number) => sources.timer.adjust(seconds),
       reorderUpcoming: (ids: readonly string[]) => sources.liveSession.reorderUpcoming(ids),
       log: sources.log,
@@ -493,7 +515,8 @@ export function createCollaborationPage(sources: CollaborationPageSources) {
       return;
     }
     cancelCopied?.();
-    set({ copied: key });
+    // A copy that worked leaves no word of an earlier failed one.
+    set(state.error === COPY_FAILED ? { copied: key, error: "" } : { copied: key });
     cancelCopied = clock.after(COPIED_FOR_MS, () => set({ copied: null }));
   }
 

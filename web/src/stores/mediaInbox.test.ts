@@ -130,3 +130,29 @@ it("records only the first decision on a request", () => {
   expect(inbox.recordDecision("t-1", "decline")).toBe(false);
   expect(inbox.decisionFor("t-1")).toBe("approve");
 });
+
+describe("the room the inbox keeps", () => {
+  it("drops the items of any other room, refuses them from then on, and empties between rooms", () => {
+    const { inbox } = inboxWithLog();
+    const roomA = { sessionId: "room-a" };
+    const roomB = { sessionId: "room-b" };
+    inbox.receiveMessage(teamMessage("m-a", roomA));
+    inbox.receiveTimingRequest(timingRequest("t-a", roomA));
+    inbox.receiveReorderRequest(reorderRequest("r-b", roomB));
+
+    inbox.keepRoom("room-b");
+    expect(inbox.getState()).toMatchObject({ messages: [], timingRequests: [] });
+    expect(inbox.getState().reorderRequests.map((request) => request.id)).toEqual(["r-b"]);
+    inbox.receiveMessage(teamMessage("m-a2", roomA));
+    inbox.receiveMessage(teamMessage("m-b", roomB));
+    expect(inbox.getState().messages.map((message) => message.id)).toEqual(["m-b"]);
+
+    inbox.keepRoom(null);
+    inbox.receiveMessage(teamMessage("m-b2", roomB));
+    expect(inbox.getState()).toMatchObject({
+      messages: [],
+      timingRequests: [],
+      reorderRequests: [],
+    });
+  });
+});

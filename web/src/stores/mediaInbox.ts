@@ -1,6 +1,7 @@
 // The operator's inbox of team messages and pending requests, in this window's memory only. It
 // also remembers, for the window's life, every decision handed to the room and every message
 // dismissed, so an echo or a replay of a settled item never shows again or moves the timer twice.
+// It holds the items of one room only: messages stay within their live room.
 import { useSyncExternalStore } from "react";
 import type {
   OperationalMessage,
@@ -9,7 +10,12 @@ import type {
   TimingRequest,
 } from "../lib/protocol";
 import { isRecord } from "../lib/fieldChecks";
-import { readOperationalMessage, readReorderRequest, readTimingRequest } from "../lib/roomRecords";
+import {
+  ofRoom,
+  readOperationalMessage,
+  readReorderRequest,
+  readTimingRequest,
+} from "../lib/roomRecords";
 import { logActivity, type ActivityCategory } from "./activityLog";
 import { createListeners } from "./storeCore";
 
@@ -73,6 +79,8 @@ export function createMediaInbox(log: ActivityLogger) {
   // A request's decision, or null for one dropped because it could no longer be applied.
   const decided = new Map<string, RequestDecision | null>();
   const dismissed = new Set<string>();
+  // The room whose items the inbox takes: undefined until a room client says, null between rooms.
+  let roomId: string | null | undefined;
   const { subscribe, notify } = createListeners();
 
   function change(next: Omit<MediaInboxState, "revision">) {
@@ -88,6 +96,7 @@ export function createMediaInbox(log: ActivityLogger) {
     entry: () => [action: string, detail: string, actor: string],
   ) {
     if (decided.has(item.id) || dismissed.has(item.id)) return;
+    if (roomId !== undefined && item.sessionId !== roomId) return;
     const list = state[key] as readonly { id: string }[];
     const isNew = !hasId(list, item.id);
     change({ ...state, [key]: withNewest(list, item, limit) });
@@ -97,6 +106,20 @@ export function createMediaInbox(log: ActivityLogger) {
   const inbox = {
     getState: (): MediaInboxState => state,
     subscribe,
+
+    // The room now current (null: none). Items of any other room leave and are refused from now.
+    keepRoom(sessionId: string | null): void {
+      roomId = sessionId;
+      const keep = <T extends { sessionId: string }>(list: readonly T[]) =>
+        sessionId === null ? [] : ofRoom(list, sessionId);
+      const next = {
+        messages: keep(state.messages),
+        timingRequests: keep(state.timingRequests),
+        reorderRequests: keep(state.reorderRequests),
+      };
+      if (inboxItemCount({ ...next, revision: 0 }) === inboxItemCount(state)) return;
+      change(next);
+    },
 
     receiveMessage(value: unknown): void {
       const message = readOperationalMessage(value);

@@ -45,6 +45,11 @@ export class FakeSocket implements RoomSocket {
     this.readyState = 3;
     this.onclose?.(new Event("close") as CloseEvent);
   }
+  // The relay's final answer: it opened the socket and closes it with its own code and reason.
+  closeWith(code: number, reason: string) {
+    this.readyState = 3;
+    this.onclose?.(new CloseEvent("close", { code, reason, wasClean: true }));
+  }
   receive(payload: RoomPayload, sessionId = ROOM_SESSION) {
     const frame = JSON.stringify(buildEnvelope(sessionId, PHONE_DEVICE, payload));
     this.onmessage?.(new MessageEvent("message", { data: frame }));

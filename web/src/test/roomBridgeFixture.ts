@@ -22,6 +22,7 @@ export function bridgeFixture(windowInbox?: MediaInbox) {
   const adjust = vi.fn();
   const reorderUpcoming = vi.fn(() => true);
   const statuses: { at: number; status: BridgeStatus }[] = [];
+  const lostRooms: string[] = [];
   const claim = createSnapshotSenderClaim();
   const bridge = createRoomBridge({
     openSocket: sockets.open,
@@ -36,6 +37,7 @@ export function bridgeFixture(windowInbox?: MediaInbox) {
     quiz: initialQuizState,
     log,
     announceStatus: (status) => statuses.push({ at: Date.now(), status }),
+    announceLost: (sessionId) => lostRooms.push(sessionId),
     claim,
     onDecision: onInboxDecision,
   });
@@ -46,6 +48,7 @@ export function bridgeFixture(windowInbox?: MediaInbox) {
     adjust,
     reorderUpcoming,
     statuses,
+    lostRooms,
     claim,
     bridge,
     setTimer(next: Partial<TimerSnapshot>) {
