@@ -30,14 +30,13 @@ constexpr const char* kDefaultDatabase = "dbname=koravent user=koravent_service"
 
 Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& arguments,
                                               const EnvLookup& environment) {
-  std::vector<std::string> rest = arguments;
-  auto redirect_urls = take_redirect_urls(rest, environment);
-  if (!redirect_urls.ok()) return fail(redirect_urls.error());
   std::vector<std::string> flags = kFlags;
   flags.insert(flags.end(), mail_flag_names().begin(), mail_flag_names().end());
   flags.insert(flags.end(), services::kListenerFlags.begin(), services::kListenerFlags.end());
-  auto read = services::ServiceOptions::read(rest, flags, "KORAVENT_ACCOUNTS_", environment,
-                                             services::kRepeatableListenerFlags);
+  std::vector<std::string> repeatable = services::kRepeatableListenerFlags;
+  repeatable.push_back("redirect-url");
+  auto read = services::ServiceOptions::read(arguments, flags, "KORAVENT_ACCOUNTS_", environment,
+                                             repeatable);
   if (!read.ok()) return fail(read.error());
   const auto& options = read.value();
   AccountsCommand command;
@@ -88,7 +87,7 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
                                         options.text("secret-file"));
     if (!secret.ok()) return fail(secret.error());
     settings.secret = std::move(secret.value());
-    auto mail = read_mail_options(options, environment, redirect_urls.value(), startup);
+    auto mail = read_mail_options(options, environment, startup);
     if (!mail.ok()) return fail(mail.error());
   }
   return command;

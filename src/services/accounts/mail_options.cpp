@@ -2,7 +2,6 @@
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/url/parse.hpp>
-#include <sstream>
 
 #include "common/read_file.h"
 #include "services/accounts/mail_message.h"
@@ -26,45 +25,21 @@ std::string without_trailing_slash(std::string text) {
 }  // namespace
 
 const std::vector<std::string>& mail_flag_names() {
-  static const std::vector<std::string> names{"smtp-url",  "smtp-user", "smtp-password-file",
-                                              "mail-from", "mail-dir",  "public-url"};
+  static const std::vector<std::string> names{"smtp-url",    "smtp-user", "smtp-password-file",
+                                              "mail-from",   "mail-dir",  "public-url",
+                                              "redirect-url"};
   return names;
 }
 
-Result<std::vector<std::string>> take_redirect_urls(std::vector<std::string>& arguments,
-                                                    const EnvLookup& environment) {
-  const std::string flag = "--redirect-url";
-  std::vector<std::string> urls;
-  std::vector<std::string> rest;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == flag) {
-      if (i + 1 >= arguments.size()) return fail("--redirect-url needs an address");
-      urls.push_back(arguments[++i]);
-    } else if (argument.rfind(flag + "=", 0) == 0) {
-      urls.push_back(argument.substr(flag.size() + 1));
-    } else {
-      rest.push_back(argument);
-    }
-  }
-  if (urls.empty()) {
-    std::istringstream listed(environment("KORAVENT_ACCOUNTS_REDIRECT_URL").value_or(""));
-    for (std::string url; listed >> url;) urls.push_back(url);
-  }
-  for (const auto& url : urls) {
+Result<bool> read_mail_options(const services::ServiceOptions& options,
+                               const EnvLookup& environment, AccountsStartup& startup) {
+  auto& settings = startup.settings;
+  settings.redirect_urls = options.texts("redirect-url");
+  for (const auto& url : settings.redirect_urls) {
     if (!is_web_address(url) || url.find('#') != std::string::npos) {
       return fail("--redirect-url takes a whole http or https address without a fragment: " + url);
     }
   }
-  arguments = std::move(rest);
-  return urls;
-}
-
-Result<bool> read_mail_options(const services::ServiceOptions& options,
-                               const EnvLookup& environment, std::vector<std::string> redirect_urls,
-                               AccountsStartup& startup) {
-  auto& settings = startup.settings;
-  settings.redirect_urls = std::move(redirect_urls);
   if (const auto url = options.text("public-url")) {
     if (!is_web_address(*url)) return fail("--public-url takes an http or https address");
     settings.public_url = without_trailing_slash(*url);
