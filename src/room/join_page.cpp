@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "room/html_text.h"
 #include "room/room_link_texts.h"
 
 namespace koravent::room {
@@ -44,33 +45,6 @@ std::string script_string_text(std::string_view value) {
       i += 2;
     } else {
       out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-std::string element_text(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (const char c : value) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
     }
   }
   return out;
@@ -140,7 +114,7 @@ std::string render_join_page(std::string_view room_id, std::string_view token,
       {"__TOKEN__", token},
       {"__ROLE__", role},
       {"__JOIN_MODE__", link ? "link" : "pin"}};
-  return filled(document, placeholders, element_text) +
+  return filled(document, placeholders, html_text) +
          filled(script, placeholders, script_string_text);
 }
 

@@ -3,6 +3,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/url/parse.hpp>
 
+#include "room/html_text.h"
 #include "services/accounts/database_errors.h"
 #include "services/accounts/link_redirects.h"
 #include "services/accounts/password_reset.h"
@@ -83,32 +84,6 @@ if (!token || !isRecovery) {
 }
 )";
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 void add_page_headers(const ApiContext& context, HttpResponse& response) {
   response.set("Content-Security-Policy",
                "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
@@ -137,10 +112,10 @@ HttpResponse page(const ApiContext& context, unsigned status, const std::string&
       "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
       "<meta name=\"referrer\" content=\"no-referrer\">" +
-      head + "<title>" + escaped(title) +
+      head + "<title>" + room::html_text(title) +
       " · Koravent</title><link rel=\"stylesheet\" href=\"/account/page.css\"></head>\n"
       "<body><main><p class=\"brand\">Koravent</p><h1>" +
-      escaped(title) + "</h1>\n" + content + "</main></body></html>\n";
+      room::html_text(title) + "</h1>\n" + content + "</main></body></html>\n";
   add_page_headers(context, response);
   response.prepare_payload();
   return response;
@@ -148,7 +123,7 @@ HttpResponse page(const ApiContext& context, unsigned status, const std::string&
 
 HttpResponse notice(const ApiContext& context, unsigned status, const std::string& text) {
   return page(context, status, status < 400 ? "Done" : "This link cannot be used",
-              "<p>" + escaped(text) + "</p>");
+              "<p>" + room::html_text(text) + "</p>");
 }
 
 HttpResponse see_other(const std::string& location) {
@@ -190,7 +165,7 @@ HttpResponse link_page(const ApiContext& context, const std::string& target) {
   const std::string form_start =
       "<form method=\"post\" action=\"/account/confirm\"><input type=\"hidden\" name=\"token\" "
       "value=\"" +
-      escaped(*token) + "\">";
+      room::html_text(*token) + "\">";
   if (purpose.value() == "signup") {
     return page(context, 200, "Confirm your email address",
                 "<p>Press the button to confirm that this email address is yours.</p>" +
@@ -230,18 +205,18 @@ HttpResponse use_link(const ApiContext& context, const HttpRequest& request) {
 }
 
 HttpResponse reset_page(const ApiContext& context) {
-  return page(
-      context, 200, "Choose a new password",
-      "<form id=\"reset\"><label for=\"password\">New password</label>"
-      "<input id=\"password\" name=\"password\" type=\"password\" "
-      "autocomplete=\"new-password\" minlength=\"8\" required>"
-      "<label for=\"repeat\">New password again</label>"
-      "<input id=\"repeat\" name=\"repeat\" type=\"password\" "
-      "autocomplete=\"new-password\" required>"
-      "<button type=\"submit\">Set new password</button></form>"
-      "<p id=\"message\" class=\"message\" role=\"status\"></p>"
-      "<script src=\"/account/reset-password.js\"></script>",
-      "<meta name=\"koravent-apikey\" content=\"" + escaped(context.settings.public_key) + "\">");
+  return page(context, 200, "Choose a new password",
+              "<form id=\"reset\"><label for=\"password\">New password</label>"
+              "<input id=\"password\" name=\"password\" type=\"password\" "
+              "autocomplete=\"new-password\" minlength=\"8\" required>"
+              "<label for=\"repeat\">New password again</label>"
+              "<input id=\"repeat\" name=\"repeat\" type=\"password\" "
+              "autocomplete=\"new-password\" required>"
+              "<button type=\"submit\">Set new password</button></form>"
+              "<p id=\"message\" class=\"message\" role=\"status\"></p>"
+              "<script src=\"/account/reset-password.js\"></script>",
+              "<meta name=\"koravent-apikey\" content=\"" +
+                  room::html_text(context.settings.public_key) + "\">");
 }
 
 }  // namespace
