@@ -23,7 +23,7 @@ CrashReport make_crash_report(std::string_view summary, std::string_view detail,
 
 namespace {
 
-std::string quoted(std::string_view text) {
+std::string json_quoted(std::string_view text) {
   return boost::json::serialize(boost::json::string_view(text.data(), text.size()));
 }
 
@@ -31,12 +31,12 @@ std::string quoted(std::string_view text) {
 
 std::string crash_report_file_text(const CrashReport& report) {
   std::string out = "{\n";
-  out += "  \"id\": " + quoted(report.id) + ",\n";
+  out += "  \"id\": " + json_quoted(report.id) + ",\n";
   out += "  \"occurredAtMs\": " + std::to_string(report.occurred_at_ms) + ",\n";
-  out += "  \"appVersion\": " + quoted(report.app_version) + ",\n";
-  out += "  \"operatingSystem\": " + quoted(report.operating_system) + ",\n";
-  out += "  \"summary\": " + quoted(report.summary) + ",\n";
-  out += "  \"technicalDetail\": " + quoted(report.technical_detail) + "\n";
+  out += "  \"appVersion\": " + json_quoted(report.app_version) + ",\n";
+  out += "  \"operatingSystem\": " + json_quoted(report.operating_system) + ",\n";
+  out += "  \"summary\": " + json_quoted(report.summary) + ",\n";
+  out += "  \"technicalDetail\": " + json_quoted(report.technical_detail) + "\n";
   out += "}";
   return out;
 }
