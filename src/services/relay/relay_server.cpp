@@ -44,7 +44,8 @@ std::uint32_t client_key(const net::ip::address& address) {
 RelayServer::RelayServer(RelaySetup setup)
     : work_(net::make_work_guard(context_)),
       clocks_(setup.clocks),
-      rooms_(std::make_shared<RelayRooms>(setup.options.rooms_per_account)),
+      rooms_(std::make_shared<RelayRooms>(
+          RelayRoomLimits{setup.options.rooms_per_account, setup.options.rooms})),
       connections_(std::make_shared<room::RoomConnections>(
           connection_limits(setup.options, setup.first_byte_deadline))),
       first_byte_deadline_(setup.first_byte_deadline),
@@ -58,6 +59,7 @@ RelayServer::RelayServer(RelaySetup setup)
   routes->public_url = setup.options.public_url;
   routes->check_organisation = std::move(setup.check_organisation);
   routes->invitations = std::move(setup.invitations);
+  routes->check_session = std::move(setup.check_session);
   routes_ = std::move(routes);
 }
 
