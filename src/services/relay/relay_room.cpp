@@ -55,6 +55,19 @@ std::size_t RelayRoom::shared_taken() const {
          (team > kRoomTeamSocketReserve ? team - kRoomTeamSocketReserve : 0);
 }
 
+bool RelayRoom::place_free(Place place) const {
+  const bool shared_free = shared_taken() < kRoomSharedSockets;
+  switch (place) {
+    case Place::media:
+      return presence_.media_sockets < kRoomMediaSocketLimit;
+    case Place::team:
+      return presence_.team_sockets < kRoomTeamSocketReserve || shared_free;
+    case Place::viewer:
+      break;
+  }
+  return shared_free;
+}
+
 std::size_t& RelayRoom::count_of(Place place) {
   switch (place) {
     case Place::media:
@@ -70,13 +83,7 @@ std::size_t& RelayRoom::count_of(Place place) {
 std::optional<std::uint64_t> RelayRoom::admit(std::string_view role, room::MonotonicInstant now) {
   const Place place = place_of(role);
   std::lock_guard lock(mutex_);
-  if (presence_.ended_at) return std::nullopt;
-  const bool shared_free = shared_taken() < kRoomSharedSockets;
-  const bool free = place == Place::media ? presence_.media_sockets < kRoomMediaSocketLimit
-                    : place == Place::team
-                        ? presence_.team_sockets < kRoomTeamSocketReserve || shared_free
-                        : shared_free;
-  if (!free) return std::nullopt;
+  if (presence_.ended_at || !place_free(place)) return std::nullopt;
   const std::uint64_t socket = presence_.next_socket++;
   presence_.sockets.emplace(socket, Socket{place, {}});
   ++count_of(place);

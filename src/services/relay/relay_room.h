@@ -131,6 +131,7 @@ class RelayRoom {
   static Place place_of(std::string_view role);
   // The shared places taken: every viewer and the team sockets beyond the team's reserve.
   std::size_t shared_taken() const;
+  bool place_free(Place place) const;
   std::size_t& count_of(Place place);
 
   const RelayRoomIdentity identity_;

@@ -115,7 +115,7 @@ TEST(RelayRooms, AnAccountCreatesAtMost120RoomsAnHour) {
   EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 1h)), 429u);
 }
 
-TEST(RelayRooms, TheRelayHoldsAtMostItsMostRoomsThatHaveNotEnded) {
+TEST(RelayRooms, TheRelayHoldsAtMostMaxRoomsRoomsThatHaveNotEnded) {
   RelayRooms rooms({.rooms_per_account = 32, .rooms = 3});
   std::vector<std::shared_ptr<RelayRoom>> held;
   for (const char* account : {"account-1", "account-2", "account-3"}) {
