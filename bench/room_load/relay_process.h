@@ -38,13 +38,18 @@ inline std::string link_token(std::string_view link) {
 }
 
 // A relay on 127.0.0.1 with as many I/O threads as koravent-relay takes on this machine, and one
-// room without a workspace (so no account service is asked).
+// room without a workspace.
 inline ServerProcess start_relay_server() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
   const auto forked = fork_server([](const ServerChild& child) {
     relay::RelaySetup setup;
     setup.options.port = 0;
     setup.options.secret = kRelaySecret;
+    // The load is on room traffic: the account service's word on the one session is taken as
+    // given.
+    setup.check_session = [](std::string, std::function<void(relay::SessionVerdict)> done) {
+      done(relay::SessionVerdict::Live);
+    };
     setup.threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 16);
     auto server = relay::RelayServer::start(std::move(setup));
     const bool told = child.announce(server.ok() ? std::to_string(server.value()->port()) : "");

@@ -122,6 +122,9 @@ class BasicTestSocket {
   // Whether the server sent a close frame (as opposed to just closing the connection).
   bool got_close_frame() const { return close_error_ == boost::beast::websocket::error::closed; }
 
+  // The code and reason of the server's close frame, once one came.
+  const boost::beast::websocket::close_reason& close_reason() const { return socket_.reason(); }
+
   std::size_t pending() const { return received_.size(); }
 
   // Sends a ping; the server's pongs are counted as reading meets them.

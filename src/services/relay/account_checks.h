@@ -20,6 +20,18 @@ enum class OrganisationVerdict {
 using OrganisationCheck = std::function<void(std::string token, std::string organisation,
                                              std::function<void(OrganisationVerdict)> done)>;
 
+// What the account service says about the session behind a verified token.
+enum class SessionVerdict {
+  Live,         // the session goes on
+  SignedOut,    // the service refused the token (401 or 403: signed out, revoked): answered 401
+  Unavailable,  // unreachable, another refusal, or no answer in time: 503
+};
+
+// Asks, without blocking the caller's thread, whether the verified token's session is still
+// live; `done` is called once, from any thread.
+using SessionCheck =
+    std::function<void(std::string token, std::function<void(SessionVerdict)> done)>;
+
 // Answers one request to the invitation route (its preflight included); `reply` is called once,
 // from any thread.
 using InvitationHandler = std::function<void(services::HttpRequest request, services::Reply reply)>;

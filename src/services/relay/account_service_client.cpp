@@ -203,18 +203,20 @@ Result<std::shared_ptr<const AccountServiceClient>> AccountServiceClient::create
 AccountServiceClient::AccountServiceClient(std::shared_ptr<const Service> service)
     : service_(std::move(service)) {}
 
-void AccountServiceClient::call_procedure(
-    std::string_view procedure, const std::string& token, std::string body,
-    std::function<void(Result<AccountServiceAnswer>)> done) const {
-  http::request<http::string_body> request{
-      http::verb::post, service_->base_path + "/rest/v1/rpc/" + std::string(procedure), 11};
+http::request<http::string_body> AccountServiceClient::request_to(http::verb method,
+                                                                  std::string_view path,
+                                                                  const std::string& token) const {
+  http::request<http::string_body> request{method, service_->base_path + std::string(path), 11};
   request.set(http::field::host, service_->authority);
   request.set("apikey", service_->apikey);
   request.set(http::field::authorization, "Bearer " + token);
-  request.set(http::field::content_type, "application/json");
   request.set(http::field::accept, "application/json");
   request.keep_alive(false);
-  request.body() = std::move(body);
+  return request;
+}
+
+void AccountServiceClient::exchange(http::request<http::string_body> request,
+                                    std::function<void(Result<AccountServiceAnswer>)> done) const {
   request.prepare_payload();
   if (service_->tls) {
     std::make_shared<Exchange<TlsStream>>(service_, std::move(request), std::move(done))->start();
@@ -222,6 +224,20 @@ void AccountServiceClient::call_procedure(
     std::make_shared<Exchange<beast::tcp_stream>>(service_, std::move(request), std::move(done))
         ->start();
   }
+}
+
+void AccountServiceClient::call_procedure(
+    std::string_view procedure, const std::string& token, std::string body,
+    std::function<void(Result<AccountServiceAnswer>)> done) const {
+  auto request = request_to(http::verb::post, "/rest/v1/rpc/" + std::string(procedure), token);
+  request.set(http::field::content_type, "application/json");
+  request.body() = std::move(body);
+  exchange(std::move(request), std::move(done));
+}
+
+void AccountServiceClient::current_user(
+    const std::string& token, std::function<void(Result<AccountServiceAnswer>)> done) const {
+  exchange(request_to(http::verb::get, "/auth/v1/user", token), std::move(done));
 }
 
 }  // namespace koravent::relay

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/verb.hpp>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -37,11 +40,22 @@ class AccountServiceClient {
   void call_procedure(std::string_view procedure, const std::string& token, std::string body,
                       std::function<void(Result<AccountServiceAnswer>)> done) const;
 
+  // GETs /auth/v1/user with the caller's token and the relay's apikey: whether the session
+  // behind the token is live. `done` is called once, on the executor.
+  void current_user(const std::string& token,
+                    std::function<void(Result<AccountServiceAnswer>)> done) const;
+
   // Where the service is and how calls reach it.
   struct Service;
 
  private:
   explicit AccountServiceClient(std::shared_ptr<const Service> service);
+  // A request to `path` under the service's base, with the caller's token and the apikey.
+  boost::beast::http::request<boost::beast::http::string_body> request_to(
+      boost::beast::http::verb method, std::string_view path, const std::string& token) const;
+  void exchange(boost::beast::http::request<boost::beast::http::string_body> request,
+                std::function<void(Result<AccountServiceAnswer>)> done) const;
+
   std::shared_ptr<const Service> service_;
 };
 

@@ -16,6 +16,7 @@
 #include "services/relay/invitation_route.h"
 #include "services/relay/organisation_check.h"
 #include "services/relay/relay_server.h"
+#include "services/relay/session_check.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   setup.check_organisation = relay::make_organisation_check(accounts.value());
   setup.invitations =
       relay::make_invitation_handler(accounts.value(), setup.options, real_system_clock());
+  setup.check_session = relay::make_session_check(accounts.value(), setup.clocks.monotonic);
   setup.threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 16);
   auto server = relay::RelayServer::start(std::move(setup));
   if (!server.ok()) {

@@ -5,6 +5,7 @@
 
 #include "room/failure_hook.h"
 #include "room/room_socket_session.h"
+#include "services/relay/room_unavailable_socket.h"
 
 namespace koravent::relay {
 namespace {
@@ -78,6 +79,10 @@ void BasicRelayHttpConnection<Stream>::on_answer(RelayAnswer answer) {
     upgrade(std::move(*socket));
     return;
   }
+  if (std::holds_alternative<RoomUnavailable>(answer)) {
+    close_as_unavailable();
+    return;
+  }
   auto response = std::move(std::get<room::RoomResponse>(answer));
   response.version(request_->version());
   response.keep_alive(request_->keep_alive());
@@ -115,6 +120,23 @@ void BasicRelayHttpConnection<Stream>::upgrade(RelayUpgrade upgrade) {
     session->accept(request);
   } else {
     session->shut_down();  // the room ended or the relay is stopping
+  }
+}
+
+template <class Stream>
+void BasicRelayHttpConnection<Stream>::close_as_unavailable() {
+  const room::RoomRequest request = std::move(*request_);
+  request_.reset();
+  if (this->closing()) {
+    this->close();
+    return;
+  }
+  auto socket = std::make_shared<BasicRoomUnavailableSocket<Stream>>(this->take_stream(),
+                                                                     this->connections());
+  if (this->connections()->upgrade(this, socket)) {
+    socket->accept(request);
+  } else {
+    socket->shut_down();  // the relay is stopping
   }
 }
 

@@ -34,6 +34,7 @@ class BasicRelayHttpConnection : public room::BasicRoomHttpConnection<Stream> {
   void await_answer();
   void on_answer(RelayAnswer answer);
   void upgrade(RelayUpgrade upgrade);
+  void close_as_unavailable();
   std::shared_ptr<BasicRelayHttpConnection> self();
 
   std::shared_ptr<const RelayRouteContext> context_;

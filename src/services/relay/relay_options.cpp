@@ -19,7 +19,8 @@ const std::vector<std::string> kFlags{"address",
                                       "secret-file",
                                       "max-sockets",
                                       "max-sockets-per-address",
-                                      "max-rooms-per-account"};
+                                      "max-rooms-per-account",
+                                      "max-rooms"};
 
 // An http(s) address without query or fragment; the path's trailing slash dropped.
 Result<std::string> base_url(const std::string& flag, const std::string& text) {
@@ -98,12 +99,14 @@ Result<RelayOptions> read_relay_options(const std::vector<std::string>& argument
   auto sockets = count(options, "max-sockets", 20'000);
   auto per_address = count(options, "max-sockets-per-address", 1'000);
   auto rooms = count(options, "max-rooms-per-account", 32);
-  for (const auto* value : {&sockets, &per_address, &rooms}) {
+  auto relay_rooms = count(options, "max-rooms", 10'000);
+  for (const auto* value : {&sockets, &per_address, &rooms, &relay_rooms}) {
     if (!value->ok()) return fail(value->error());
   }
   relay.sockets = sockets.value();
   relay.sockets_per_address = per_address.value();
   relay.rooms_per_account = rooms.value();
+  relay.rooms = relay_rooms.value();
 
   auto secret =
       services::load_secret(environment("KORAVENT_RELAY_JWT_SECRET"), options.text("secret-file"));

@@ -36,6 +36,8 @@ struct RelayOptions {
   std::size_t sockets_per_address = 1'000;
   std::size_t sockets = 20'000;
   std::size_t rooms_per_account = 32;
+  // Rooms that have not ended, of every account.
+  std::size_t rooms = 10'000;
 };
 
 // The relay's flags, each also readable from KORAVENT_RELAY_<FLAG>; the signing secret only

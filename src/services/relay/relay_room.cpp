@@ -43,17 +43,52 @@ room::RoomFeed RelayRoom::feed(std::string_view role) const {
   return {pending_queue_, role == room::kMediaRole ? media_broadcast_ : viewer_broadcast_};
 }
 
-std::optional<std::uint64_t> RelayRoom::admit(std::string_view role, room::MonotonicInstant now) {
-  const bool media = role == room::kMediaRole;
-  std::lock_guard lock(mutex_);
-  if (presence_.ended_at || presence_.sockets.size() >= kRoomSocketLimit) return std::nullopt;
-  if (media && presence_.media_sockets >= kRoomMediaSocketLimit) return std::nullopt;
-  const std::uint64_t socket = presence_.next_socket++;
-  presence_.sockets.emplace(socket, Socket{media, {}});
-  if (media) {
-    ++presence_.media_sockets;
-    presence_.media_last_present = now;
+RelayRoom::Place RelayRoom::place_of(std::string_view role) {
+  if (role == room::kMediaRole) return Place::media;
+  if (role == room::kObserverRole) return Place::viewer;
+  return Place::team;
+}
+
+std::size_t RelayRoom::shared_taken() const {
+  const std::size_t team = presence_.team_sockets;
+  return presence_.viewer_sockets +
+         (team > kRoomTeamSocketReserve ? team - kRoomTeamSocketReserve : 0);
+}
+
+bool RelayRoom::place_free(Place place) const {
+  const bool shared_free = shared_taken() < kRoomSharedSockets;
+  switch (place) {
+    case Place::media:
+      return presence_.media_sockets < kRoomMediaSocketLimit;
+    case Place::team:
+      return presence_.team_sockets < kRoomTeamSocketReserve || shared_free;
+    case Place::viewer:
+      break;
   }
+  return shared_free;
+}
+
+std::size_t& RelayRoom::count_of(Place place) {
+  switch (place) {
+    case Place::media:
+      return presence_.media_sockets;
+    case Place::team:
+      return presence_.team_sockets;
+    case Place::viewer:
+      break;
+  }
+  return presence_.viewer_sockets;
+}
+
+std::optional<std::uint64_t> RelayRoom::admit(std::string_view role, room::MonotonicInstant now) {
+  const Place place = place_of(role);
+  std::lock_guard lock(mutex_);
+  if (presence_.ended_at || !place_free(place)) return std::nullopt;
+  const std::uint64_t socket = presence_.next_socket++;
+  presence_.sockets.emplace(socket, Socket{place, {}});
+  ++count_of(place);
+  presence_.joined = true;
+  if (place == Place::media) presence_.media_last_present = now;
   return socket;
 }
 
@@ -70,10 +105,8 @@ void RelayRoom::leave(std::uint64_t socket, room::MonotonicInstant now) {
     std::lock_guard lock(mutex_);
     const auto found = presence_.sockets.find(socket);
     if (found == presence_.sockets.end()) return;
-    if (found->second.media) {
-      --presence_.media_sockets;
-      presence_.media_last_present = now;
-    }
+    --count_of(found->second.place);
+    if (found->second.place == Place::media) presence_.media_last_present = now;
     presence_.sockets.erase(found);
   }
   if (auto windows = rate_windows_.lock()) windows->erase(socket_key(socket));
@@ -163,9 +196,22 @@ bool RelayRoom::media_connected() const {
   return presence_.media_sockets > 0;
 }
 
+bool RelayRoom::joined() const {
+  std::lock_guard lock(mutex_);
+  return presence_.joined;
+}
+
+bool RelayRoom::holds_account_place(room::MonotonicInstant now) const {
+  std::lock_guard lock(mutex_);
+  if (presence_.ended_at) return false;
+  return presence_.media_sockets > 0 ||
+         (!presence_.joined && now - created_at_ < kUnjoinedRoomLifetime);
+}
+
 bool RelayRoom::over(room::MonotonicInstant now) const {
   if (now - created_at_ >= kRelayRoomLifetime) return true;
   std::lock_guard lock(mutex_);
+  if (!presence_.joined) return now - created_at_ >= kUnjoinedRoomLifetime;
   return presence_.media_sockets == 0 && now - presence_.media_last_present >= kMediaAbsenceLimit;
 }
 

@@ -25,9 +25,17 @@
 namespace koravent::relay {
 
 inline constexpr std::size_t kRoomSocketLimit = 1'000;
+// Places of the operator's (media) link and places kept for the team's role links (Coordinator
+// and Event Lead): viewers never take them, so a crowd on the public link cannot lock the
+// operator or the team out. Team sockets beyond their reserve share the viewers' places.
 inline constexpr std::size_t kRoomMediaSocketLimit = 8;
+inline constexpr std::size_t kRoomTeamSocketReserve = 64;
+inline constexpr std::size_t kRoomSharedSockets =
+    kRoomSocketLimit - kRoomMediaSocketLimit - kRoomTeamSocketReserve;
 // A room whose operator has been gone this long is over.
 inline constexpr std::chrono::minutes kMediaAbsenceLimit{60};
+// A room that no socket has joined within this time is over.
+inline constexpr std::chrono::minutes kUnjoinedRoomLifetime{10};
 // The operator is asked for a snapshot at most once in this time.
 inline constexpr std::chrono::seconds kSnapshotRequestGap{1};
 
@@ -62,8 +70,9 @@ class RelayRoom {
   // What a new socket of the role replays and follows.
   room::RoomFeed feed(std::string_view role) const;
 
-  // Takes a place for a socket of the role: its number, or nothing when the room is full (1,000
-  // sockets, 8 of them media) or has ended.
+  // Takes a place for a socket of the role: its number, or nothing when the room has ended or
+  // the role's places are taken (8 media; 64 team places and then the shared ones; viewers only
+  // the shared ones).
   std::optional<std::uint64_t> admit(std::string_view role, room::MonotonicInstant now);
   // The live session of an admitted socket, so the room's end can close it. False when the room
   // ended meanwhile: the caller closes the session.
@@ -87,7 +96,13 @@ class RelayRoom {
   bool ended() const;
   std::optional<room::MonotonicInstant> ended_at() const;
   bool media_connected() const;
-  // Its 12 hours are over, or no media socket has been connected for 60 minutes.
+  // Whether any socket has ever taken a place in it.
+  bool joined() const;
+  // Whether it takes one of its account's places: it has not ended, and its operator is
+  // connected or it was created within the last 10 minutes and nobody has joined it yet.
+  bool holds_account_place(room::MonotonicInstant now) const;
+  // Its 12 hours are over, no media socket has been connected for 60 minutes, or nobody joined
+  // it within its first 10 minutes.
   bool over(room::MonotonicInstant now) const;
 
   room::ReplayGuard& replay_guard() { return replay_guard_; }
@@ -95,19 +110,29 @@ class RelayRoom {
   room::DeviceBindings& device_bindings() { return device_bindings_; }
 
  private:
+  enum class Place { media, team, viewer };
   struct Socket {
-    bool media = false;
+    Place place = Place::viewer;
     std::weak_ptr<room::RevocableConnection> session;
   };
   struct Presence {
     std::unordered_map<std::uint64_t, Socket> sockets;
     std::uint64_t next_socket = 1;
     std::size_t media_sockets = 0;
+    std::size_t team_sockets = 0;
+    std::size_t viewer_sockets = 0;
+    bool joined = false;
     room::MonotonicInstant media_last_present;
     std::optional<room::MonotonicInstant> ended_at;
     std::optional<room::MonotonicInstant> last_snapshot_request;
     room::RoomText deferred_snapshot_request;
   };
+
+  static Place place_of(std::string_view role);
+  // The shared places taken: every viewer and the team sockets beyond the team's reserve.
+  std::size_t shared_taken() const;
+  bool place_free(Place place) const;
+  std::size_t& count_of(Place place);
 
   const RelayRoomIdentity identity_;
   const room::MonotonicInstant created_at_;

@@ -1,5 +1,7 @@
 #include "services/relay/relay_rooms.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "services/relay/relay_descriptor.h"
@@ -15,6 +17,28 @@ std::string hyphenated_uuid(std::string_view compact) {
   return text;
 }
 
+void RelayRooms::prune(AccountRooms& account, room::MonotonicInstant now) {
+  std::erase_if(account.live, [](const auto& room) { return room->ended(); });
+  while (!account.creations.empty() && now - account.creations.front() >= kAccountRateWindow) {
+    account.creations.pop_front();
+  }
+}
+
+std::optional<CreationRefusal> RelayRooms::limit_reached(AccountRooms& account,
+                                                         room::MonotonicInstant now) {
+  prune(account, now);
+  const auto placed =
+      std::count_if(account.live.begin(), account.live.end(),
+                    [now](const auto& room) { return room->holds_account_place(now); });
+  if (static_cast<std::size_t>(placed) >= limits_.rooms_per_account) {
+    return CreationRefusal{429, kAccountRoomsFullText};
+  }
+  if (account.creations.size() >= kAccountRoomsPerHour)
+    return CreationRefusal{429, kAccountRateText};
+  if (live_rooms_ >= limits_.rooms) return CreationRefusal{429, kRelayFullText};
+  return std::nullopt;
+}
+
 std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> RelayRooms::create(
     const std::string& account, const std::string& feature, room::MonotonicInstant now) {
   auto credentials = room::make_room_credentials();
@@ -23,14 +47,14 @@ std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> RelayRooms::create(
                                     feature, std::move(credentials.value())};
 
   std::lock_guard lock(mutex_);
-  std::size_t operated = 0;
-  for (const auto& [id, room] : rooms_) {
-    if (room->account() == account && !room->ended() && room->media_connected()) ++operated;
-  }
-  if (operated >= rooms_per_account_) return CreationRefusal{429};
+  auto& account_rooms = accounts_[account];
+  if (auto refused = limit_reached(account_rooms, now)) return *refused;
   auto room = std::make_shared<RelayRoom>(std::move(identity), now);
   for (const auto token : room->tokens()) by_token_.emplace(token, room);
   rooms_.emplace(room->id(), room);
+  account_rooms.live.push_back(room);
+  account_rooms.creations.push_back(now);
+  ++live_rooms_;
   return room;
 }
 
@@ -47,23 +71,34 @@ std::variant<RoomLink, LinkRefusal> RelayRooms::find(std::string_view token,
   return RoomLink{room, std::string(*room->role_of(token))};
 }
 
+void RelayRooms::forget(
+    std::unordered_map<std::string, std::shared_ptr<RelayRoom>>::iterator room) {
+  for (const auto token : room->second->tokens()) {
+    if (const auto link = by_token_.find(token); link != by_token_.end()) by_token_.erase(link);
+  }
+  rooms_.erase(room);
+}
+
 void RelayRooms::tick(room::MonotonicInstant now) {
   std::vector<std::shared_ptr<RelayRoom>> live;
   {
     std::lock_guard lock(mutex_);
     for (auto it = rooms_.begin(); it != rooms_.end();) {
       const auto ended_at = it->second->ended_at();
-      if (ended_at && now - *ended_at >= kRelayRoomLifetime) {
-        for (const auto token : it->second->tokens()) {
-          if (const auto link = by_token_.find(token); link != by_token_.end()) {
-            by_token_.erase(link);
-          }
-        }
-        it = rooms_.erase(it);
+      if (ended_at && (now - *ended_at >= kRelayRoomLifetime || !it->second->joined())) {
+        const auto next = std::next(it);
+        forget(it);
+        it = next;
         continue;
       }
       if (!ended_at) live.push_back(it->second);
       ++it;
+    }
+    live_rooms_ = live.size();
+    for (auto it = accounts_.begin(); it != accounts_.end();) {
+      auto& account = it->second;
+      prune(account, now);
+      it = account.live.empty() && account.creations.empty() ? accounts_.erase(it) : std::next(it);
     }
   }
   // Outside the registry's lock: ending a room tells each of its sockets.

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "room/room_clocks.h"
 #include "services/relay/relay_room.h"
@@ -26,32 +30,71 @@ struct LinkRefusal {
   unsigned status;
 };
 
-// Every room of the relay, by id and by link token. An ended room's links answer 410 until 12
-// hours after its end; then it is forgotten. Safe to use from any thread.
+// An account creates at most this many rooms in any hour.
+inline constexpr std::size_t kAccountRoomsPerHour = 120;
+inline constexpr std::chrono::hours kAccountRateWindow{1};
+
+inline constexpr std::string_view kAccountRoomsFullText =
+    "This account has too many open rooms. End a room, or wait for unused ones to close.";
+inline constexpr std::string_view kAccountRateText =
+    "This account has opened too many rooms in the last hour. Try again later.";
+inline constexpr std::string_view kRelayFullText =
+    "The relay has all the rooms it can hold. Try again later.";
+
+// How many rooms the relay holds.
+struct RelayRoomLimits {
+  // Rooms of one account that hold a place (RelayRoom::holds_account_place).
+  std::size_t rooms_per_account = 32;
+  // Rooms that have not ended, of every account.
+  std::size_t rooms = 10'000;
+};
+
+// Every room of the relay, by id, by link token and by account. An ended room that someone
+// joined answers 410 on its links until 12 hours after its end; then it is forgotten. One that
+// nobody ever joined is forgotten as it ends: nobody holds its links. Safe to use from any
+// thread.
 class RelayRooms {
  public:
-  explicit RelayRooms(std::size_t rooms_per_account) : rooms_per_account_(rooms_per_account) {}
+  explicit RelayRooms(RelayRoomLimits limits = {}) : limits_(limits) {}
 
-  // A new room of the account. Refused with 429 when the account already has
-  // `rooms_per_account` live rooms with a connected media socket (rooms without one do not
-  // count: a restarted desktop must be able to make its links again at once), with 503 when
-  // the system's random source fails.
+  // A new room of the account. Refused with 429 when the account's rooms hold all of its
+  // places (rooms whose operator left do not count: a restarted desktop makes its links again
+  // at once), when it has created 120 rooms in the last hour, or when the relay holds its most
+  // rooms; with 503 when the system's random source fails. Its cost does not grow with the
+  // rooms of other accounts.
   std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> create(const std::string& account,
                                                                    const std::string& feature,
                                                                    room::MonotonicInstant now);
   std::variant<RoomLink, LinkRefusal> find(std::string_view token,
                                            room::MonotonicInstant now) const;
-  // Ends rooms whose 12 hours are over or whose operator has been gone 60 minutes, sends
-  // snapshot requests whose second is over, and forgets rooms ended 12 hours ago.
+  // Ends rooms that are over (RelayRoom::over), sends snapshot requests whose second is over,
+  // and forgets rooms ended 12 hours ago (unjoined ones at once) and accounts with nothing left
+  // to count.
   void tick(room::MonotonicInstant now);
   // Rooms remembered, ended ones included.
   std::size_t size() const;
 
  private:
-  const std::size_t rooms_per_account_;
+  // One account's rooms that had not ended when last looked at, and its creations of the last
+  // hour, oldest first.
+  struct AccountRooms {
+    std::vector<std::shared_ptr<RelayRoom>> live;
+    std::deque<room::MonotonicInstant> creations;
+  };
+
+  // Drops the account's ended rooms and its creations over an hour old.
+  static void prune(AccountRooms& account, room::MonotonicInstant now);
+  // Why the account may not create a room now, or nothing. Under the lock.
+  std::optional<CreationRefusal> limit_reached(AccountRooms& account, room::MonotonicInstant now);
+  void forget(std::unordered_map<std::string, std::shared_ptr<RelayRoom>>::iterator room);
+
+  const RelayRoomLimits limits_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<RelayRoom>> rooms_;  // by id
   std::map<std::string, std::shared_ptr<RelayRoom>, std::less<>> by_token_;
+  std::unordered_map<std::string, AccountRooms> accounts_;
+  // Rooms not known to have ended: counted up at creation, recounted at every tick.
+  std::size_t live_rooms_ = 0;
 };
 
 // The hyphenated (8-4-4-4-12) form of a UUID written as 32 hexadecimal digits.

@@ -5,7 +5,6 @@
 
 #include "room/join_page.h"
 #include "room/room_http_text.h"
-#include "room/room_link_texts.h"
 #include "room/socket_handshake.h"
 #include "services/relay/relay_descriptor.h"
 #include "services/relay/room_creation_request.h"
@@ -39,7 +38,7 @@ std::string_view refusal_message(unsigned status) {
     case 413:
       return "The request is too large.";
     case 429:
-      return "This account has too many rooms with a connected operator.";
+      return kAccountRoomsFullText;
     default:
       return "Rooms cannot be opened right now.";
   }
@@ -48,47 +47,67 @@ std::string_view refusal_message(unsigned status) {
 room::RoomResponse create_room(const RelayRouteContext& context, const RoomCreation& creation) {
   auto created =
       context.rooms->create(creation.account, creation.feature, context.clocks.monotonic());
-  if (const auto* refused = std::get_if<CreationRefusal>(&created)) {
-    return relay_refusal(refused->status);
-  }
+  if (const auto* refused = std::get_if<CreationRefusal>(&created)) return relay_refusal(*refused);
   const auto& room = std::get<std::shared_ptr<RelayRoom>>(created);
   return json_answer(201, boost::json::serialize(relay_room_descriptor(
                               room->id(), room->credentials(), context.public_url)));
 }
 
+// The status a verdict refuses a room with, or 0 when it allows it.
+unsigned refusal_status(SessionVerdict verdict) {
+  switch (verdict) {
+    case SessionVerdict::Live:
+      return 0;
+    case SessionVerdict::SignedOut:
+      return 401;
+    case SessionVerdict::Unavailable:
+      break;
+  }
+  return 503;
+}
+
+unsigned refusal_status(OrganisationVerdict verdict) {
+  switch (verdict) {
+    case OrganisationVerdict::Allowed:
+      return 0;
+    case OrganisationVerdict::SignedOut:
+      return 401;
+    case OrganisationVerdict::Forbidden:
+      return 403;
+    case OrganisationVerdict::Unavailable:
+      break;
+  }
+  return 503;
+}
+
+// Every creation waits for the account service's word: on the caller's role when a workspace is
+// named, else on the caller's session (signed out, revoked).
 void open_room(const std::shared_ptr<const RelayRouteContext>& context,
                const room::RoomRequest& request, const AnswerRelayRequest& answer) {
   auto read = read_room_creation(request, TokenCheck{context->secret, context->issuer,
                                                      context->audience, context->clocks.wall()});
   if (const auto* refused = std::get_if<CreationRefusal>(&read)) {
-    answer(relay_refusal(refused->status));
+    answer(relay_refusal(*refused));
     return;
   }
   auto creation = std::get<RoomCreation>(std::move(read));
-  if (!creation.organisation) {
-    answer(create_room(*context, creation));
-    return;
-  }
   auto token = creation.token;
-  auto organisation = *creation.organisation;
-  context->check_organisation(
-      std::move(token), std::move(organisation),
-      [context, creation = std::move(creation), answer](OrganisationVerdict verdict) {
-        switch (verdict) {
-          case OrganisationVerdict::Allowed:
-            answer(create_room(*context, creation));
-            return;
-          case OrganisationVerdict::SignedOut:
-            answer(relay_refusal(401));
-            return;
-          case OrganisationVerdict::Forbidden:
-            answer(relay_refusal(403));
-            return;
-          case OrganisationVerdict::Unavailable:
-            break;
-        }
-        answer(relay_refusal(503));
-      });
+  auto organisation = creation.organisation;
+  auto settle = [context, creation = std::move(creation), answer](unsigned refused) {
+    answer(refused == 0 ? create_room(*context, creation) : relay_refusal(refused));
+  };
+  if (organisation) {
+    context->check_organisation(std::move(token), std::move(*organisation),
+                                [settle = std::move(settle)](OrganisationVerdict verdict) {
+                                  settle(refusal_status(verdict));
+                                });
+  } else if (context->check_session) {
+    context->check_session(std::move(token), [settle = std::move(settle)](SessionVerdict verdict) {
+      settle(refusal_status(verdict));
+    });
+  } else {
+    settle(refusal_status(SessionVerdict::Unavailable));
+  }
 }
 
 // A role link's page: the join page without the PIN step, since the link's token is the whole
@@ -108,14 +127,11 @@ RelayAnswer open_socket(const RelayRouteContext& context, const room::RoomReques
   if (auto refused = room::handshake_refusal(request)) return std::move(*refused);
   const auto now = context.clocks.monotonic();
   auto found = context.rooms->find(token, now);
-  if (const auto* refused = std::get_if<LinkRefusal>(&found)) {
-    return refusal(refused->status,
-                   refused->status == 410 ? room::kRoomExpiredText : room::kUnknownLinkText);
-  }
+  if (std::holds_alternative<LinkRefusal>(found)) return RoomUnavailable{};
   auto& link = std::get<RoomLink>(found);
   const auto socket = link.room->admit(link.role, now);
   if (!socket) {
-    if (link.room->ended()) return refusal(410, room::kRoomExpiredText);
+    if (link.room->ended()) return RoomUnavailable{};
     return refusal(429, "This room has all the connections it can take.");
   }
   auto handler =
@@ -128,6 +144,11 @@ RelayAnswer open_socket(const RelayRouteContext& context, const room::RoomReques
 
 room::RoomResponse relay_refusal(unsigned status) {
   return refusal(status, refusal_message(status));
+}
+
+room::RoomResponse relay_refusal(const CreationRefusal& refused) {
+  return refused.message.empty() ? relay_refusal(refused.status)
+                                 : refusal(refused.status, refused.message);
 }
 
 void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context,

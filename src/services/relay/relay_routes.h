@@ -28,6 +28,7 @@ struct RelayRouteContext {
   std::string public_url;
   OrganisationCheck check_organisation;
   InvitationHandler invitations;
+  SessionCheck check_session;
 };
 
 // A socket route accepted the request: the upgraded connection becomes a socket session of the
@@ -39,18 +40,25 @@ struct RelayUpgrade {
   std::shared_ptr<RelaySocketHandler> handler;
 };
 
-using RelayAnswer = std::variant<room::RoomResponse, RelayUpgrade>;
+// A socket route's link leads to no room (a token the relay does not know, or an ended room):
+// the connection answers the upgrade and closes at once with the final close
+// (room_unavailable_socket.h).
+struct RoomUnavailable {};
+
+using RelayAnswer = std::variant<room::RoomResponse, RelayUpgrade, RoomUnavailable>;
 // Called once, at once or later from any thread.
 using AnswerRelayRequest = std::function<void(RelayAnswer)>;
 
 // The relay's JSON refusal of the status, with its `message`.
 room::RoomResponse relay_refusal(unsigned status);
+room::RoomResponse relay_refusal(const CreationRefusal& refused);
 
-// Answers one request to the relay: "POST /v1/rooms" (after the account service's word when a
-// workspace is named), "POST"/"OPTIONS /v1/team/invitations" (by the invitation handler),
-// "GET /join/{token}" (a role link's page), "GET /ws/{token}" and "GET /health"; anything else
-// is 404. Refusals are JSON with a `message`, but a link's page is refused with the LAN room's
-// texts, for a browser. The answer's version and keep-alive are the connection's business.
+// Answers one request to the relay: "POST /v1/rooms" (after the account service's word on the
+// caller's role in the named workspace, or without one on the caller's session), "POST"/"OPTIONS
+// /v1/team/invitations" (by the invitation handler), "GET /join/{token}" (a role link's page), "GET
+// /ws/{token}" and "GET /health"; anything else is 404. Refusals are JSON with a `message`, but a
+// link's page is refused with the LAN room's texts, for a browser. The answer's version and
+// keep-alive are the connection's business.
 void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context,
                          services::HttpRequest request, AnswerRelayRequest answer);
 

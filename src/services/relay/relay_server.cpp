@@ -33,7 +33,8 @@ room::RoomConnectionLimits connection_limits(const RelayOptions& options,
 RelayServer::RelayServer(RelaySetup setup)
     : work_(net::make_work_guard(context_)),
       clocks_(setup.clocks),
-      rooms_(std::make_shared<RelayRooms>(setup.options.rooms_per_account)),
+      rooms_(std::make_shared<RelayRooms>(
+          RelayRoomLimits{setup.options.rooms_per_account, setup.options.rooms})),
       connections_(std::make_shared<room::RoomConnections>(
           connection_limits(setup.options, setup.first_byte_deadline))),
       first_byte_deadline_(setup.first_byte_deadline),
@@ -48,6 +49,7 @@ RelayServer::RelayServer(RelaySetup setup)
   routes->public_url = setup.options.public_url;
   routes->check_organisation = std::move(setup.check_organisation);
   routes->invitations = std::move(setup.invitations);
+  routes->check_session = std::move(setup.check_session);
   routes_ = std::move(routes);
 }
 

@@ -32,6 +32,8 @@ struct RelaySetup {
   room::RoomClocks clocks;
   OrganisationCheck check_organisation;
   InvitationHandler invitations;
+  // Asked for a room of no workspace; without one such rooms are refused with 503.
+  SessionCheck check_session;
   std::size_t threads = 2;
   // A new connection closes when no request begins within this time.
   std::chrono::milliseconds first_byte_deadline{5'000};
@@ -51,6 +53,7 @@ class RelayServer {
 
   std::uint16_t port() const { return port_; }
   const std::shared_ptr<RelayRooms>& rooms() const { return rooms_; }
+  const std::shared_ptr<room::RoomConnections>& connections() const { return connections_; }
   // Stops accepting, closes every connection and socket and joins the threads. More than one
   // call is harmless.
   void stop();

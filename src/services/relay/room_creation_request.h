@@ -22,9 +22,11 @@ struct RoomCreation {
   std::optional<std::string> organisation;  // lower-case, hyphenated (8-4-4-4-12)
 };
 
-// Why a creation request is refused before any room exists.
+// Why a creation request is refused: 400 or 401 by its headers, 429 or 503 by the rooms.
 struct CreationRefusal {
-  unsigned status;  // 400 or 401
+  unsigned status;
+  // The JSON message when it is not the status's usual one.
+  std::string_view message = {};
 };
 
 // Every Authorization problem (missing, twice, not "Bearer <token>", over 4 KiB, a token the

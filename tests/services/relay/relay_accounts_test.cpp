@@ -1,4 +1,5 @@
-// Rooms of a workspace on a relay wired to the real account service: its word decides.
+// Room creation on a relay wired to the real account service: its word on the caller's role in a
+// workspace, or without one on the caller's session, decides.
 #include <gtest/gtest.h>
 
 #include <boost/asio/thread_pool.hpp>
@@ -7,6 +8,7 @@
 #include "services/relay/organisation_check.h"
 #include "services/relay/relay_accounts_fixture.h"
 #include "services/relay/relay_fixture.h"
+#include "services/relay/session_check.h"
 
 namespace koravent::relay::testing {
 namespace {
@@ -16,6 +18,7 @@ using accounts::testing::owner_value;
 class RelayOnAccountsTest : public RelayAccountsTest {
  protected:
   // A relay asking the account service at `accounts`, on a thread of its own as in the relay.
+  // Its monotonic clock is the test's; its wall clock is the account service's.
   void start_relay(const std::string& accounts) {
     auto client = AccountServiceClient::create(calls_.get_executor(), accounts,
                                                accounts::testing::kPublicKey);
@@ -23,7 +26,10 @@ class RelayOnAccountsTest : public RelayAccountsTest {
     RelaySetup setup;
     setup.options.port = 0;
     setup.options.secret = accounts::testing::kSecret;
+    setup.clocks = room_clocks_.clocks();
+    setup.clocks.wall = clock_.clock();
     setup.check_organisation = make_organisation_check(client.value());
+    setup.check_session = make_session_check(client.value(), setup.clocks.monotonic);
     setup.invitations = make_invitation_handler(client.value(), setup.options, clock_.clock());
     auto started = RelayServer::start(std::move(setup));
     ASSERT_TRUE(started.ok()) << started.error();
@@ -41,6 +47,13 @@ class RelayOnAccountsTest : public RelayAccountsTest {
     return answer.answered ? answer.response.result_int() : 0;
   }
 
+  // Signs the member's session out at the account service.
+  void sign_out(const std::string& who) {
+    const auto answer = call(boost::beast::http::verb::post, "/auth/v1/logout", "", tokens_[who]);
+    ASSERT_EQ(answer.status, 204u) << answer.body;
+  }
+
+  ManualClocks room_clocks_;
   boost::asio::thread_pool calls_{1};
   std::unique_ptr<RelayServer> relay_;
 };
@@ -69,10 +82,31 @@ TEST_F(RelayOnAccountsTest, ARevokedSessionIsSignedOutForAWorkspace) {
   EXPECT_EQ(create("operator", workspace_), 401u);
 }
 
-TEST_F(RelayOnAccountsTest, AServiceThatIsDownRefusesOnlyRoomsOfAWorkspace) {
+TEST_F(RelayOnAccountsTest, WithoutAWorkspaceASignedOutSessionCannotCreateARoom) {
+  start_relay(accounts_url());
+  sign_out("planner");
+  owner_value(database_, "update auth.sessions set revoked_at = now() where user_id = $1",
+              {member_id("admin")});
+  EXPECT_EQ(create("planner", ""), 401u);
+  EXPECT_EQ(create("admin", ""), 401u);
+  EXPECT_EQ(create("operator", ""), 201u);
+}
+
+TEST_F(RelayOnAccountsTest, TheServicesWordOnASessionIsTakenForAtMost30Seconds) {
+  start_relay(accounts_url());
+  EXPECT_EQ(create("operator", ""), 201u);
+  sign_out("operator");
+  // Still the word of a moment ago.
+  room_clocks_.advance(std::chrono::seconds(30) - std::chrono::milliseconds(1));
+  EXPECT_EQ(create("operator", ""), 201u);
+  room_clocks_.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(create("operator", ""), 401u);
+}
+
+TEST_F(RelayOnAccountsTest, AServiceThatIsDownRefusesEveryRoomAsUnverified) {
   start_relay(stop_accounts());
   EXPECT_EQ(create("operator", workspace_), 503u);
-  EXPECT_EQ(create("operator", ""), 201u);
+  EXPECT_EQ(create("operator", ""), 503u);
 }
 
 }  // namespace

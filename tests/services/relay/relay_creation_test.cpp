@@ -1,5 +1,5 @@
-// Creating rooms over HTTP: the answers to every kind of request, the descriptor's links, and
-// what reaches the account service.
+// Creating rooms over HTTP: the answers to every kind of request, the descriptor's links, the
+// account's limits, and what reaches the account service.
 #include <boost/json/parse.hpp>
 
 #include "relay_fixture.h"
@@ -16,7 +16,7 @@ constexpr const char* kUnreachableWorkspace = "0b5f3f8e-4c1a-4d2e-9f00-5a6b7c8d9
 
 class RelayCreationTest : public RelayTest {
  protected:
-  RelayCreationTest() : RelayTest(/*rooms_per_account=*/2) {
+  RelayCreationTest() : RelayTest(/*rooms_per_account=*/3) {
     organisations_.set(kOperatorsWorkspace, OrganisationVerdict::Allowed);
     organisations_.set(kViewersWorkspace, OrganisationVerdict::Forbidden);
     organisations_.set(kSignedOutWorkspace, OrganisationVerdict::SignedOut);
@@ -29,6 +29,10 @@ TEST_F(RelayCreationTest, EveryKindOfRequestGetsItsAnswer) {
   const std::string forged = token().substr(0, token().size() - 2) + "xx";
   const std::string unsigned_token =
       "eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0.eyJzdWIiOiJhY2NvdW50LTEifQ.";
+  const std::string signed_out = token("signed-out");
+  const std::string unverifiable = token("unverifiable");
+  sessions_.set(signed_out, SessionVerdict::SignedOut);
+  sessions_.set(unverifiable, SessionVerdict::Unavailable);
   const struct {
     const char* name;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -48,6 +52,8 @@ TEST_F(RelayCreationTest, EveryKindOfRequestGetsItsAnswer) {
       {"expired token", {{"Authorization", "Bearer " + token("account-1", -1)}}, 401},
       {"forged token", {{"Authorization", "Bearer " + forged}}, 401},
       {"alg none", {{"Authorization", "Bearer " + unsigned_token}}, 401},
+      {"session revoked, no workspace", {{"Authorization", "Bearer " + signed_out}}, 401},
+      {"account service down, no workspace", {{"Authorization", "Bearer " + unverifiable}}, 503},
       {"session revoked, with workspace",
        {{"Authorization", bearer}, {"x-koravent-organisation", kSignedOutWorkspace}},
        401},
@@ -73,12 +79,15 @@ TEST_F(RelayCreationTest, EveryKindOfRequestGetsItsAnswer) {
       EXPECT_TRUE(body.at("message").is_string()) << c.name;
     }
   }
-  // Only the verified token and the checked workspace id went to the account service.
+  // Only verified tokens and checked workspace ids went to the account service: with a workspace
+  // for the role, without one for the session.
   for (const auto& [given_token, workspace] : organisations_.asked()) {
     EXPECT_EQ(given_token, token());
     EXPECT_NE(workspace, "x");
   }
   EXPECT_EQ(organisations_.asked().size(), 4u);
+  EXPECT_EQ(sessions_.asked(),
+            (std::vector<std::string>{token(), token(), signed_out, unverifiable}));
 }
 
 TEST_F(RelayCreationTest, TheDescriptorsLinksLeadToTheRoomsPagesAndSocket) {
@@ -99,18 +108,44 @@ TEST_F(RelayCreationTest, TheDescriptorsLinksLeadToTheRoomsPagesAndSocket) {
   }
 }
 
-TEST_F(RelayCreationTest, ThirdRoomWithOperatorsConnectedIsRefusedWhileRoomsWithoutOneDontCount) {
-  // The fixture allows two rooms per account with a connected operator.
-  const auto first = create_room();
-  const auto second = create_room();
-  const auto third = create_room();  // nobody counts yet
-  TestSocket first_media;
-  TestSocket second_media;
-  join(first_media, first.media);
-  join(second_media, second.media);
-  EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 429);
+TEST_F(RelayCreationTest, OperatedRoomsAndRoomsNobodyJoinedYetHoldTheAccountsPlaces) {
+  // The fixture gives an account three places.
+  const auto operated = create_room();
+  const auto watched = create_room();
+  create_room();  // nobody joins it
+  const auto refused = create({{"Authorization", "Bearer " + token()}});
+  EXPECT_EQ(refused.response.result_int(), 429);
+  EXPECT_EQ(boost::json::parse(refused.response.body()).at("message").as_string(),
+            kAccountRoomsFullText);
   EXPECT_EQ(create({{"Authorization", "Bearer " + token("account-2")}}).response.result_int(), 201);
-  (void)third;
+
+  // A room whose operator is connected keeps its place; one watched without its operator does
+  // not.
+  TestSocket media, viewer;
+  join(media, operated.media);
+  join(viewer, watched.observer);
+  EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 201);
+  EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 429);
+}
+
+// An account with the relay's usual 32 places.
+class RoomLimitTest : public RelayTest {};
+
+TEST_F(RoomLimitTest, RoomsNobodyJoinsHoldThePlacesForTenMinutesThenEnd) {
+  std::vector<CreatedRoom> unjoined;
+  for (int i = 0; i < 32; ++i) {
+    unjoined.push_back(create_room());
+    ASSERT_FALSE(unjoined.back().id.empty()) << i;
+  }
+  EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 429);
+  clocks_.advance(std::chrono::minutes(10) - std::chrono::milliseconds(1));
+  EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 429);
+  clocks_.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 201);
+
+  // The housekeeping ends them; their links are final.
+  server_->rooms()->tick(clocks_.clocks().monotonic());
+  EXPECT_TRUE(told_room_unavailable(port(), unjoined.front().media));
 }
 
 TEST_F(RelayCreationTest, OnlyTheRoutesAnswerAndEverythingElseIs404) {
@@ -135,10 +170,11 @@ TEST_F(RelayCreationTest, OnlyTheRoutesAnswerAndEverythingElseIs404) {
     ASSERT_TRUE(answer.answered) << c.request;
     EXPECT_EQ(answer.response.result_int(), c.status) << c.request;
   }
-  // A socket link: unknown 404, a plain browser GET 400, a known one opens.
+  // A socket link: unknown is told so (room_unavailable_test), a plain browser GET 400, a known
+  // one opens.
   EXPECT_EQ(raw_exchange(port(), socket_request("/ws/0123456789abcdef0123456789abcdef", port()))
                 .response.result_int(),
-            404);
+            101);
   EXPECT_EQ(raw_exchange(port(), plain_get("/ws/" + room.observer, port())).response.result_int(),
             400);
   TestSocket observer;

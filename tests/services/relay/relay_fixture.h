@@ -18,6 +18,7 @@
 #include "room/eventually.h"
 #include "services/common/jwt.h"
 #include "services/relay/relay_server.h"
+#include "services/relay/room_unavailable_socket.h"
 
 namespace koravent::relay::testing {
 
@@ -69,6 +70,38 @@ class FakeOrganisations {
   std::vector<std::function<void(OrganisationVerdict)>> unanswered_;
 };
 
+// The account service's word on sessions: live unless the test set another word for the token.
+// Records the tokens it was asked about.
+class FakeSessions {
+ public:
+  void set(const std::string& token, SessionVerdict verdict) {
+    std::lock_guard lock(mutex_);
+    verdicts_[token] = verdict;
+  }
+
+  SessionCheck check() {
+    return [this](std::string token, std::function<void(SessionVerdict)> done) {
+      SessionVerdict verdict = SessionVerdict::Live;
+      {
+        std::lock_guard lock(mutex_);
+        asked_.push_back(token);
+        if (auto found = verdicts_.find(token); found != verdicts_.end()) verdict = found->second;
+      }
+      done(verdict);
+    };
+  }
+
+  std::vector<std::string> asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, SessionVerdict> verdicts_;
+  std::vector<std::string> asked_;
+};
+
 // A room as the test knows it from its descriptor.
 struct CreatedRoom {
   std::string id;
@@ -95,7 +128,8 @@ inline std::string creation_request(
   return request + "Connection: close\r\n\r\n";
 }
 
-// A relay on 127.0.0.1 with clocks under the test's hand, a fake account service and an
+// A relay on 127.0.0.1 with clocks under the test's hand, a fake account service (sessions live
+// unless set otherwise) and an
 // invitation handler that answers 418 (so the test sees the request reached it).
 class RelayTest : public ::testing::Test {
  protected:
@@ -111,6 +145,7 @@ class RelayTest : public ::testing::Test {
     setup.options.sockets_per_address = sockets_per_address;
     setup.clocks = clocks_.clocks();
     setup.check_organisation = organisations_.check();
+    setup.check_session = sessions_.check();
     setup.invitations = [](services::HttpRequest request, services::Reply reply) {
       reply(services::json_response(418, R"({"message":"invitation handler"})"));
       (void)request;
@@ -167,8 +202,28 @@ class RelayTest : public ::testing::Test {
 
   ManualClocks clocks_;
   FakeOrganisations organisations_;
+  FakeSessions sessions_;
   std::unique_ptr<RelayServer> server_;
 };
+
+// Whether a socket of the link is told that its room is gone for good: the upgrade is accepted
+// and the relay closes at once with 4404 "room-unavailable".
+inline ::testing::AssertionResult told_room_unavailable(std::uint16_t port,
+                                                        const std::string& token) {
+  TestSocket socket;
+  const int status = socket.open(port, "/ws/" + token);
+  if (status != 101) return ::testing::AssertionFailure() << "the handshake answered " << status;
+  if (!socket.closed_within(5s) || !socket.got_close_frame()) {
+    return ::testing::AssertionFailure() << "no close frame";
+  }
+  const auto& reason = socket.close_reason();
+  if (reason.code != kRoomUnavailableCloseCode ||
+      std::string_view(reason.reason.data(), reason.reason.size()) != kRoomUnavailableCloseReason) {
+    return ::testing::AssertionFailure()
+           << "closed with " << reason.code << " \"" << reason.reason << "\"";
+  }
+  return ::testing::AssertionSuccess();
+}
 
 // The payload's type of a received text, or "" when it is none.
 inline std::string type_of(const std::optional<std::string>& text) {

@@ -124,5 +124,15 @@ TEST(RelayOptions, RefusedSettings) {
       << "the account service's key is required";
 }
 
+TEST(RelayOptions, TheRelaysRoomsAreBoundedByMaxRooms) {
+  EXPECT_EQ(read({}).value().rooms, 10'000u);
+  EXPECT_EQ(read({"--max-rooms", "50"}).value().rooms, 50u);
+  EXPECT_EQ(read({}, {{"KORAVENT_RELAY_JWT_SECRET", kSecret}, {"KORAVENT_RELAY_MAX_ROOMS", "7"}})
+                .value()
+                .rooms,
+            7u);
+  EXPECT_FALSE(read({"--max-rooms", "0"}).ok());
+}
+
 }  // namespace
 }  // namespace koravent::relay

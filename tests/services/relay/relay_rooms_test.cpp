@@ -1,5 +1,6 @@
-// The relay's rooms: creation with the per-account limit, links by token, and the ends a room
-// comes to (its 12 hours, its operator gone for 60 minutes), all on an injected clock.
+// The relay's rooms: creation with the account's and the relay's limits, links by token, the
+// places of a room's sockets, and the ends a room comes to (its 12 hours, its operator gone for
+// 60 minutes, nobody joining within 10 minutes), all on an injected clock.
 #include <gtest/gtest.h>
 
 #include "services/relay/relay_rooms.h"
@@ -22,6 +23,12 @@ unsigned refusal_of(const std::variant<std::shared_ptr<RelayRoom>, CreationRefus
   return refused != nullptr ? refused->status : 0;
 }
 
+std::string_view refusal_text(
+    const std::variant<std::shared_ptr<RelayRoom>, CreationRefusal>& made) {
+  const auto* refused = std::get_if<CreationRefusal>(&made);
+  return refused != nullptr ? refused->message : std::string_view("created");
+}
+
 unsigned link_status(const RelayRooms& rooms, std::string_view token, room::MonotonicInstant now) {
   const auto found = rooms.find(token, now);
   if (const auto* refused = std::get_if<LinkRefusal>(&found)) return refused->status;
@@ -29,7 +36,7 @@ unsigned link_status(const RelayRooms& rooms, std::string_view token, room::Mono
 }
 
 TEST(RelayRooms, ARoomHasAHyphenatedIdAndFourLinksWithTheirRoles) {
-  RelayRooms rooms(32);
+  RelayRooms rooms;
   const auto room = made(rooms.create("account-1", "collaboration", kStart));
   ASSERT_TRUE(room);
   EXPECT_EQ(room->id().size(), 36u);
@@ -51,55 +58,139 @@ TEST(RelayRooms, ARoomHasAHyphenatedIdAndFourLinksWithTheirRoles) {
   EXPECT_EQ(link_status(rooms, "0123456789abcdef0123456789abcdef", kStart), 404u);
 }
 
-TEST(RelayRooms, OnlyRoomsWithAConnectedOperatorCountAgainstTheAccountsLimit) {
-  RelayRooms rooms(2);
-  const auto first = made(rooms.create("account-1", "collaboration", kStart));
-  const auto second = made(rooms.create("account-1", "collaboration", kStart));
-  // Without media sockets neither counts: a restarted desktop makes its links again at once.
-  const auto third = made(rooms.create("account-1", "collaboration", kStart));
-  ASSERT_TRUE(first && second && third);
+TEST(RelayRooms, TheAccountsPlacesGoToOperatedRoomsAndToRoomsNobodyJoinedYet) {
+  RelayRooms rooms({.rooms_per_account = 3});
+  const auto operated = made(rooms.create("account-1", "collaboration", kStart));
+  const auto watched = made(rooms.create("account-1", "collaboration", kStart));
+  const auto unjoined = made(rooms.create("account-1", "collaboration", kStart + 1min));
+  ASSERT_TRUE(operated && watched && unjoined);
+  // Three rooms nobody joined yet hold the three places.
+  EXPECT_EQ(refusal_text(rooms.create("account-1", "collaboration", kStart + 1min)),
+            kAccountRoomsFullText);
+  EXPECT_EQ(refusal_of(rooms.create("account-2", "collaboration", kStart + 1min)), 0u);
 
-  ASSERT_TRUE(first->admit("media", kStart));
-  ASSERT_TRUE(second->admit("media", kStart));
-  ASSERT_TRUE(third->admit("observer", kStart));
-  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart)), 429u);
-  EXPECT_EQ(refusal_of(rooms.create("account-2", "collaboration", kStart)), 0u);
-
-  // An ended room's slot is free at once.
-  first->end(nullptr, kStart);
-  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart)), 0u);
+  ASSERT_TRUE(operated->admit("media", kStart + 2min));
+  ASSERT_TRUE(watched->admit("observer", kStart + 2min));
+  // A room watched without its operator holds no place.
+  const auto fourth = made(rooms.create("account-1", "collaboration", kStart + 2min));
+  ASSERT_TRUE(fourth);
+  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 2min)), 429u);
+  // Ten minutes after its creation, a room nobody joined holds no place either.
+  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 11min - 1ns)), 429u);
+  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 11min)), 0u);
+  // An ended room's place is free at once.
+  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 11min)), 429u);
+  operated->end(nullptr, kStart + 11min);
+  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 11min)), 0u);
 }
 
-TEST(RelayRooms, ARoomTakesAThousandSocketsOfWhichEightMedia) {
-  RelayRooms rooms(32);
+TEST(RelayRooms, ARestartedProgramMakesItsRoomAndEightDisplayLinksAgainAtOnce) {
+  RelayRooms rooms;
+  // The program runs with its room and eight display links, restarts (its sockets drop; the
+  // rooms live on for an hour) and makes them again, four times within a few minutes.
+  auto now = kStart;
+  for (int run = 0; run < 4; ++run) {
+    for (int i = 0; i < 9; ++i) {
+      const auto room =
+          made(rooms.create("account-1", i == 0 ? "collaboration" : "internet-display", now));
+      ASSERT_TRUE(room) << run << " " << i;
+      const auto socket = room->admit("media", now);
+      ASSERT_TRUE(socket);
+      room->leave(*socket, now + 30s);
+    }
+    now += 1min;
+  }
+}
+
+TEST(RelayRooms, AnAccountCreatesAtMost120RoomsAnHour) {
+  RelayRooms rooms({.rooms_per_account = 1'000});
+  for (int i = 0; i < static_cast<int>(kAccountRoomsPerHour); ++i) {
+    ASSERT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + i * 10s)), 0u) << i;
+  }
+  EXPECT_EQ(refusal_text(rooms.create("account-1", "collaboration", kStart + 1h - 1ns)),
+            kAccountRateText);
+  EXPECT_EQ(refusal_of(rooms.create("account-2", "collaboration", kStart + 1h - 1ns)), 0u);
+  // The first creation is an hour old: one more may come, not two.
+  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 1h)), 0u);
+  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 1h)), 429u);
+}
+
+TEST(RelayRooms, TheRelayHoldsAtMostMaxRoomsRoomsThatHaveNotEnded) {
+  RelayRooms rooms({.rooms_per_account = 32, .rooms = 3});
+  std::vector<std::shared_ptr<RelayRoom>> held;
+  for (const char* account : {"account-1", "account-2", "account-3"}) {
+    held.push_back(made(rooms.create(account, "collaboration", kStart)));
+    ASSERT_TRUE(held.back());
+  }
+  EXPECT_EQ(refusal_text(rooms.create("account-4", "collaboration", kStart)), kRelayFullText);
+  // Counted again by the housekeeping once a room has ended.
+  ASSERT_TRUE(held.front()->admit("media", kStart));
+  held.front()->end(nullptr, kStart);
+  rooms.tick(kStart);
+  EXPECT_EQ(refusal_of(rooms.create("account-4", "collaboration", kStart)), 0u);
+}
+
+TEST(RelayRooms, ARoomKeepsPlacesForItsOperatorAndItsTeamThatViewersNeverTake) {
+  RelayRooms rooms;
   const auto room = made(rooms.create("account-1", "collaboration", kStart));
   ASSERT_TRUE(room);
+  EXPECT_EQ(kRoomSharedSockets, 928u);
+  // The viewers come first and take every place they may.
+  for (std::size_t i = 0; i < kRoomSharedSockets; ++i) {
+    ASSERT_TRUE(room->admit("observer", kStart)) << i;
+  }
+  EXPECT_FALSE(room->admit("observer", kStart));
+
   std::vector<std::uint64_t> media;
   for (int i = 0; i < 8; ++i) media.push_back(room->admit("media", kStart).value_or(0));
   EXPECT_FALSE(room->admit("media", kStart));
-  for (int i = 8; i < 1'000; ++i) ASSERT_TRUE(room->admit("observer", kStart)) << i;
-  EXPECT_FALSE(room->admit("observer", kStart));
+  for (std::size_t i = 0; i < kRoomTeamSocketReserve; ++i) {
+    ASSERT_TRUE(room->admit(i % 2 == 0 ? "pastor" : "protocol", kStart)) << i;
+  }
+  EXPECT_FALSE(room->admit("pastor", kStart));
   room->leave(media.front(), kStart);
   room->leave(media.front(), kStart);  // a second leave gives nothing back
   EXPECT_TRUE(room->admit("media", kStart));
+  EXPECT_FALSE(room->admit("media", kStart));
   EXPECT_FALSE(room->admit("observer", kStart));
+}
+
+TEST(RelayRooms, TeamSocketsBeyondTheirReserveShareTheViewersPlaces) {
+  RelayRooms rooms;
+  const auto room = made(rooms.create("account-1", "collaboration", kStart));
+  ASSERT_TRUE(room);
+  std::vector<std::uint64_t> team;
+  for (std::size_t i = 0; i < kRoomTeamSocketReserve + 2; ++i) {
+    team.push_back(room->admit("protocol", kStart).value_or(0));
+    ASSERT_NE(team.back(), 0u) << i;
+  }
+  for (std::size_t i = 0; i < kRoomSharedSockets - 2; ++i) {
+    ASSERT_TRUE(room->admit("observer", kStart)) << i;
+  }
+  EXPECT_FALSE(room->admit("observer", kStart));
+  EXPECT_FALSE(room->admit("pastor", kStart));
+  // A team socket leaving frees a shared place, which a viewer may take.
+  room->leave(team.back(), kStart);
+  EXPECT_TRUE(room->admit("observer", kStart));
+  EXPECT_FALSE(room->admit("observer", kStart));
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(room->admit("media", kStart)) << i;
 }
 
 TEST(RelayRooms, RoomsEndAfterTwelveHoursOrAnHourWithoutTheirOperator) {
   const struct {
     const char* name;
-    bool operator_stays;
+    const char* first_socket;
     std::chrono::seconds quiet_before;  // ends after this, not at it minus one second
     std::chrono::seconds ends_at;
   } cases[] = {
-      {"operator connected all along", true, 43'199s, 43'200s},
-      {"operator never came", false, 3'599s, 3'600s},
+      {"operator connected all along", "media", 43'199s, 43'200s},
+      {"watched, operator never came", "observer", 3'599s, 3'600s},
   };
   for (const auto& c : cases) {
-    RelayRooms rooms(32);
+    RelayRooms rooms;
     const auto room = made(rooms.create("account-1", "collaboration", kStart));
     ASSERT_TRUE(room);
-    if (c.operator_stays) room->admit("media", kStart);
+    room->admit(c.first_socket, kStart);
     rooms.tick(kStart + c.quiet_before);
     EXPECT_FALSE(room->ended()) << c.name;
     EXPECT_EQ(link_status(rooms, room->credentials().observer_token, kStart + c.quiet_before), 200u)
@@ -119,12 +210,29 @@ TEST(RelayRooms, RoomsEndAfterTwelveHoursOrAnHourWithoutTheirOperator) {
   }
 }
 
+TEST(RelayRooms, ARoomNobodyJoinsWithinTenMinutesEndsAndIsForgotten) {
+  RelayRooms rooms;
+  const auto unjoined = made(rooms.create("account-1", "collaboration", kStart));
+  const auto joined = made(rooms.create("account-1", "collaboration", kStart));
+  ASSERT_TRUE(unjoined && joined);
+  joined->admit("observer", kStart + 9min);
+  rooms.tick(kStart + 10min - 1ns);
+  EXPECT_FALSE(unjoined->ended());
+  rooms.tick(kStart + 10min);
+  EXPECT_TRUE(unjoined->ended());
+  EXPECT_FALSE(joined->ended());
+  // Nobody holds its links: they are forgotten at once, not kept for 12 hours.
+  rooms.tick(kStart + 10min);
+  EXPECT_EQ(rooms.size(), 1u);
+  EXPECT_EQ(link_status(rooms, unjoined->credentials().observer_token, kStart + 10min), 404u);
+}
+
 TEST(RelayRooms, TheHourWithoutAnOperatorCountsFromItsLastSocketsEnd) {
-  RelayRooms rooms(32);
+  RelayRooms rooms;
   const auto room = made(rooms.create("account-1", "collaboration", kStart));
   ASSERT_TRUE(room);
-  const auto first = room->admit("media", kStart + 50min);
-  const auto second = room->admit("media", kStart + 50min);
+  const auto first = room->admit("media", kStart + 5min);
+  const auto second = room->admit("media", kStart + 5min);
   ASSERT_TRUE(first && second);
   room->leave(*first, kStart + 70min);
   rooms.tick(kStart + 200min);
@@ -137,7 +245,7 @@ TEST(RelayRooms, TheHourWithoutAnOperatorCountsFromItsLastSocketsEnd) {
 }
 
 TEST(RelayRooms, AnInternetDisplaysPastorAndProtocolLinksOnlyWatch) {
-  RelayRooms rooms(32);
+  RelayRooms rooms;
   const auto display = made(rooms.create("account-1", "internet-display", kStart));
   const auto collaboration = made(rooms.create("account-1", "collaboration", kStart));
   ASSERT_TRUE(display && collaboration);

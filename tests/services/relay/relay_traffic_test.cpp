@@ -233,8 +233,7 @@ TEST_F(RelayTrafficTest, TheOperatorsSessionEndedClosesEverySocketAndEndsTheRoom
     EXPECT_TRUE(socket->closed_within(5s));
   }
   for (const auto* token : {&room_.media, &room_.observer}) {
-    EXPECT_EQ(raw_exchange(port(), socket_request("/ws/" + *token, port())).response.result_int(),
-              410);
+    EXPECT_TRUE(told_room_unavailable(port(), *token));
   }
   EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 201);
 }
@@ -269,9 +268,7 @@ TEST_F(RelayTrafficTest, RoomsEndAfterTwelveHoursAndAfterAnHourWithoutTheOperato
     clocks_.advance(c.advance);
     // The relay's housekeeping ends the room on its own.
     EXPECT_TRUE(c.watcher->closed_within(5s)) << c.name;
-    EXPECT_EQ(raw_exchange(port(), socket_request("/ws/" + c.token, port())).response.result_int(),
-              410)
-        << c.name;
+    EXPECT_TRUE(told_room_unavailable(port(), c.token)) << c.name;
   }
   EXPECT_TRUE(media_.closed_within(5s));
 }
