@@ -34,6 +34,8 @@ export const CHOOSE = `
 
 // One stored value of the page's local storage, parsed; null when absent.
 export const STORED = `return JSON.parse(localStorage.getItem(arguments[0]) ?? "null");`;
+// The same of its session storage.
+export const STORED_IN_SESSION = `return JSON.parse(sessionStorage.getItem(arguments[0]) ?? "null");`;
 
 // The room's requests and messages beside the timer, and the card over every page.
 export const REQUEST_PANEL_TEXT = `

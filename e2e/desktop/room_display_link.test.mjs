@@ -9,19 +9,11 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { sharedServices, signUpAccount } from "../lib/accountServices.mjs";
 import { signInThroughDialog } from "./accountDialog.mjs";
 import { useRunningProgram, waitFor } from "./harness.mjs";
-import { SHELL_READY, STORED } from "./pageScripts.mjs";
+import { SHELL_READY, STORED, STORED_IN_SESSION } from "./pageScripts.mjs";
 import { openPhones, text } from "./phoneBrowser.mjs";
-import { CARD, roomsPage, ROOMS_KEY } from "./roomsPage.mjs";
+import { LINK_CONNECTION, LINKS_KEY, OFFERS_NEW_LINK, roomsPage, ROOMS_KEY } from "./roomsPage.mjs";
 
 const ROOM = "Youth Hall";
-const LINKS_KEY = "koravent.room-display-links.v1";
-const STORED_LINKS = `return JSON.parse(sessionStorage.getItem(arguments[0]) ?? "null");`;
-const BADGE = `
-  return document.querySelector('${CARD} [data-testid="room-link-connection"]')?.textContent ?? null;`;
-
-const OFFERS_NEW_LINK = `
-  return [...document.querySelectorAll('${CARD} button')]
-    .some((button) => button.textContent.trim() === "Create internet link");`;
 
 // The viewer's clock text for whole seconds, as the viewer page writes it.
 const clockText = (seconds) =>
@@ -39,7 +31,9 @@ describe("a room timer's internet display link", () => {
   const viewerShows = (pattern, what) =>
     waitFor(async () => pattern.test(await viewerClock()), { timeoutMs: 15_000, what });
   const badgeReads = (word) =>
-    waitFor(async () => (await app.execute(BADGE)) === word, { what: `the badge "${word}"` });
+    waitFor(async () => (await app.execute(LINK_CONNECTION)) === word, {
+      what: `the badge "${word}"`,
+    });
   // The viewer's clock once it stands still at the stored paused time.
   const viewerStandsAtPausedTime = () =>
     waitFor(
@@ -74,7 +68,7 @@ describe("a room timer's internet display link", () => {
   test("Create internet link makes a relay link whose viewer shows the room", async () => {
     await rooms.click("Create internet link");
     await badgeReads("connected");
-    [link] = await app.execute(STORED_LINKS, [LINKS_KEY]);
+    [link] = await app.execute(STORED_IN_SESSION, [LINKS_KEY]);
     assert.equal(link.descriptor.transport, "cloud");
     assert.equal(link.expiresAt - link.createdAt, link.descriptor.expiresInSeconds * 1000);
     viewer = await phones.open(link.descriptor.observerUrl);
@@ -109,7 +103,7 @@ describe("a room timer's internet display link", () => {
   test("End link ends the relay room for the viewer and forgets the link", async () => {
     await rooms.click("End link");
     await viewer.showsConnection("Disconnected");
-    assert.deepEqual(await app.execute(STORED_LINKS, [LINKS_KEY]), []);
+    assert.deepEqual(await app.execute(STORED_IN_SESSION, [LINKS_KEY]), []);
     const ended = await fetch(link.descriptor.observerUrl, { signal: AbortSignal.timeout(10_000) });
     assert.equal(ended.status, 410);
     await waitFor(() => app.execute(OFFERS_NEW_LINK), { what: "the card to offer a new link" });

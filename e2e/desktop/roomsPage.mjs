@@ -8,6 +8,13 @@ import { CLICK, OPEN_FROM_SIDEBAR, SHELL_READY } from "./pageScripts.mjs";
 // The one room card the tests make.
 export const CARD = `article[data-room-id]`;
 export const ROOMS_KEY = "koravent.timer-rooms.v1";
+export const LINKS_KEY = "koravent.room-display-links.v1";
+// The connection word of the card's internet display link.
+export const LINK_CONNECTION = `
+  return document.querySelector('${CARD} [data-testid="room-link-connection"]')?.textContent ?? null;`;
+export const OFFERS_NEW_LINK = `
+  return [...document.querySelectorAll('${CARD} button')]
+    .some((button) => button.textContent.trim() === "Create internet link");`;
 
 // Types into the new room field as a person would, so React sees the change.
 const TYPE_ROOM_NAME = `

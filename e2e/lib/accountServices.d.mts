@@ -8,6 +8,8 @@ export interface Services {
   database: string;
   // The folder of .eml files the account service writes its mail to, or null (SMTP).
   mail: string | null;
+  // The file of the signing secret its sessions are signed with.
+  secretFile: string | null;
 }
 
 export interface OwnServices extends Services {
@@ -93,3 +95,8 @@ export function sharedWorkspace(
   services: Services,
   memberRole: WorkspaceRole,
 ): Promise<{ workspaceId: string; owner: TestAccount; member: TestAccount }>;
+
+export function exited(
+  child: import("node:child_process").ChildProcess,
+  timeoutMs: number,
+): Promise<void>;

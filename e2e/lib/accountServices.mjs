@@ -43,6 +43,7 @@ function readyLine(text, where) {
     relay: value.relay ?? null,
     database: value.database,
     mail: value.mail ?? null,
+    secretFile: value.secretFile ?? null,
   };
 }
 
@@ -98,7 +99,8 @@ function firstLine(child, timeoutMs, what) {
   });
 }
 
-function exited(child, timeoutMs) {
+// Resolves once the child process has ended, or after `timeoutMs` at the latest.
+export function exited(child, timeoutMs) {
   if (child.exitCode !== null || child.signalCode !== null)
     return Promise.resolve();
   return new Promise((resolve) => {
