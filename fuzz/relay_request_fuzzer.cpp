@@ -2,11 +2,11 @@
 // requests) and answers each through the relay's routes, the account service played by a stand-in.
 //
 // The input's first byte is the account service's behaviour (bits 0-1 its verdict on a
-// workspace, bits 2-3 whether it answers at once, later or never, bits 5-7 its answer to an
-// invitation); the second is the minutes that pass before each request. The rest is what the
-// clients send. A socket upgrade or a closed connection ends that connection; the bytes after it
-// are the next connection's. A link named by its role ("/ws/media") stands for that link of the
-// room made last, whose tokens are random.
+// workspace, bits 2-3 whether it answers at once, later or never, bit 4 whether it says a session
+// without a workspace has ended, bits 5-7 its answer to an invitation); the second is the minutes
+// that pass before each request. The rest is what the clients send. A socket upgrade or a closed
+// connection ends that connection; the bytes after it are the next connection's. A link named by
+// its role ("/ws/media") stands for that link of the room made last, whose tokens are random.
 #include <sodium.h>
 
 #include <array>
@@ -62,6 +62,9 @@ struct AccountService {
   std::vector<std::function<void()>> later;
 
   OrganisationVerdict verdict() const { return static_cast<OrganisationVerdict>(behaviour & 3); }
+  SessionVerdict session() const {
+    return (behaviour & 16) != 0 ? SessionVerdict::SignedOut : SessionVerdict::Live;
+  }
   unsigned timing() const { return (behaviour >> 2) & 3; }  // 0, 1 at once; 2 later; 3 never
 
   void answer(std::function<void()> call) {
@@ -75,7 +78,8 @@ struct AccountService {
 
 struct Relay {
   std::shared_ptr<AccountService> service = std::make_shared<AccountService>();
-  std::shared_ptr<RelayRooms> rooms = std::make_shared<RelayRooms>(kRoomsPerAccount);
+  std::shared_ptr<RelayRooms> rooms =
+      std::make_shared<RelayRooms>(RelayRoomLimits{kRoomsPerAccount});
   std::shared_ptr<long long> minutes = std::make_shared<long long>(0);
   std::shared_ptr<const RelayRouteContext> context;
   // The room made last, whose links "/ws/<role>" name.
@@ -102,6 +106,10 @@ struct Relay {
                                             std::string, std::string,
                                             std::function<void(OrganisationVerdict)> done) {
       service->answer([verdict = service->verdict(), done = std::move(done)] { done(verdict); });
+    };
+    route_context->check_session = [service = service](std::string,
+                                                       std::function<void(SessionVerdict)> done) {
+      service->answer([verdict = service->session(), done = std::move(done)] { done(verdict); });
     };
     route_context->invitations = make_invitation_handler(
         [service = service](std::string_view, const std::string&, std::string,
