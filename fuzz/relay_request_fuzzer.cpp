@@ -180,6 +180,8 @@ void answer_request(Relay& relay, http::request<http::string_body> request,
     sockets.push_back(std::move(*upgrade));
     return;
   }
+  // A lost room's socket is accepted and closed at once: that connection is over as well.
+  if (std::holds_alternative<RoomUnavailable>(*answered)) return;
   auto& response = std::get<room::RoomResponse>(*answered);
   if (creation) {
     if (auto made = made_room(relay, response)) relay.last_room = std::move(made);
