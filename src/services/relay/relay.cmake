@@ -19,7 +19,8 @@ if(KORAVENT_TESTS)
   target_include_directories(koravent_relay_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # Its account-service tests run the real service over the accounts' throw-away cluster.
   target_link_libraries(koravent_relay_tests PRIVATE koravent_relay_core koravent_accounts_core
-                                                     GTest::gtest GTest::gtest_main)
+                                                     koravent_test_socket GTest::gtest
+                                                     GTest::gtest_main)
   koravent_test_code(koravent_relay_tests)
   koravent_reuse_precompiled(koravent_relay_tests koravent_accounts_tests)
   gtest_discover_tests(koravent_relay_tests DISCOVERY_TIMEOUT 60
