@@ -4,6 +4,7 @@
 // The bundle under test is the real build with one addition: the timer store module also
 // hands its actions to `window.__koraventTimer`. No page of the shell drives the timer yet, and
 // a module singleton cannot be reached from outside a bundle any other way.
+import { createHash } from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -57,26 +58,66 @@ async function withEnvironment(variables, body) {
   }
 }
 
-// Builds the interface into a temporary folder and serves it on 127.0.0.1. Returns the base
-// address and a stop function that closes the server and removes the folder. `buildSettings`
-// (such as KORAVENT_ACCOUNTS_URL) reach the build as CMake hands them over: in the environment,
-// which the config reads as it loads.
-export async function startPreview({ buildSettings = {} } = {}) {
-  const vite = await importFromWeb("vite");
-  const outDir = fs.mkdtempSync(path.join(os.tmpdir(), "koravent-web-e2e-"));
-  const configFile = path.join(webDir, "vite.config.ts");
+// The interface's build settings are read from the environment (KORAVENT_*). Test files whose
+// settings are the same share one build when the run names a folder for them in
+// KORAVENT_E2E_WEB_BUILDS: on a two-core machine each build costs several seconds per file.
+const sharedBuilds = process.env.KORAVENT_E2E_WEB_BUILDS;
+
+function settingsKey(buildSettings) {
+  const settings = Object.fromEntries(
+    Object.entries({ ...process.env, ...buildSettings }).filter(([name]) =>
+      name.startsWith("KORAVENT_"),
+    ),
+  );
+  const text = JSON.stringify(Object.entries(settings).sort(([a], [b]) => (a < b ? -1 : 1)));
+  return createHash("sha256").update(text).digest("hex").slice(0, 16);
+}
+
+async function buildInterface(vite, buildSettings, outDir) {
   await withEnvironment(buildSettings, () =>
     vite.build({
       root: webDir,
-      configFile,
+      configFile: path.join(webDir, "vite.config.ts"),
       logLevel: "warn",
       plugins: [exposeTimerForTests()],
       build: { outDir, emptyOutDir: true },
     }),
   );
+}
+
+// The folder of a build with these settings: the shared one, built by the first file that asks
+// (files running side by side may both build; one rename wins), or a temporary one of its own.
+async function builtInterface(vite, buildSettings) {
+  if (!sharedBuilds) {
+    const outDir = fs.mkdtempSync(path.join(os.tmpdir(), "koravent-web-e2e-"));
+    await buildInterface(vite, buildSettings, outDir);
+    return { outDir, temporary: true };
+  }
+  const outDir = path.join(sharedBuilds, settingsKey(buildSettings));
+  if (fs.existsSync(path.join(outDir, "index.html"))) return { outDir, temporary: false };
+  fs.mkdirSync(sharedBuilds, { recursive: true });
+  const staging = fs.mkdtempSync(path.join(sharedBuilds, ".building-"));
+  try {
+    await buildInterface(vite, buildSettings, staging);
+    fs.renameSync(staging, outDir);
+  } catch (error) {
+    fs.rmSync(staging, { recursive: true, force: true });
+    const taken = error.code === "ENOTEMPTY" || error.code === "EEXIST";
+    if (!taken || !fs.existsSync(path.join(outDir, "index.html"))) throw error;
+  }
+  return { outDir, temporary: false };
+}
+
+// Builds the interface (or finds it built) and serves it on 127.0.0.1. Returns the base address
+// and a stop function that closes the server and removes a temporary build. `buildSettings`
+// (such as KORAVENT_ACCOUNTS_URL) reach the build as CMake hands them over: in the environment,
+// which the config reads as it loads.
+export async function startPreview({ buildSettings = {} } = {}) {
+  const vite = await importFromWeb("vite");
+  const { outDir, temporary } = await builtInterface(vite, buildSettings);
   const server = await vite.preview({
     root: webDir,
-    configFile,
+    configFile: path.join(webDir, "vite.config.ts"),
     logLevel: "warn",
     build: { outDir },
     preview: { host: "127.0.0.1", port: 0, strictPort: false, open: false },
@@ -87,7 +128,7 @@ export async function startPreview({ buildSettings = {} } = {}) {
     baseUrl,
     async stop() {
       await server.close();
-      fs.rmSync(outDir, { recursive: true, force: true });
+      if (temporary) fs.rmSync(outDir, { recursive: true, force: true });
     },
   };
 }

@@ -124,7 +124,11 @@ describe("the team section", () => {
             await inviteePage
               .getByText(/^Invited as planner · expires .+/)
               .waitFor({ timeout: 20_000 });
+            // Accepting reloads the page; its storage is read once the new page has loaded, as
+            // an evaluate during the reload can stall.
+            const reloaded = inviteePage.waitForEvent("load", { timeout: 30_000 });
             await inviteePage.getByRole("button", { name: "Accept invitation" }).click();
+            await reloaded;
             await waitFor(
               async () => {
                 const stored = await inviteePage
