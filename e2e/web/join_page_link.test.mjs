@@ -168,9 +168,11 @@ describe("the join page on a relay's link", () => {
     return others;
   }
 
+  // The button may still say "Try again" from an earlier refusal while a new try connects: the
+  // refusal is its sentence.
   async function waitForRefusal(page) {
+    await waitForText(page, "#feedback", REFUSED);
     await waitForText(page, "#join-button", "Try again");
-    assert.equal(await text(page, "#feedback"), REFUSED);
     assert.equal(
       await page.locator("#feedback").getAttribute("class"),
       "feedback error",
