@@ -9,6 +9,7 @@
 #include "services/accounts/password_reset.h"
 #include "services/accounts/request_transaction.h"
 #include "services/accounts/session_tokens.h"
+#include "services/common/json_text.h"
 
 namespace koravent::accounts {
 
@@ -190,9 +191,7 @@ HttpResponse use_link(const ApiContext& context, const HttpRequest& request) {
                : notice(context, 400, kInvalidLink);
   }
   const json::object link = json::parse(used.value()).as_object();
-  const auto* stored = link.if_contains("redirect_to");
-  const std::string requested =
-      stored != nullptr && stored->is_string() ? std::string(stored->as_string()) : "";
+  const std::string requested = services::text_field(link, "redirect_to").value_or("");
   // Checked again on use: the allow-list may have shrunk since the mail left.
   const auto redirect = allowed_redirect(context.settings, requested);
   if (link.at("purpose").as_string() == "recovery") {

@@ -11,6 +11,7 @@
 #include "services/accounts/request_transaction.h"
 #include "services/accounts/session_tokens.h"
 #include "services/common/email_address.h"
+#include "services/common/json_text.h"
 #include "services/common/jwt.h"
 
 namespace koravent::accounts {
@@ -19,6 +20,7 @@ namespace http = boost::beast::http;
 namespace json = boost::json;
 using services::HttpRequest;
 using services::HttpResponse;
+using services::text_field;
 
 namespace {
 
@@ -31,12 +33,6 @@ json::object body_object(const HttpRequest& request) {
   auto value = json::parse(request.body(), error);
   if (error || !value.is_object()) return {};
   return std::move(value.as_object());
-}
-
-std::optional<std::string> text_field(const json::object& body, const char* key) {
-  const auto* value = body.if_contains(key);
-  if (value == nullptr || !value->is_string()) return std::nullopt;
-  return std::string(value->as_string());
 }
 
 bool valid_email(const std::string& email) {

@@ -2,6 +2,8 @@
 
 #include <boost/json/parse.hpp>
 
+#include "services/common/json_text.h"
+
 namespace koravent::accounts {
 
 namespace json = boost::json;
@@ -9,8 +11,7 @@ namespace json = boost::json;
 namespace {
 
 std::string text_at(const json::object& object, const char* key) {
-  const auto* value = object.if_contains(key);
-  return value != nullptr && value->is_string() ? std::string(value->as_string()) : std::string();
+  return services::text_field(object, key).value_or("");
 }
 
 const char* kSignature = "\nKoravent\n";

@@ -6,16 +6,13 @@
 #include <optional>
 
 #include "services/common/email_address.h"
+#include "services/common/json_text.h"
 #include "services/relay/workspace_id.h"
 
 namespace koravent::relay {
 namespace {
 
-std::optional<std::string_view> text_field(const boost::json::object& body, const char* key) {
-  const auto* value = body.if_contains(key);
-  if (value == nullptr || !value->is_string()) return std::nullopt;
-  return std::string_view(value->get_string());
-}
+using services::text_field;
 
 bool invitable_role(std::string_view role) {
   constexpr std::array<std::string_view, 4> roles{"admin", "planner", "operator", "viewer"};
