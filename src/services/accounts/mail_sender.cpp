@@ -1,27 +1,16 @@
 #include "services/accounts/mail_sender.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <ctime>
 #include <iostream>
 
 #include "services/accounts/mail_texts.h"
 #include "services/accounts/request_transaction.h"
+#include "services/accounts/session_tokens.h"
 
 namespace koravent::accounts {
 
 namespace {
-
-std::string random_hex(std::size_t bytes) {
-  std::string raw(bytes, '\0');
-  randombytes_buf(raw.data(), raw.size());
-  std::string hex(bytes * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()),
-                 raw.size());
-  hex.pop_back();
-  return hex;
-}
 
 std::string file_stamp(std::chrono::system_clock::time_point now) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -112,7 +101,7 @@ MailSender::Pass MailSender::send_one() {
           const std::string from_address = envelope_address(settings_.from);
           const std::string text = rfc5322_message(
               *message, settings_.from, now,
-              std::to_string(mail->id) + "." + random_hex(8) + "@" + domain_of(from_address));
+              std::to_string(mail->id) + "." + new_opaque_token() + "@" + domain_of(from_address));
           outcome = transport_->deliver(
               from_address, message->to, text,
               file_stamp(now) + "-" + std::to_string(mail->id) + "-" + mail->kind);
