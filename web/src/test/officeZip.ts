@@ -6,25 +6,46 @@ type Parts = Record<string, string | Uint8Array>;
 
 const view = (bytes: Uint8Array) => new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
 
+// Where the central directory's record of `name` starts.
+function centralRecord(data: DataView, archive: Uint8Array, name: string): number {
+  const end = archive.length - 22;
+  const count = data.getUint16(end + 10, true);
+  let at = data.getUint32(end + 16, true);
+  for (let index = 0; index < count; index += 1) {
+    const nameLength = data.getUint16(at + 28, true);
+    if (new TextDecoder().decode(archive.subarray(at + 46, at + 46 + nameLength)) === name) {
+      return at;
+    }
+    at += 46 + nameLength + data.getUint16(at + 30, true) + data.getUint16(at + 32, true);
+  }
+  throw new Error(`no part ${name}`);
+}
+
 // A copy of the archive in which `name` declares `size` as its unpacked size, in the central
 // directory and in the part's local header.
 export function declaringSize(archive: Uint8Array, name: string, size: number): Uint8Array {
   const copy = archive.slice();
   const data = view(copy);
-  const end = copy.length - 22;
-  const count = data.getUint16(end + 10, true);
-  let at = data.getUint32(end + 16, true);
-  for (let index = 0; index < count; index += 1) {
-    const nameLength = data.getUint16(at + 28, true);
-    const entryName = new TextDecoder().decode(copy.subarray(at + 46, at + 46 + nameLength));
-    if (entryName === name) {
-      data.setUint32(at + 24, size, true);
-      data.setUint32(data.getUint32(at + 42, true) + 22, size, true);
-      return copy;
-    }
-    at += 46 + nameLength + data.getUint16(at + 30, true) + data.getUint16(at + 32, true);
-  }
-  throw new Error(`no part ${name}`);
+  const at = centralRecord(data, copy, name);
+  data.setUint32(at + 24, size, true);
+  data.setUint32(data.getUint32(at + 42, true) + 22, size, true);
+  return copy;
+}
+
+// A copy of the archive in which the central record of `name` holds `value` in its 2- or
+// 4-byte field at `offset` (10 the method, 20 the packed size, 24 the unpacked size).
+export function withCentralField(
+  archive: Uint8Array,
+  name: string,
+  offset: number,
+  value: number,
+): Uint8Array {
+  const copy = archive.slice();
+  const data = view(copy);
+  const at = centralRecord(data, copy, name);
+  if (offset < 20) data.setUint16(at + offset, value, true);
+  else data.setUint32(at + offset, value, true);
+  return copy;
 }
 
 // The archive followed by `zeros` zero bytes: a ZIP reader that looks for the directory's end

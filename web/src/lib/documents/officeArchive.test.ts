@@ -5,6 +5,7 @@ import {
   emptyPartsArchive,
   officeZip,
   padded,
+  withCentralField,
   wordParts,
   workbookParts,
 } from "../../test/officeZip";
@@ -65,23 +66,9 @@ const declaring = (size: number) => declaringSize(inflatingWorkbook, SHEET, size
 const fileOf = (bytes: Uint8Array, name: string) =>
   new File([bytes as Uint8Array<ArrayBuffer>], name);
 
-// An ordinary workbook in which the sheet's central record is changed at `field` (an offset in
-// the record) to `value`.
-function withSheetRecord(field: number, value: number, bytes = 2): Uint8Array {
-  const archive = officeZip(workbookParts([HEADER, ["Q", "a", "b", "A"]]));
-  const view = new DataView(archive.buffer);
-  const end = archive.length - 22;
-  let at = view.getUint32(end + 16, true);
-  while (
-    new TextDecoder().decode(archive.subarray(at + 46, at + 46 + view.getUint16(at + 28, true))) !==
-    SHEET
-  ) {
-    at += 46 + view.getUint16(at + 28, true) + view.getUint16(at + 30, true);
-  }
-  if (bytes === 2) view.setUint16(at + field, value, true);
-  else view.setUint32(at + field, value, true);
-  return archive;
-}
+// An ordinary workbook whose sheet's central record holds `value` in the field at `offset`.
+const withSheetField = (offset: number, value: number) =>
+  withCentralField(officeZip(workbookParts([HEADER, ["Q", "a", "b", "A"]])), SHEET, offset, value);
 
 describe("unpacking the parts of an Office file", () => {
   it("gives the wanted parts of an ordinary file and leaves the rest packed", async () => {
@@ -135,9 +122,9 @@ describe("unpacking the parts of an Office file", () => {
         return archive;
       },
     ],
-    ["a wanted part of an unknown compression method", () => withSheetRecord(10, 14)],
-    ["a small wanted part unpacking to more than it declares", () => withSheetRecord(24, 10, 4)],
-    ["a wanted part whose deflated data is cut short", () => withSheetRecord(20, 40, 4)],
+    ["a wanted part of an unknown compression method", () => withSheetField(10, 14)],
+    ["a small wanted part unpacking to more than it declares", () => withSheetField(24, 10)],
+    ["a wanted part whose deflated data is cut short", () => withSheetField(20, 40)],
   ])("refuses %s as unreadable, within the bound", async (_, archive) => {
     const unpacked = await unpackOfficeParts(archive(), isXmlPart);
     expect(unpacked.kind).toBe("unreadable");
