@@ -1,16 +1,26 @@
 // Question import on the quiz page in a plain browser: a 500-question workbook with every text
-// at its limit (its sheet part compressed, far over 512 KiB), a 200-page PDF, and a hostile
-// workbook whose one cell unpacks to 40 MB, all from the fixture script. Figures: time from
-// handing the file to the file field until the confirmation "Import 100 questions?" (or, for
-// the hostile workbook, the size refusal) shows, and the longest main-thread task in that time.
+// at its limit (its sheet part compressed, far over 512 KiB), a 200-page PDF, and three hostile
+// files: a workbook whose one cell unpacks to 40 MB, a Word file of 40 MB of text padded with
+// 70,000 zero bytes, and a Word file of 100,000 empty parts, all from the fixture script.
+// Figures: time from handing the file to the file field until the confirmation "Import 100
+// questions?" (or, for the hostile files, the refusal) shows, and the longest main-thread task
+// in that time.
 // Also whether pdf.js ran in its own worker. Prints figures; never passes or fails.
 import { launchChromium, startPreview } from "../e2e/web/harness.mjs";
-import { inflatingWorkbook, largeWorkbook, longPdf } from "../scripts/quiz-import-fixtures.mjs";
+import {
+  emptyPartsArchive,
+  inflatingWordDocument,
+  inflatingWorkbook,
+  largeWorkbook,
+  longPdf,
+  padded,
+} from "../scripts/quiz-import-fixtures.mjs";
 import { handFileTo, loadFileIntoPage } from "./lib/benchFile.mjs";
 import { aimNote, fixed, median } from "./lib/stats.mjs";
 
 const RUNS = 3;
 const CONFIRMATION = "Import 100 questions?";
+const WORD = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 const CASES = [
   {
     label: "500-question workbook",
@@ -35,6 +45,22 @@ const CASES = [
     mimeType: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
     bytes: inflatingWorkbook(40),
     shows: "The file is larger than the 2 MB safety limit.",
+    aims: { confirmation: "refused under 1 s", longestTask: "no task over 200 ms" },
+  },
+  {
+    label: "padded 40 MB-text Word",
+    name: "bench-padded.docx",
+    mimeType: WORD,
+    bytes: padded(inflatingWordDocument(40)),
+    shows: "The file could not be read.",
+    aims: { confirmation: "refused under 1 s", longestTask: "no task over 200 ms" },
+  },
+  {
+    label: "100,000-part Word",
+    name: "bench-parts.docx",
+    mimeType: WORD,
+    bytes: emptyPartsArchive(100_000),
+    shows: "The file is larger than the 10 MB safety limit.",
     aims: { confirmation: "refused under 1 s", longestTask: "no task over 200 ms" },
   },
 ];

@@ -134,9 +134,9 @@ const wordParagraph = (paragraph) => {
   return `<w:p>${properties}<w:r><w:t xml:space="preserve">${xmlText(text)}</w:t></w:r></w:p>`;
 };
 
-export function wordDocument(paragraphs) {
+function wordParts(paragraphs) {
   const body = paragraphs.map(wordParagraph).join("");
-  return storedZip([
+  return [
     [
       "[Content_Types].xml",
       XML_HEAD +
@@ -157,8 +157,10 @@ export function wordDocument(paragraphs) {
       "word/document.xml",
       XML_HEAD + `<w:document xmlns:w="${WORD_NS}"><w:body>${body}</w:body></w:document>`,
     ],
-  ]);
+  ];
 }
+
+export const wordDocument = (paragraphs) => storedZip(wordParts(paragraphs));
 
 export const FIXTURE_WORD_PARAGRAPHS = [
   "Sunday quiz, round one",
@@ -219,6 +221,15 @@ export const fixturePdf = () => pdfOfLines([FIXTURE_PDF_LINES]);
 
 // --- large files for the benchmark and the worker-free reading check -----------------------
 
+// Parts (name and text) zipped compressed, as a spreadsheet program or word processor does.
+export const deflatedOfficeZip = (parts, level = 9) =>
+  Buffer.from(
+    zipSync(Object.fromEntries(parts.map(([name, text]) => [name, strToU8(text)])), {
+      level,
+      mtime: new Date(Date.UTC(2026, 0, 1)),
+    }),
+  );
+
 // A text of exactly `length` characters that says which question and field it belongs to.
 const filled = (label, length) => `${label} `.padEnd(length, "lorem ipsum dolor ").slice(0, length);
 
@@ -235,10 +246,7 @@ export function largeWorkbook(count = 500) {
       100 * (1 + (i % 5)),
     ]),
   ];
-  const parts = Object.fromEntries(
-    workbookParts(rows).map(([name, text]) => [name, strToU8(text)]),
-  );
-  return Buffer.from(zipSync(parts, { level: 6, mtime: new Date(Date.UTC(2026, 0, 1)) }));
+  return deflatedOfficeZip(workbookParts(rows), 6);
 }
 
 // A hostile workbook of a few tens of kilobytes: one question cell of `megabytes` MB of text,
@@ -248,10 +256,23 @@ export function inflatingWorkbook(megabytes = 40) {
     ["Question", "Option A", "Option B", "Correct Answer"],
     ["A".repeat(megabytes * 1024 * 1024), "Yes", "No", "A"],
   ];
-  const parts = Object.fromEntries(
-    workbookParts(rows).map(([name, text]) => [name, strToU8(text)]),
-  );
-  return Buffer.from(zipSync(parts, { level: 9, mtime: new Date(Date.UTC(2026, 0, 1)) }));
+  return deflatedOfficeZip(workbookParts(rows));
+}
+
+// The same as a Word document: one paragraph of `megabytes` MB of text after a question.
+export const inflatingWordDocument = (megabytes = 40) =>
+  deflatedOfficeZip(wordParts(["1. Which?", "A".repeat(megabytes * 1024 * 1024)]));
+
+// The file followed by `zeros` zero bytes: its directory's end record is then further from the
+// end than the format allows, where only a reader that searches the whole file finds it.
+export const padded = (bytes, zeros = 70_000) => Buffer.concat([bytes, Buffer.alloc(zeros)]);
+
+// A ZIP archive of `count` empty XML parts (a few seconds' work for 100,000).
+export function emptyPartsArchive(count) {
+  const empty = new Uint8Array(0);
+  const parts = {};
+  for (let index = 0; index < count; index += 1) parts[`${index.toString(36)}.xml`] = empty;
+  return Buffer.from(zipSync(parts, { level: 0, mtime: new Date(Date.UTC(2026, 0, 1)) }));
 }
 
 // `pages` pages of four numbered questions each, labelled choices and an answer line.

@@ -22,11 +22,15 @@ import { join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { crc32, deflateSync } from "node:zlib";
 import { storedZip } from "./sample-quiz.mjs";
-import { pdfOfLines, wordDocument, workbookParts } from "./quiz-import-fixtures.mjs";
+import {
+  deflatedOfficeZip,
+  pdfOfLines,
+  wordDocument,
+  workbookParts,
+} from "./quiz-import-fixtures.mjs";
 
 const webRequire = createRequire(new URL("../web/package.json", import.meta.url));
 const { PDFDocument } = await import(pathToFileURL(webRequire.resolve("pdf-lib")).href);
-const { zipSync, strToU8 } = await import(pathToFileURL(webRequire.resolve("fflate")).href);
 
 export const FIXTURE_DIR = fileURLToPath(
   new URL("../web/src/lib/runningOrderImport/fixtures/", import.meta.url),
@@ -155,10 +159,7 @@ export function largeRunningOrderWorkbook(count = 300, notesLength = 2_400) {
       `Notes ${i + 1} `.padEnd(notesLength, "lorem ipsum dolor sit amet "),
     ]),
   ];
-  const parts = Object.fromEntries(
-    workbookParts(rows).map(([name, text]) => [name, strToU8(text)]),
-  );
-  return Buffer.from(zipSync(parts, { level: 6, mtime: new Date(Date.UTC(2026, 0, 1)) }));
+  return deflatedOfficeZip(workbookParts(rows), 6);
 }
 
 // `pages` pages of running-order lines, 40 to a page.

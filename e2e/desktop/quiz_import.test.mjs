@@ -7,7 +7,12 @@ import fs from "node:fs";
 import { fileURLToPath } from "node:url";
 import { before, describe, test } from "node:test";
 
-import { inflatingWorkbook, largeWorkbook } from "../../scripts/quiz-import-fixtures.mjs";
+import {
+  inflatingWordDocument,
+  inflatingWorkbook,
+  largeWorkbook,
+  padded,
+} from "../../scripts/quiz-import-fixtures.mjs";
 import { useRunningProgram, waitFor } from "./harness.mjs";
 
 const fixtureDir = fileURLToPath(
@@ -99,5 +104,19 @@ describe("question import in the desktop program", () => {
     // The page is usable at once: a real deck still reaches its confirmation.
     const next = await choose(fixture("quiz-import.csv"), "quiz-import.csv");
     assert.ok(next.dialog?.includes("Import 3 questions?"), next.error);
+  });
+
+  test("a Word file and a workbook of 40 MB of text padded with 70,000 zero bytes are refused unread", async () => {
+    for (const [bytes, name] of [
+      [padded(inflatingWordDocument(40)), "padded-deck.docx"],
+      [padded(inflatingWorkbook(40)), "padded-deck.xlsx"],
+    ]) {
+      assert.ok(bytes.length < 120_000, `${bytes.length} bytes`);
+      const shown = await choose(bytes, name);
+      assert.equal(shown.error, "The file could not be read.", name);
+      // A real deck still reaches its confirmation, and clears the error before the next file.
+      const next = await choose(fixture("quiz-import.csv"), "quiz-import.csv");
+      assert.ok(next.dialog?.includes("Import 3 questions?"), next.error);
+    }
   });
 });

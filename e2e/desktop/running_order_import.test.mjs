@@ -8,6 +8,11 @@ import fs from "node:fs";
 import { fileURLToPath } from "node:url";
 import { before, describe, test } from "node:test";
 
+import {
+  inflatingWordDocument,
+  inflatingWorkbook,
+  padded,
+} from "../../scripts/quiz-import-fixtures.mjs";
 import { largeRunningOrderWorkbook } from "../../scripts/running-order-fixtures.mjs";
 import { useRunningProgram, waitFor } from "./harness.mjs";
 import { CLICK, OPEN_FROM_SIDEBAR, PATHNAME, SHELL_READY, STORED } from "./pageScripts.mjs";
@@ -65,7 +70,8 @@ describe("running-order import in the desktop program", () => {
     await app.execute(WATCH);
   });
 
-  const importDocument = async (bytes, name) => {
+  // What the menu shows for the document: the new draft's builder, or the error under the button.
+  const chooseDocument = async (bytes, name) => {
     await waitFor(() => app.execute(OPEN_FROM_SIDEBAR, ["/programmes"]), { what: "the sidebar" });
     await waitFor(() => app.execute(CLICK, ["New Programme", "main"]), { what: "the menu" });
     await waitFor(
@@ -74,7 +80,11 @@ describe("running-order import in the desktop program", () => {
         what: "the file chooser",
       },
     );
-    const shown = await app.executeAsync(CHOOSE_DOCUMENT, [bytes.toString("base64"), name], 90_000);
+    return app.executeAsync(CHOOSE_DOCUMENT, [bytes.toString("base64"), name], 90_000);
+  };
+
+  const importDocument = async (bytes, name) => {
+    const shown = await chooseDocument(bytes, name);
     assert.equal(shown.error, undefined, shown.error);
     const [programme] = await app.execute(STORED, ["koravent.programmes.v1"]);
     assert.deepEqual([shown.path, shown.name], [`/programmes/${programme.id}`, programme.name]);
@@ -106,6 +116,25 @@ describe("running-order import in the desktop program", () => {
       assert.ok(alerts[index].includes(warning), alerts[index]);
     });
   }
+
+  test("a Word file and a workbook of 40 MB of text padded with 70,000 zero bytes are refused unread", async () => {
+    const stored = await app.execute(STORED, ["koravent.programmes.v1"]);
+    for (const [bytes, name] of [
+      [padded(inflatingWordDocument(40)), "padded-order.docx"],
+      [padded(inflatingWorkbook(40)), "padded-order.xlsx"],
+    ]) {
+      assert.ok(bytes.length < 120_000, `${bytes.length} bytes`);
+      const shown = await chooseDocument(bytes, name);
+      assert.equal(shown.error, "This document could not be imported.", name);
+      await app.execute(
+        `document.querySelector('[role="dialog"] button[aria-label="Close"]').click(); return true;`,
+      );
+      await waitFor(() => app.execute(`return !document.querySelector('[role="dialog"]');`), {
+        what: "the menu to close",
+      });
+    }
+    assert.deepEqual(await app.execute(STORED, ["koravent.programmes.v1"]), stored);
+  });
 
   test("a workbook with a compressed sheet part over 512 KiB is read without a blob: worker", async () => {
     const programme = await importDocument(largeRunningOrderWorkbook(300), "Large_Service.xlsx");

@@ -6,25 +6,109 @@ type Parts = Record<string, string | Uint8Array>;
 
 const view = (bytes: Uint8Array) => new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
 
+// Where the central directory's record of `name` starts.
+function centralRecord(data: DataView, archive: Uint8Array, name: string): number {
+  const end = archive.length - 22;
+  const count = data.getUint16(end + 10, true);
+  let at = data.getUint32(end + 16, true);
+  for (let index = 0; index < count; index += 1) {
+    const nameLength = data.getUint16(at + 28, true);
+    if (new TextDecoder().decode(archive.subarray(at + 46, at + 46 + nameLength)) === name) {
+      return at;
+    }
+    at += 46 + nameLength + data.getUint16(at + 30, true) + data.getUint16(at + 32, true);
+  }
+  throw new Error(`no part ${name}`);
+}
+
 // A copy of the archive in which `name` declares `size` as its unpacked size, in the central
 // directory and in the part's local header.
 export function declaringSize(archive: Uint8Array, name: string, size: number): Uint8Array {
   const copy = archive.slice();
   const data = view(copy);
-  const end = copy.length - 22;
-  const count = data.getUint16(end + 10, true);
-  let at = data.getUint32(end + 16, true);
-  for (let index = 0; index < count; index += 1) {
-    const nameLength = data.getUint16(at + 28, true);
-    const entryName = new TextDecoder().decode(copy.subarray(at + 46, at + 46 + nameLength));
-    if (entryName === name) {
-      data.setUint32(at + 24, size, true);
-      data.setUint32(data.getUint32(at + 42, true) + 22, size, true);
-      return copy;
+  const at = centralRecord(data, copy, name);
+  data.setUint32(at + 24, size, true);
+  data.setUint32(data.getUint32(at + 42, true) + 22, size, true);
+  return copy;
+}
+
+// A copy of the archive in which the central record of `name` holds `value` in its 2- or
+// 4-byte field at `offset` (10 the method, 20 the packed size, 24 the unpacked size).
+export function withCentralField(
+  archive: Uint8Array,
+  name: string,
+  offset: number,
+  value: number,
+): Uint8Array {
+  const copy = archive.slice();
+  const data = view(copy);
+  const at = centralRecord(data, copy, name);
+  if (offset < 20) data.setUint16(at + offset, value, true);
+  else data.setUint32(at + offset, value, true);
+  return copy;
+}
+
+// The archive followed by `zeros` zero bytes: a ZIP reader that looks for the directory's end
+// only where the format allows a comment finds none, one that searches the whole file does.
+export function padded(archive: Uint8Array, zeros: number): Uint8Array {
+  const copy = new Uint8Array(archive.length + zeros);
+  copy.set(archive);
+  return copy;
+}
+
+// An archive of `count` empty deflated XML parts with names as short as can be, written here
+// rather than by the ZIP library, which takes seconds for a hundred thousand entries. Past
+// 65,535 entries the count is in the ZIP64 record, as every ZIP writer puts it.
+export function emptyPartsArchive(count: number): Uint8Array {
+  const names = Array.from({ length: count }, (_, index) => strToU8(`${index.toString(36)}.xml`));
+  const nameBytes = names.reduce((sum, name) => sum + name.length, 0);
+  const EMPTY_DEFLATE = [0x03, 0x00];
+  const localsSize = count * (30 + EMPTY_DEFLATE.length) + nameBytes;
+  const directorySize = count * 46 + nameBytes;
+  const zip64 = count > 0xffff;
+  const bytes = new Uint8Array(localsSize + directorySize + (zip64 ? 56 + 20 : 0) + 22);
+  const data = view(bytes);
+  let local = 0;
+  let central = localsSize;
+  names.forEach((name) => {
+    for (const [at, signature] of [
+      [local, 0x04034b50],
+      [central, 0x02014b50],
+    ] as const) {
+      data.setUint32(at, signature, true);
+      // The central record has the writer's version first; every field after it sits 2 further.
+      const shift = signature === 0x02014b50 ? 2 : 0;
+      data.setUint16(at + 4 + shift, 20, true);
+      data.setUint16(at + 8 + shift, 8, true);
+      data.setUint32(at + 18 + shift, EMPTY_DEFLATE.length, true);
+      data.setUint16(at + 26 + shift, name.length, true);
     }
-    at += 46 + nameLength + data.getUint16(at + 30, true) + data.getUint16(at + 32, true);
+    data.setUint32(central + 42, local, true);
+    bytes.set(name, local + 30);
+    bytes.set(EMPTY_DEFLATE, local + 30 + name.length);
+    bytes.set(name, central + 46);
+    local += 30 + name.length + EMPTY_DEFLATE.length;
+    central += 46 + name.length;
+  });
+  let end = central;
+  if (zip64) {
+    data.setUint32(end, 0x06064b50, true);
+    data.setBigUint64(end + 4, 44n, true);
+    data.setBigUint64(end + 24, BigInt(count), true);
+    data.setBigUint64(end + 32, BigInt(count), true);
+    data.setBigUint64(end + 40, BigInt(directorySize), true);
+    data.setBigUint64(end + 48, BigInt(localsSize), true);
+    data.setUint32(end + 56, 0x07064b50, true);
+    data.setBigUint64(end + 64, BigInt(end), true);
+    data.setUint32(end + 72, 1, true);
+    end += 76;
   }
-  throw new Error(`no part ${name}`);
+  data.setUint32(end, 0x06054b50, true);
+  data.setUint16(end + 8, Math.min(count, 0xffff), true);
+  data.setUint16(end + 10, Math.min(count, 0xffff), true);
+  data.setUint32(end + 12, directorySize, true);
+  data.setUint32(end + 16, localsSize, true);
+  return bytes;
 }
 
 export function officeZip(parts: Parts): Uint8Array {

@@ -105,7 +105,9 @@ describe("Upload Document", () => {
       choose(damaged);
       await waitFor(() => expect(read).toHaveBeenCalledTimes(times));
       await waitFor(() =>
-        expect(within(dialog).getByRole("alert").textContent).toMatch(/central directory/),
+        expect(within(dialog).getByRole("alert").textContent).toBe(
+          "This document could not be imported.",
+        ),
       );
       expect(chooser.files).toHaveLength(0);
       expect(within(dialog).getByRole("button", { name: "Upload Document" })).toBeTruthy();

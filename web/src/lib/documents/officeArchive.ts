@@ -1,16 +1,24 @@
 // The parts of an Office file (.xlsx, .docx: a ZIP archive) that a reader needs, unpacked
 // within a fixed bound before any reader library sees them. A file of a few kilobytes can
 // declare, or simply inflate to, gigabytes; the libraries would unpack and parse all of it on
-// the page. So the declared sizes are checked first, then every wanted part is inflated in
-// small steps while the bytes are counted, and the file is refused as soon as the count passes
-// the bound.
-import type { Inflate as InflateStream } from "fflate";
+// the page. So the number of entries and the declared sizes are checked first, then every
+// wanted part is inflated while the bytes are counted, and the file is refused as soon as the
+// count passes the bound. The readers only ever get a copy made of the parts checked here: an
+// archive this check cannot read is refused, never handed on, since each library's own ZIP
+// reader finds its directory by its own rules.
+import type { Inflate as InflateStream, inflateSync as inflateWhole } from "fflate";
 
 // The most the wanted parts of one file may unpack to. A real running order or quiz is a few
 // hundred rows or paragraphs: a 1,000-row workbook with notes unpacks to well under 1 MiB of
 // XML, a 50-page Word document to about 1 MiB. 4 MiB is a few times the largest of them, and
 // the densest file within it is read in a second or two.
 export const OFFICE_UNPACKED_LIMIT = 4 * 1024 * 1024;
+
+// The most entries of the archive's directory that are looked at. A Word document has a few
+// dozen parts and a workbook a few per sheet; even one with a thousand pictures stays far
+// below. Each entry costs the readers time and memory, so a directory of a hundred thousand
+// empty parts would hold the page for seconds and hundreds of megabytes.
+export const OFFICE_ENTRY_LIMIT = 10_000;
 
 // Compressed bytes handed to the inflater at a time. Deflate expands one byte to at most 1,032,
 // so one step never inflates more than about 1 MiB beyond the bound.
@@ -20,15 +28,17 @@ const DEFLATE_MAX_RATIO = 1032;
 // The most that is ever inflated for one file, refused or not.
 export const OFFICE_INFLATE_CEILING = OFFICE_UNPACKED_LIMIT + INFLATE_STEP * DEFLATE_MAX_RATIO;
 
+// Why an Office file is refused before any reader sees it: it unpacks beyond the bound (or has
+// more entries than any real file), or it is no ZIP archive this check can read (no directory
+// where the format puts it, a directory that does not add up, a part it cannot inflate).
+export type OfficeRefusal = "too-large" | "unreadable";
+
 export type OfficeParts =
   | { kind: "unpacked"; parts: Record<string, Uint8Array>; inflatedBytes: number }
-  | { kind: "too-large"; inflatedBytes: number }
-  // Not a ZIP archive at all: no reader can unpack anything from it, so the reader library
-  // may look at it and refuse it in its own words.
-  | { kind: "not-an-archive" };
+  | { kind: OfficeRefusal; inflatedBytes: number };
 
-// What a reader gives for an Office file: its value, or the refusal for the size.
-export type OfficeRead<T> = { tooLarge: false; value: T } | { tooLarge: true };
+// What a reader gives for an Office file: its value, or why it was refused.
+export type OfficeRead<T> = { kind: "read"; value: T } | { kind: OfficeRefusal };
 
 interface ArchiveEntry {
   name: string;
@@ -38,7 +48,8 @@ interface ArchiveEntry {
   headerOffset: number;
 }
 
-// The texts of the ZIP library the readers use, so a damaged file reads the same as before.
+// Thrown where the archive does not add up; like any failure of the inflater, it makes the
+// archive "unreadable".
 const damaged = () => new Error("invalid zip data");
 
 const u16 = (data: Uint8Array, at: number) => data[at]! | (data[at + 1]! << 8);
@@ -72,7 +83,8 @@ function zip64Values(data: Uint8Array, from: number, to: number, entry: ArchiveE
   }
 }
 
-// Where the end-of-directory record starts, or -1 without one.
+// Where the end-of-directory record starts, or -1 without one. It ends the file, after at most
+// a 65,535-byte comment, so it is looked for only there.
 function directoryEnd(data: Uint8Array): number {
   for (let end = data.length - 22; end >= 0 && data.length - end <= 65_558; end -= 1) {
     if (u32(data, end) === 0x06054b50) return end;
@@ -80,19 +92,27 @@ function directoryEnd(data: Uint8Array): number {
   return -1;
 }
 
-// The entries of the central directory, read the way the ZIP library reads them.
-function archiveEntries(data: Uint8Array, end: number): ArchiveEntry[] {
-  let count = u16(data, end + 8);
-  let at = u32(data, end + 16);
+// How many entries the directory holds, and where its first one starts.
+function directoryStart(data: Uint8Array, end: number) {
   if (end >= 20 && u32(data, end - 20) === 0x07064b50) {
     const zip64End = u64(data, end - 12);
     if (zip64End + 56 <= data.length && u32(data, zip64End) === 0x06064b50) {
-      count = u64(data, zip64End + 32);
-      at = u64(data, zip64End + 48);
+      return { count: u64(data, zip64End + 32), at: u64(data, zip64End + 48) };
     }
   }
+  return { count: u16(data, end + 8), at: u32(data, end + 16) };
+}
+
+// The wanted entries of the central directory. Only these become records; the others are
+// stepped over.
+function wantedEntries(
+  data: Uint8Array,
+  start: { count: number; at: number },
+  wanted: (name: string) => boolean,
+): ArchiveEntry[] {
   const entries: ArchiveEntry[] = [];
-  for (let index = 0; index < count; index += 1) {
+  let at = start.at;
+  for (let index = 0; index < start.count; index += 1) {
     if (at + 46 > data.length || u32(data, at) !== 0x02014b50) throw damaged();
     const nameLength = u16(data, at + 28);
     const extraLength = u16(data, at + 30);
@@ -100,15 +120,18 @@ function archiveEntries(data: Uint8Array, end: number): ArchiveEntry[] {
     const extraEnd = nameStart + nameLength + extraLength;
     if (extraEnd > data.length) throw damaged();
     const nameBytes = data.subarray(nameStart, nameStart + nameLength);
-    const entry: ArchiveEntry = {
-      name: (u16(data, at + 8) & 0x800 ? utf8 : latin1).decode(nameBytes),
-      method: u16(data, at + 10),
-      compressedSize: u32(data, at + 20),
-      declaredSize: u32(data, at + 24),
-      headerOffset: u32(data, at + 42),
-    };
-    zip64Values(data, nameStart + nameLength, extraEnd, entry);
-    entries.push(entry);
+    const name = (u16(data, at + 8) & 0x800 ? utf8 : latin1).decode(nameBytes);
+    if (wanted(name)) {
+      const entry: ArchiveEntry = {
+        name,
+        method: u16(data, at + 10),
+        compressedSize: u32(data, at + 20),
+        declaredSize: u32(data, at + 24),
+        headerOffset: u32(data, at + 42),
+      };
+      zip64Values(data, nameStart + nameLength, extraEnd, entry);
+      entries.push(entry);
+    }
     at = extraEnd + u16(data, at + 32);
   }
   return entries;
@@ -122,12 +145,31 @@ function entryData(data: Uint8Array, entry: ArchiveEntry): Uint8Array {
   return data.subarray(start, start + entry.compressedSize);
 }
 
-// Inflates one deflated part in small steps; stops once `budget` bytes are passed.
-function inflateWithin(Inflate: typeof InflateStream, compressed: Uint8Array, budget: number) {
+type Flate = { Inflate: typeof InflateStream; inflateSync: typeof inflateWhole };
+
+// Inflates one deflated part, counting into `tally` as the bytes come; stops once `budget` bytes
+// are passed. A part too small to pass the budget even at deflate's densest is inflated in one
+// go into a buffer of its declared size and one byte more: the streaming inflater takes at
+// least 160 KiB for each part, far too dear for each of thousands of tiny parts. A part that
+// fills that extra byte unpacks to more than it declares, so the archive does not add up.
+function inflateWithin(
+  flate: Flate,
+  entry: ArchiveEntry,
+  compressed: Uint8Array,
+  budget: number,
+  tally: { inflated: number },
+): Uint8Array {
+  if (compressed.length * DEFLATE_MAX_RATIO <= budget) {
+    const whole = flate.inflateSync(compressed, { out: new Uint8Array(entry.declaredSize + 1) });
+    tally.inflated += whole.length;
+    if (whole.length > entry.declaredSize) throw damaged();
+    return whole;
+  }
   const chunks: Uint8Array[] = [];
   let inflated = 0;
-  const inflater = new Inflate((chunk) => {
+  const inflater = new flate.Inflate((chunk) => {
     inflated += chunk.length;
+    tally.inflated += chunk.length;
     if (inflated <= budget) chunks.push(chunk);
   });
   for (let at = 0; at < compressed.length && inflated <= budget; at += INFLATE_STEP) {
@@ -140,40 +182,45 @@ function inflateWithin(Inflate: typeof InflateStream, compressed: Uint8Array, bu
     part.set(chunk, offset);
     offset += chunk.length;
   }
-  return { part, inflated };
+  return part;
 }
 
-// The wanted parts of the archive, or the refusal when their declared or actual unpacked sizes
-// pass `limit`. A damaged archive throws the ZIP library's own text.
+// The wanted parts of the archive; or the refusal when it has more entries than OFFICE_ENTRY_LIMIT,
+// or when their declared or actual unpacked sizes pass `limit`; or "unreadable" when the archive
+// cannot be read whole.
 export async function unpackOfficeParts(
   bytes: Uint8Array,
   wanted: (name: string) => boolean,
   limit = OFFICE_UNPACKED_LIMIT,
 ): Promise<OfficeParts> {
+  const tally = { inflated: 0 };
+  const refused = (kind: OfficeRefusal): OfficeParts => ({ kind, inflatedBytes: tally.inflated });
   const end = directoryEnd(bytes);
-  if (end < 0) return { kind: "not-an-archive" };
-  const entries = archiveEntries(bytes, end).filter((entry) => wanted(entry.name));
-  const declared = entries.reduce((sum, entry) => sum + entry.declaredSize, 0);
-  if (declared > limit) return { kind: "too-large", inflatedBytes: 0 };
+  if (end < 0) return refused("unreadable");
+  const start = directoryStart(bytes, end);
+  // Refused before a single entry is looked at.
+  if (start.count > OFFICE_ENTRY_LIMIT) return refused("too-large");
   // Loaded with the readers, on demand.
-  const { Inflate } = await import("fflate");
-
-  const parts: Record<string, Uint8Array> = {};
-  let total = 0;
-  for (const entry of entries) {
-    const data = entryData(bytes, entry);
-    if (entry.method === 0) {
-      total += data.length;
-      if (total > limit) return { kind: "too-large", inflatedBytes: total };
-      parts[entry.name] = data.slice();
-    } else if (entry.method === 8) {
-      const { part, inflated } = inflateWithin(Inflate, data, limit - total);
-      total += inflated;
-      if (total > limit) return { kind: "too-large", inflatedBytes: total };
-      parts[entry.name] = part;
-    } else {
-      throw new Error(`unknown compression type ${entry.method}`);
+  const flate = await import("fflate");
+  try {
+    const entries = wantedEntries(bytes, start, wanted);
+    const declared = entries.reduce((sum, entry) => sum + entry.declaredSize, 0);
+    if (declared > limit) return refused("too-large");
+    const parts: Record<string, Uint8Array> = {};
+    for (const entry of entries) {
+      const data = entryData(bytes, entry);
+      if (entry.method === 0) {
+        tally.inflated += data.length;
+        if (tally.inflated <= limit) parts[entry.name] = data.slice();
+      } else if (entry.method === 8) {
+        parts[entry.name] = inflateWithin(flate, entry, data, limit - tally.inflated, tally);
+      } else {
+        throw damaged();
+      }
+      if (tally.inflated > limit) return refused("too-large");
     }
+    return { kind: "unpacked", parts, inflatedBytes: tally.inflated };
+  } catch {
+    return refused("unreadable");
   }
-  return { kind: "unpacked", parts, inflatedBytes: total };
 }

@@ -7,7 +7,7 @@ describe("readSheetCells", () => {
     const read = await readSheetCells(
       bytesOf("src/lib/quizImport/fixtures/quiz-import.xlsx").buffer,
     );
-    if (read.tooLarge) throw new Error("refused as too large");
+    if (read.kind !== "read") throw new Error(`refused as ${read.kind}`);
     const rows = read.value;
     expect(rows[1]).toEqual([
       "Is the earth round?",
@@ -22,7 +22,9 @@ describe("readSheetCells", () => {
     expect(rows[4]?.slice(1, 4)).toEqual([3, 7, 1.5]);
   });
 
-  it("refuses what is not a workbook with the library's own error", async () => {
-    await expect(readSheetCells(new TextEncoder().encode("PK not a zip").buffer)).rejects.toThrow();
+  it("refuses what is not a workbook before the library sees it", async () => {
+    expect(await readSheetCells(new TextEncoder().encode("PK not a zip").buffer)).toEqual({
+      kind: "unreadable",
+    });
   });
 });

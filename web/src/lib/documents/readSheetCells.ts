@@ -21,25 +21,21 @@ function boundedParts(parts: Record<string, Uint8Array>): Record<string, Uint8Ar
   return bounded;
 }
 
-// A workbook whose XML unpacks beyond the bound, or holds a tag no spreadsheet writes, is
-// refused before the reader parses any of it.
+// A workbook whose XML unpacks beyond the bound, holds a tag no spreadsheet writes, or whose
+// archive the check cannot read, is refused before the reader parses any of it.
 export async function readSheetCells(bytes: ArrayBuffer): Promise<OfficeRead<SheetCell[][]>> {
   const unpacked = await unpackOfficeParts(new Uint8Array(bytes), isXmlPart);
-  if (unpacked.kind === "too-large") return { tooLarge: true };
+  if (unpacked.kind !== "unpacked") return { kind: unpacked.kind };
+  const parts = boundedParts(unpacked.parts);
+  if (parts === null) return { kind: "too-large" };
   const [{ readSheet }, { zipSync }] = await Promise.all([
     import("read-excel-file/universal"),
     import("fflate"),
   ]);
-  // Not a ZIP archive: the reader refuses it in its own words.
-  let workbook = bytes;
-  if (unpacked.kind === "unpacked") {
-    const parts = boundedParts(unpacked.parts);
-    if (parts === null) return { tooLarge: true };
-    // read-excel-file unzips with fflate's async `unzip`, which hands any compressed part over
-    // 512 KiB to a blob: worker; the desktop's policy refuses those. A stored copy of the
-    // checked parts has nothing to inflate, so every part is read in place without a worker.
-    workbook = zipSync(parts, { level: 0 }).buffer as ArrayBuffer;
-  }
+  // read-excel-file unzips with fflate's async `unzip`, which hands any compressed part over
+  // 512 KiB to a blob: worker; the desktop's policy refuses those. A stored copy of the
+  // checked parts has nothing to inflate, so every part is read in place without a worker.
+  const workbook = zipSync(parts, { level: 0 }).buffer as ArrayBuffer;
   const rows = (await readSheet(workbook)) as unknown as SheetCell[][];
-  return { tooLarge: false, value: rows };
+  return { kind: "read", value: rows };
 }

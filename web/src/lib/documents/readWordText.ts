@@ -8,24 +8,25 @@ export interface WordText {
   messages: string[];
 }
 
-// A document whose XML unpacks beyond the bound is refused before the converter reads any of
-// it; the converter gets a stored copy of the checked parts (raw text needs no pictures).
+// A document whose XML unpacks beyond the bound, or whose archive the check cannot read, is
+// refused before the converter reads any of it; the converter gets only a stored copy of the
+// checked parts (raw text needs no pictures), never the file's own bytes.
 export async function readWordText(bytes: ArrayBuffer): Promise<OfficeRead<WordText>> {
   const unpacked = await unpackOfficeParts(new Uint8Array(bytes), isXmlPart);
-  if (unpacked.kind === "too-large") return { tooLarge: true };
+  if (unpacked.kind !== "unpacked") return { kind: unpacked.kind };
   const [{ default: mammoth }, { zipSync }] = await Promise.all([
     import("mammoth"),
     import("fflate"),
   ]);
-  const stored =
-    unpacked.kind === "unpacked"
-      ? (zipSync(unpacked.parts, { level: 0 }).buffer as ArrayBuffer)
-      : bytes;
+  const stored = zipSync(unpacked.parts, { level: 0 }).buffer as ArrayBuffer;
   // The browser build reads `arrayBuffer`, the Node build (tests) reads `buffer`.
   const input = { arrayBuffer: stored, buffer: stored };
   const { value, messages } = await mammoth.extractRawText(input);
   return {
-    tooLarge: false,
-    value: { text: value, messages: messages.map((message) => message.message) },
+    kind: "read",
+    value: {
+      text: value,
+      messages: messages.map((message) => message.message),
+    },
   };
 }

@@ -152,10 +152,11 @@ describe("importQuizFile limits and failures", () => {
     });
   });
 
-  it("passes a damaged file's library error through", async () => {
-    const outcome = await importQuizFile(new File(["PK not a zip"], "deck.xlsx"));
-    expect(outcome.ok).toBe(false);
-    expect(!outcome.ok && outcome.error).not.toBe("");
+  it("refuses a damaged file with its own sentence", async () => {
+    expect(await importQuizFile(new File(["PK not a zip"], "deck.xlsx"))).toEqual({
+      ok: false,
+      error: "The file could not be read.",
+    });
   });
 
   it("cuts the file name to 120 characters", async () => {

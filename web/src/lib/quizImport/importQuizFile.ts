@@ -1,6 +1,7 @@
 // Reads one chosen file into questions for the deck: the file kind picks the reader, the
 // parsers do the rest. Nothing here touches the quiz; the page confirms first.
 import { fileExtension } from "../documents/fileExtension";
+import type { OfficeRefusal } from "../documents/officeArchive";
 import { readPdfText } from "../documents/readPdfText";
 import { readerFailureText } from "../documents/readerFailureText";
 import { readSheetOffThread, readWordOffThread } from "../documents/readOffThread";
@@ -19,16 +20,20 @@ async function readQuizFile(file: QuizImportFile): Promise<QuizImportOutcome> {
   const extension = fileExtension(file.name);
   const isDocument = extension === "docx" || extension === "pdf";
   const limit = isDocument ? IMPORT_LIMITS.documentBytes : IMPORT_LIMITS.otherBytes;
-  // An Office file that unpacks beyond the bound is as much too large as a big file.
-  const tooLarge: QuizImportOutcome = {
-    ok: false,
-    error: `The file is larger than the ${limit / 1_048_576} MB safety limit.`,
+  // An Office file that unpacks beyond the bound is as much too large as a big file; one whose
+  // archive cannot be checked is not read at all.
+  const refusal: Record<OfficeRefusal, QuizImportOutcome> = {
+    "too-large": {
+      ok: false,
+      error: `The file is larger than the ${limit / 1_048_576} MB safety limit.`,
+    },
+    unreadable: { ok: false, error: UNREADABLE_FILE },
   };
-  if (file.size > limit) return tooLarge;
+  if (file.size > limit) return refusal["too-large"];
   switch (extension) {
     case "docx": {
       const word = await readWordOffThread(await file.arrayBuffer());
-      return word.tooLarge ? tooLarge : parseQuizText(word.value.text, file.name);
+      return word.kind === "read" ? parseQuizText(word.value.text, file.name) : refusal[word.kind];
     }
     case "pdf": {
       const text = await readPdfText(await file.arrayBuffer());
@@ -41,7 +46,7 @@ async function readQuizFile(file: QuizImportFile): Promise<QuizImportOutcome> {
     }
     case "xlsx": {
       const sheet = await readSheetOffThread(await file.arrayBuffer());
-      return sheet.tooLarge ? tooLarge : parseQuizTable(sheet.value, file.name);
+      return sheet.kind === "read" ? parseQuizTable(sheet.value, file.name) : refusal[sheet.kind];
     }
     default:
       return { ok: false, error: WRONG_KIND };

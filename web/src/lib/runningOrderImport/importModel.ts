@@ -28,6 +28,8 @@ export const IMPORT_MESSAGES = {
   noItems: "No programme items could be found in this document.",
   noPdfText: "This PDF contains no selectable text. Use the Word or Excel version instead.",
   tooManyItems: "Only the first 150 items were imported.",
+  // The menu's own words for a failure without a message.
+  notImported: "This document could not be imported.",
 } as const;
 
 export const setDurationWarning = (title: string): string => `Set a duration for “${title}”.`;

@@ -1,6 +1,7 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { loadPdfJs } from "../documents/pdfTestKit";
 import { bytesOf, fileFrom } from "../../test/files";
+import { officeZip } from "../../test/officeZip";
 import { importRunningOrder, type RunningOrderFile } from "./importRunningOrder";
 import type { ImportOutcome } from "./importModel";
 
@@ -151,17 +152,19 @@ describe("importRunningOrder failures", () => {
     });
   });
 
-  it("passes a damaged Word file's own library message through", async () => {
+  it("refuses a damaged Word file with the menu's own sentence", async () => {
     const bytes = new TextEncoder().encode("PK not a zip");
-    const { default: mammoth } = await import("mammoth");
-    const own = await mammoth.extractRawText({ buffer: bytes.buffer } as never).then(
-      () => "",
-      (error: Error) => error.message,
-    );
-    expect(own).not.toBe("");
     expect(await importRunningOrder(new File([bytes], "service.docx"))).toEqual({
       ok: false,
-      error: own,
+      error: "This document could not be imported.",
     });
+  });
+
+  it("passes the Word library's own message through for a readable archive it refuses", async () => {
+    const archive = officeZip({ "word/other.xml": "<w:document/>" });
+    const outcome = await importRunningOrder(
+      new File([archive as Uint8Array<ArrayBuffer>], "service.docx"),
+    );
+    expect(outcome).toEqual({ ok: false, error: expect.stringMatching(/main document part/) });
   });
 });

@@ -2,6 +2,7 @@
 // the parsers do the rest, and the result is finished the same way for every kind. Nothing here
 // touches a store; the New Programme menu creates the draft.
 import { fileExtension } from "../documents/fileExtension";
+import type { OfficeRefusal } from "../documents/officeArchive";
 import { readerFailureText } from "../documents/readerFailureText";
 import { readSheetOffThread, readWordOffThread } from "../documents/readOffThread";
 import { readPdfText } from "../documents/readPdfText";
@@ -21,6 +22,13 @@ export type RunningOrderFile = Pick<File, "name" | "size" | "arrayBuffer">;
 type DocumentKind = "docx" | "xlsx" | "pdf";
 
 const DEFAULT_NAME = "Imported Programme";
+
+// An Office file that unpacks beyond the bound is as much too large as a big file; one whose
+// archive cannot be checked is not read at all.
+const OFFICE_REFUSALS: Record<OfficeRefusal, string> = {
+  "too-large": IMPORT_MESSAGES.tooLarge,
+  unreadable: IMPORT_MESSAGES.notImported,
+};
 
 function kindOf(name: string): DocumentKind | null {
   const extension = fileExtension(name);
@@ -43,7 +51,7 @@ async function readItems(
   switch (kind) {
     case "docx": {
       const word = await readWordOffThread(bytes);
-      if (word.tooLarge) throw new Error(IMPORT_MESSAGES.tooLarge);
+      if (word.kind !== "read") throw new Error(OFFICE_REFUSALS[word.kind]);
       warnings.push(...word.value.messages);
       return parseRunningOrderLines(word.value.text, warnings);
     }
@@ -54,7 +62,7 @@ async function readItems(
     }
     case "xlsx": {
       const sheet = await readSheetOffThread(bytes);
-      if (sheet.tooLarge) throw new Error(IMPORT_MESSAGES.tooLarge);
+      if (sheet.kind !== "read") throw new Error(OFFICE_REFUSALS[sheet.kind]);
       return readRunningOrderSheet(sheet.value, warnings);
     }
     default:

@@ -2,19 +2,18 @@
 // the workspace the New Programme menu gives new drafts. Nothing is created when the import
 // fails.
 import { programmeStore, type Programme } from "../../stores/programmeStore";
+import { IMPORT_MESSAGES } from "./importModel";
 import { importRunningOrder, type RunningOrderFile } from "./importRunningOrder";
 
 export type DocumentDraftOutcome =
   { ok: true; programme: Programme; warnings: string[] } | { ok: false; error: string };
-
-const NO_MESSAGE = "This document could not be imported.";
 
 export async function createProgrammeFromDocument(
   file: RunningOrderFile,
   syncOrganisationId?: string,
 ): Promise<DocumentDraftOutcome> {
   const outcome = await importRunningOrder(file);
-  if (!outcome.ok) return { ok: false, error: outcome.error || NO_MESSAGE };
+  if (!outcome.ok) return { ok: false, error: outcome.error || IMPORT_MESSAGES.notImported };
   const { name, items, warnings } = outcome.result;
   const programme = programmeStore.create({
     name,
