@@ -10,7 +10,6 @@ import { launchChromium, waitFor } from "./harness.mjs";
 import {
   assertLive,
   assertNotLive,
-  displayState,
   PHONE,
   TELEVISION,
 } from "./join_page_screens.mjs";
@@ -469,13 +468,24 @@ describe("a display link of a full room", () => {
     await relay?.stop();
   });
 
-  test("a display says its link is full and joins by itself once a place frees up", async () => {
+  // A viewer of the crowd that takes a place someone else just left, once the relay has seen
+  // them go.
+  async function takeFreedPlace(url, speak) {
+    for (let attempt = 0; attempt < 50; attempt += 1) {
+      const [viewer] = await openViewers(url, 1, speak);
+      if (viewer.inRoom) return viewer.socket;
+    }
+    throw new Error("no place freed up in 50 tries");
+  }
+
+  test("a display says its link is full and joins by itself once a place frees up, also when it comes back to a full room", async () => {
     const descriptor = await createRoom(
       relay.url,
       accessToken,
       "internet-display",
     );
     const operator = await connectMedia(descriptor);
+    const proxy = await startLinkProxy(relay.port);
     const observerSocketUrl = descriptor.observerUrl
       .replace(/^http/, "ws")
       .replace("/join/", "/ws/")
@@ -484,17 +494,15 @@ describe("a display link of a full room", () => {
       id: "7c9e6679-7425-40de-944b-e07fc1f90ae7",
       name: "Breakout A",
       createdAt: Date.now(),
-      durationSeconds: 300,
-      storedRemaining: 300,
-      endsAt: null,
-      started: false,
+      durationSeconds: 600,
+      storedRemaining: 600,
+      endsAt: Date.now() + 600_000,
+      started: true,
     };
-    const snapshot = () =>
-      roomTimerSnapshot(descriptor.roomId, breakout, Date.now());
+    const speak = () =>
+      operator.send(roomTimerSnapshot(descriptor.roomId, breakout, Date.now()));
     // More viewers than a room takes: every place is taken, the rest are told the room is full.
-    const viewers = await openViewers(observerSocketUrl, 1_000, () =>
-      operator.send(snapshot()),
-    );
+    const viewers = await openViewers(observerSocketUrl, 1_000, speak);
     const inRoom = viewers.filter((v) => v.inRoom);
     const turnedAway = viewers.filter((v) => !v.inRoom);
     crowd.push(...inRoom.map((v) => v.socket));
@@ -505,8 +513,13 @@ describe("a display link of a full room", () => {
     const context = await browser.newContext(TELEVISION);
     try {
       const page = await context.newPage();
-      await page.goto(descriptor.observerUrl);
+      await page.clock.install({ time: Date.now() });
+      await page.goto(proxy.through(descriptor.observerUrl));
       await waitForText(page, "#feedback", DISPLAY_FULL);
+      assert.equal(
+        await page.locator("#feedback").getAttribute("class"),
+        "feedback",
+      );
       assert.equal(await page.locator("#room-card").isVisible(), false);
       assert.equal(await page.locator("#join-button").isVisible(), false);
       const box = await page.locator("#feedback").boundingBox();
@@ -515,20 +528,33 @@ describe("a display link of a full room", () => {
         "the sentence is on the screen",
       );
 
-      // A viewer leaves: the display takes its place at its next try, a few seconds later.
+      // A viewer leaves: the display takes its place at its next try.
       crowd.pop().close(1000);
-      await page
-        .locator("#room-card")
-        .waitFor({ state: "visible", timeout: 20_000 });
-      operator.send(snapshot());
-      await waitForText(page, "#clock", "5:00");
-      assert.equal(
-        (await displayState(page)).text,
-        null,
-        "live: no state shown",
+      await waitFor(
+        async () => {
+          if (await page.locator("#room-card").isVisible()) return true;
+          await page.clock.runFor(500);
+          return false;
+        },
+        { timeoutMs: 40_000, what: "the display to join" },
       );
+      speak();
+      await waitForText(page, "#item-line", "Breakout A");
+      await assertLive(page, { what: "the display" });
+
+      // Its link drops, and another viewer takes its place meanwhile: back, the display finds
+      // the link full, says so over its stopped clock, and joins once a place frees up again.
+      proxy.cut();
+      await assertNotLive(page, "Disconnected", { what: "the display" });
+      crowd.push(await takeFreedPlace(observerSocketUrl, speak));
+      proxy.restore();
+      await assertNotLive(page, DISPLAY_FULL, { what: "the display" });
+      assert.equal(await page.locator("#room-card").isVisible(), true);
+      crowd.pop().close(1000);
+      await assertLive(page, { what: "the display" });
     } finally {
       await context.close();
+      await proxy.close();
       await operator.close();
     }
   });
