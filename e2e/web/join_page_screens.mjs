@@ -16,7 +16,7 @@ export const PHONE = {
 
 // The display's state line (null while it shows none), whether all of it lies inside the
 // viewport, its type size, and the clock's text and opacity.
-export function displayState(page) {
+function displayState(page) {
   return page.evaluate(() => {
     const state = document.getElementById("link-state");
     const clock = document.getElementById("clock");

@@ -10,7 +10,18 @@ namespace {
 using namespace testing;
 using namespace std::chrono_literals;
 
-class RoomUnavailableTest : public RelayTest {};
+class RoomUnavailableTest : public RelayTest {
+ protected:
+  // Every place of the room's operator link taken.
+  std::vector<std::unique_ptr<TestSocket>> fill_operator_places(const CreatedRoom& room) {
+    std::vector<std::unique_ptr<TestSocket>> operators;
+    for (std::size_t i = 0; i < kRoomMediaSocketLimit; ++i) {
+      operators.push_back(std::make_unique<TestSocket>());
+      join(*operators.back(), room.media);
+    }
+    return operators;
+  }
+};
 
 TEST_F(RoomUnavailableTest, AnUnknownOrEndedRoomsSocketIsToldItIsFinal) {
   const auto ended = create_room();
@@ -49,11 +60,7 @@ TEST_F(RoomUnavailableTest, AnUnknownOrEndedRoomsSocketIsToldItIsFinal) {
 
 TEST_F(RoomUnavailableTest, AFullRoleIsToldSoAndItsNextTryTakesAFreedPlace) {
   const auto room = create_room();
-  std::vector<std::unique_ptr<TestSocket>> operators;
-  for (std::size_t i = 0; i < kRoomMediaSocketLimit; ++i) {
-    operators.push_back(std::make_unique<TestSocket>());
-    join(*operators.back(), room.media);
-  }
+  auto operators = fill_operator_places(room);
   // Told, and told again: a refused socket never takes the place it asked for.
   EXPECT_TRUE(told_room_full(port(), room.media));
   EXPECT_TRUE(told_room_full(port(), room.media));
@@ -83,11 +90,7 @@ TEST_F(RoomUnavailableTest, AFullRoleIsToldSoAndItsNextTryTakesAFreedPlace) {
 
 TEST_F(RoomUnavailableTest, RefusedSocketsHoldNoPlaceOnceDone) {
   const auto room = create_room();
-  std::vector<std::unique_ptr<TestSocket>> operators;
-  for (std::size_t i = 0; i < kRoomMediaSocketLimit; ++i) {
-    operators.push_back(std::make_unique<TestSocket>());
-    join(*operators.back(), room.media);
-  }
+  auto operators = fill_operator_places(room);
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(told_room_unavailable(port(), "0123456789abcdef0123456789abcdef")) << i;
     EXPECT_TRUE(told_room_full(port(), room.media)) << i;
