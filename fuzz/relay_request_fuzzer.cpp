@@ -180,8 +180,11 @@ void answer_request(Relay& relay, http::request<http::string_body> request,
     sockets.push_back(std::move(*upgrade));
     return;
   }
-  // A lost room's socket is accepted and closed at once: that connection is over as well.
-  if (std::holds_alternative<RoomUnavailable>(*answered)) return;
+  // A lost or full room's socket is accepted and closed at once: that connection is over as well.
+  if (std::holds_alternative<RoomUnavailable>(*answered) ||
+      std::holds_alternative<RoomFull>(*answered)) {
+    return;
+  }
   auto& response = std::get<room::RoomResponse>(*answered);
   if (creation) {
     if (auto made = made_room(relay, response)) relay.last_room = std::move(made);

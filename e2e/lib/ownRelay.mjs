@@ -9,14 +9,18 @@ import { accountsPublicKey, exited } from "./accountServices.mjs";
 
 function relayBinary() {
   const build = process.env.KORAVENT_BUILD_DIR;
-  if (!build) throw new Error("KORAVENT_BUILD_DIR must name the build whose relay runs");
+  if (!build)
+    throw new Error("KORAVENT_BUILD_DIR must name the build whose relay runs");
   return join(build, "koravent-relay");
 }
 
 // Starts the relay on `port` (0: a free one) and resolves once it listens, with its address.
-export async function startOwnRelay(services, { port = 0 } = {}) {
-  if (!services.secretFile) throw new Error("the shared services name no signing secret");
-  const publicUrl = port === 0 ? [] : ["--public-url", `http://127.0.0.1:${port}`];
+// `flags` are further command-line flags (its limits, say).
+export async function startOwnRelay(services, { port = 0, flags = [] } = {}) {
+  if (!services.secretFile)
+    throw new Error("the shared services name no signing secret");
+  const publicUrl =
+    port === 0 ? [] : ["--public-url", `http://127.0.0.1:${port}`];
   const child = spawn(
     relayBinary(),
     [
@@ -31,6 +35,7 @@ export async function startOwnRelay(services, { port = 0 } = {}) {
       accountsPublicKey(),
       "--secret-file",
       services.secretFile,
+      ...flags,
     ],
     { stdio: ["ignore", "pipe", "pipe"] },
   );
@@ -38,7 +43,10 @@ export async function startOwnRelay(services, { port = 0 } = {}) {
   child.stderr.on("data", (chunk) => (errors = (errors + chunk).slice(-2000)));
   const url = await new Promise((resolve, reject) => {
     let out = "";
-    const timer = setTimeout(() => fail("printed no address within 60 s"), 60_000);
+    const timer = setTimeout(
+      () => fail("printed no address within 60 s"),
+      60_000,
+    );
     function fail(why) {
       child.kill("SIGKILL");
       reject(new Error(`the own relay ${why}\n${errors}`));

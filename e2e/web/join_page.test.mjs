@@ -6,11 +6,13 @@ import { after, before, describe, test } from "node:test";
 
 import {
   join,
+  PHONE,
   startRoom,
   text,
   waitFor,
   waitForText,
 } from "./join_page_room.mjs";
+import { assertLive, assertNotLive, TELEVISION } from "./join_page_screens.mjs";
 
 const UUID_V4 =
   /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
@@ -503,5 +505,40 @@ describe("the join page on a phone", () => {
       { what: "the reloaded page's request for a snapshot" },
     );
     await context.close();
+  });
+
+  // Last: it ends the room the tests above share.
+  test("End room: a display's clock stops where it was, dims and says Disconnected", async () => {
+    const screens = [];
+    for (const [name, device] of [
+      ["the television", TELEVISION],
+      ["the phone", PHONE],
+    ]) {
+      const { page, context } = await room.openPhone("observer", {
+        device,
+        // Playwright's clock, running with the real one until the test runs it on further.
+        beforeLoad: (p) => p.clock.install({ time: Date.now() }),
+      });
+      await join(page, room.room.pin);
+      screens.push({ name, page, context });
+    }
+    const hostNowMs = Date.now();
+    await media.send(
+      snapshotPayload(
+        room.room,
+        { endsAtMs: hostNowMs + 600_000, running: true, remainingMs: 600_000 },
+        { hostNowMs },
+      ),
+    );
+    for (const { name, page } of screens)
+      await assertLive(page, { what: name });
+
+    await room.app.call("stop_collaboration_room");
+    for (const { name, page } of screens) {
+      await assertNotLive(page, "Disconnected", { what: name });
+      assert.equal(await text(page, "#connection-pill"), "Disconnected");
+      assert.equal(await text(page, "#item-line"), "Sermon");
+    }
+    for (const { context } of screens) await context.close();
   });
 });

@@ -4,18 +4,31 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
+import { startLinkProxy } from "../lib/linkProxy.mjs";
+import { startOwnRelay } from "../lib/ownRelay.mjs";
 import { launchChromium, waitFor } from "./harness.mjs";
+import {
+  assertLive,
+  assertNotLive,
+  PHONE,
+  TELEVISION,
+} from "./join_page_screens.mjs";
 import {
   connectMedia,
   createRoom,
   localServices,
   openSocket,
+  openViewers,
   signUp,
 } from "./relay_room.mjs";
 
 const OVERTIME_COLOUR = "rgb(255, 104, 110)";
 const REFUSED =
   "This link has ended, or the Koravent relay could not be reached.";
+const ROOM_FULL =
+  "This room is full right now; this page joins by itself as soon as a place frees up.";
+const DISPLAY_FULL =
+  "This display link is full right now; this screen joins by itself as soon as a place frees up.";
 // How many operator sockets a relay room takes.
 const MEDIA_SOCKETS = 8;
 
@@ -25,8 +38,9 @@ const style = (page, selector, property) =>
     .locator(selector)
     .evaluate((el, name) => getComputedStyle(el)[name], property);
 
-async function waitForText(page, selector, expected) {
+async function waitForText(page, selector, expected, timeoutMs = 10_000) {
   await waitFor(async () => (await text(page, selector)) === expected, {
+    timeoutMs,
     what: `"${expected}" in ${selector} (now "${await text(page, selector)}")`,
   });
 }
@@ -169,9 +183,10 @@ describe("the join page on a relay's link", () => {
   }
 
   // The button may still say "Try again" from an earlier refusal while a new try connects: the
-  // refusal is its sentence.
+  // refusal is its sentence. A page waiting for a place meets the refusal at its next try, up to
+  // 30 s later.
   async function waitForRefusal(page) {
-    await waitForText(page, "#feedback", REFUSED);
+    await waitForText(page, "#feedback", REFUSED, 40_000);
     await waitForText(page, "#join-button", "Try again");
     assert.equal(
       await page.locator("#feedback").getAttribute("class"),
@@ -180,7 +195,7 @@ describe("the join page on a relay's link", () => {
     assert.equal(await page.locator("#room-card").isVisible(), false);
   }
 
-  test("a refused link speaks of the relay, not the Wi-Fi, also once its room has ended", async () => {
+  test("a full room says so and tries again by itself; once the room has ended the link speaks of the relay, not the Wi-Fi", async () => {
     const { descriptor, operator } = await openRoom("collaboration");
     const others = await fillOperatorPlaces(descriptor);
     try {
@@ -188,23 +203,33 @@ describe("the join page on a relay's link", () => {
       const { page, context } = await openLink(descriptor.mediaUrl, {
         beforeLoad: (p) => p.on("websocket", (ws) => sockets.push(ws.url())),
       });
-      await waitForRefusal(page);
+      await waitForText(page, "#feedback", ROOM_FULL);
+      assert.equal(
+        await page.locator("#feedback").getAttribute("class"),
+        "feedback",
+        "waiting for a place is no error",
+      );
+      assert.equal(await page.locator("#join-button").isVisible(), false);
+      assert.equal(await page.locator("#room-card").isVisible(), false);
       assert.equal(
         await text(page, "#join-card .pill"),
         "Secure internet room",
       );
+      // It tries again by itself, each time on its own link's socket, no query.
+      await waitFor(() => sockets.length >= 2, { what: "a second try" });
       const socketUrl = new URL(descriptor.mediaSocketUrl);
-      assert.deepEqual(
-        sockets,
-        [socketUrl.href],
-        "its own link's socket, no query",
-      );
+      assert.deepEqual(new Set(sockets), new Set([socketUrl.href]));
+      assert.equal(await text(page, "#feedback"), ROOM_FULL);
 
-      // The page was served before the end; its next try meets the ended room.
+      // The room ends while the page waits: its next try meets the ended room, which is final.
       operator.send({ type: "session-ended" });
       await operator.waitForFrame("session-ended", operator.deviceId);
+      await waitForRefusal(page);
+      const tries = sockets.length;
       await page.click("#join-button");
-      await waitFor(() => sockets.length === 2, { what: "a second try" });
+      await waitFor(() => sockets.length === tries + 1, {
+        what: "the try of the button",
+      });
       await waitForRefusal(page);
 
       // Opened anew, the ended room's link is no page any more.
@@ -220,38 +245,23 @@ describe("the join page on a relay's link", () => {
     }
   });
 
-  test("a link refused by a full room joins on Try again once a place is free", async () => {
+  test("a link refused by a full room joins by itself once a place is free", async () => {
     const { descriptor } = await openRoom("collaboration");
     const others = await fillOperatorPlaces(descriptor);
     try {
       const { page, context } = await openLink(descriptor.mediaUrl);
-      await waitForRefusal(page);
+      await waitForText(page, "#feedback", ROOM_FULL);
 
       const freed = others.pop();
       await new Promise((resolve) => {
         freed.once("close", resolve);
         freed.close(1000);
       });
-      // The relay frees the place once it has seen the socket go: until then the page is
-      // refused again and offers another try.
-      await waitFor(
-        async () => {
-          // In the page, so a try that has just succeeded is not clicked again.
-          await page.evaluate(() => {
-            const button = document.querySelector("#join-button");
-            if (
-              !button.hidden &&
-              !button.disabled &&
-              button.textContent === "Try again"
-            ) {
-              button.click();
-            }
-          });
-          return page.locator("#room-card").isVisible();
-        },
-        { what: "the page joining the room", intervalMs: 200 },
-      );
-      assert.equal(await page.locator("#join-button").isVisible(), false);
+      // Its tries wait 2 s, then 4 s: a freed place is taken within a few seconds.
+      await page
+        .locator("#room-card")
+        .waitFor({ state: "visible", timeout: 20_000 });
+      assert.equal(await page.locator("#join-card").isVisible(), false);
       assert.equal(await text(page, "#connection-pill"), "Connected");
       await context.close();
     } finally {
@@ -361,5 +371,191 @@ describe("the join page on a relay's link", () => {
     assert.equal(await text(page, "#next-line"), "Next: Closing song");
     assert.equal(await style(page, "#item-line", "textTransform"), "none");
     await context.close();
+  });
+
+  test("a display shows when its link is lost or its room has ended, and comes back with its link", async () => {
+    const { descriptor, operator } = await openRoom("internet-display");
+    // The screens reach the relay through a forwarder the test can cut, as a lost network.
+    const proxy = await startLinkProxy(Number(new URL(relayUrl).port));
+    const screens = [];
+    try {
+      for (const [name, device] of [
+        ["the television", TELEVISION],
+        ["the phone", PHONE],
+      ]) {
+        const context = await browser.newContext(device);
+        const page = await context.newPage();
+        // The page's clock is Playwright's, running on with the real one until the test runs it
+        // on further; so the test can see a stopped clock stay stopped.
+        await page.clock.install({ time: Date.now() });
+        await page.goto(proxy.through(descriptor.observerUrl));
+        await page
+          .locator("#room-card")
+          .waitFor({ state: "visible", timeout: 10_000 });
+        await operator.waitForFrame("request-snapshot", await deviceIdOf(page));
+        screens.push({ name, page, context });
+      }
+      const now = Date.now();
+      operator.send(
+        roomTimerSnapshot(
+          descriptor.roomId,
+          {
+            id: "7c9e6679-7425-40de-944b-e07fc1f90ae7",
+            name: "Breakout A",
+            createdAt: now - 60_000,
+            durationSeconds: 600,
+            storedRemaining: 600,
+            endsAt: now + 600_000,
+            started: true,
+          },
+          now,
+        ),
+      );
+      for (const { name, page } of screens) {
+        await waitForText(page, "#item-line", "Breakout A");
+        await assertLive(page, { what: name });
+      }
+
+      proxy.cut();
+      for (const { name, page } of screens) {
+        await assertNotLive(page, "Disconnected", { what: name });
+        assert.equal(await text(page, "#connection-pill"), "Disconnected");
+      }
+
+      // The link comes back: each screen finds it by itself and counts on from the room's time.
+      proxy.restore();
+      for (const { name, page } of screens) {
+        await assertLive(page, { what: name });
+        assert.equal(await text(page, "#connection-pill"), "Connected");
+      }
+
+      // The operator ends the room: the screens lose their link, and their next try is told the
+      // room is gone, which they say.
+      operator.send({ type: "session-ended" });
+      for (const { name, page } of screens) {
+        await assertNotLive(page, REFUSED, { what: name });
+        assert.equal(await page.locator("#room-card").isVisible(), true);
+        assert.equal(await text(page, "#item-line"), "Breakout A");
+      }
+    } finally {
+      for (const { context } of screens) await context.close();
+      await proxy.close();
+    }
+  });
+});
+
+describe("a display link of a full room", () => {
+  let services;
+  let relay;
+  let accessToken;
+  let browser;
+  const crowd = [];
+
+  before(async () => {
+    services = localServices();
+    // A relay of its own: the crowd below takes every viewer place of its room, and the per-address
+    // cap leaves it room to try. Nothing else meets it there.
+    relay = await startOwnRelay(services, {
+      flags: ["--max-sockets-per-address", "2000"],
+    });
+    accessToken = await signUp(services);
+    browser = await launchChromium();
+  });
+
+  after(async () => {
+    for (const socket of crowd) socket.terminate();
+    await browser?.close();
+    await relay?.stop();
+  });
+
+  // A viewer of the crowd that takes a place someone else just left, once the relay has seen
+  // them go.
+  async function takeFreedPlace(url, speak) {
+    for (let attempt = 0; attempt < 50; attempt += 1) {
+      const [viewer] = await openViewers(url, 1, speak);
+      if (viewer.inRoom) return viewer.socket;
+    }
+    throw new Error("no place freed up in 50 tries");
+  }
+
+  test("a display says its link is full and joins by itself once a place frees up, also when it comes back to a full room", async () => {
+    const descriptor = await createRoom(
+      relay.url,
+      accessToken,
+      "internet-display",
+    );
+    const operator = await connectMedia(descriptor);
+    const proxy = await startLinkProxy(relay.port);
+    const observerSocketUrl = descriptor.observerUrl
+      .replace(/^http/, "ws")
+      .replace("/join/", "/ws/")
+      .replace(/\?.*$/, "");
+    const breakout = {
+      id: "7c9e6679-7425-40de-944b-e07fc1f90ae7",
+      name: "Breakout A",
+      createdAt: Date.now(),
+      durationSeconds: 600,
+      storedRemaining: 600,
+      endsAt: Date.now() + 600_000,
+      started: true,
+    };
+    const speak = () =>
+      operator.send(roomTimerSnapshot(descriptor.roomId, breakout, Date.now()));
+    // More viewers than a room takes: every place is taken, the rest are told the room is full.
+    const viewers = await openViewers(observerSocketUrl, 1_000, speak);
+    const inRoom = viewers.filter((v) => v.inRoom);
+    const turnedAway = viewers.filter((v) => !v.inRoom);
+    crowd.push(...inRoom.map((v) => v.socket));
+    assert.ok(inRoom.length > 0, "the room took viewers");
+    assert.ok(turnedAway.length > 0, "the room filled up");
+    assert.deepEqual(new Set(turnedAway.map((v) => v.code)), new Set([4429]));
+
+    const context = await browser.newContext(TELEVISION);
+    try {
+      const page = await context.newPage();
+      await page.clock.install({ time: Date.now() });
+      await page.goto(proxy.through(descriptor.observerUrl));
+      await waitForText(page, "#feedback", DISPLAY_FULL);
+      assert.equal(
+        await page.locator("#feedback").getAttribute("class"),
+        "feedback",
+      );
+      assert.equal(await page.locator("#room-card").isVisible(), false);
+      assert.equal(await page.locator("#join-button").isVisible(), false);
+      const box = await page.locator("#feedback").boundingBox();
+      assert.ok(
+        box.y + box.height <= TELEVISION.viewport.height,
+        "the sentence is on the screen",
+      );
+
+      // A viewer leaves: the display takes its place at its next try.
+      crowd.pop().close(1000);
+      await waitFor(
+        async () => {
+          if (await page.locator("#room-card").isVisible()) return true;
+          await page.clock.runFor(500);
+          return false;
+        },
+        { timeoutMs: 40_000, what: "the display to join" },
+      );
+      speak();
+      await waitForText(page, "#item-line", "Breakout A");
+      await assertLive(page, { what: "the display" });
+
+      // Its link drops, and another viewer takes its place meanwhile: back, the display finds
+      // the link full, says so over its stopped clock, and joins once a place frees up again.
+      proxy.cut();
+      await assertNotLive(page, "Disconnected", { what: "the display" });
+      crowd.push(await takeFreedPlace(observerSocketUrl, speak));
+      proxy.restore();
+      await assertNotLive(page, DISPLAY_FULL, { what: "the display" });
+      assert.equal(await page.locator("#room-card").isVisible(), true);
+      crowd.pop().close(1000);
+      await assertLive(page, { what: "the display" });
+    } finally {
+      await context.close();
+      await proxy.close();
+      await operator.close();
+    }
   });
 });

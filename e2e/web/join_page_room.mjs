@@ -15,17 +15,12 @@ process.env.KORAVENT_BIN ??= path.join(repository, "build", "koravent");
 const { createProfile, launch, startDisplay } =
   await import("../desktop/harness.mjs");
 const { launchChromium, waitFor } = await import("./harness.mjs");
+const { PHONE } = await import("./join_page_screens.mjs");
 const { SHELL_READY } = await import("../desktop/pageScripts.mjs");
 const { signInThroughDialog } = await import("../desktop/accountDialog.mjs");
 
 export { waitFor };
-
-export const PHONE = {
-  viewport: { width: 390, height: 844 },
-  deviceScaleFactor: 2,
-  isMobile: true,
-  hasTouch: true,
-};
+export { PHONE } from "./join_page_screens.mjs";
 
 // Keeps every socket the page opens reachable as window.__joinSockets, so a test can see
 // whether the page closed its connection.
@@ -113,10 +108,10 @@ export async function startRoom({ account } = {}) {
       room,
       tokens,
       // A phone on the role's link: a fresh browser context (its own session storage). `device`
-      // gives another screen (a television's viewport, say).
+      // gives another screen (a television's viewport, say); `beforeLoad` gets the page first.
       async openPhone(
         role,
-        { withoutRandomUuid = false, device = PHONE } = {},
+        { withoutRandomUuid = false, device = PHONE, beforeLoad } = {},
       ) {
         const context = await browser.newContext(device);
         await context.addInitScript(recordSockets);
@@ -127,6 +122,7 @@ export async function startRoom({ account } = {}) {
           dialogs.push(dialog.message());
           dialog.dismiss().catch(() => {});
         });
+        if (beforeLoad) await beforeLoad(page);
         await page.goto(`${room.localAddress}/join/${tokens[role]}`);
         return { page, context, dialogs };
       },

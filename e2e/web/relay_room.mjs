@@ -16,7 +16,9 @@ const WebSocket = createRequire(path.join(webDir, "package.json"))("ws");
 export function localServices() {
   const services = sharedServices();
   if (!services.relay) {
-    throw new Error(`the local services run without a relay: ${process.env.KORAVENT_SERVICES}`);
+    throw new Error(
+      `the local services run without a relay: ${process.env.KORAVENT_SERVICES}`,
+    );
   }
   return services;
 }
@@ -37,7 +39,8 @@ async function postJson(url, headers, body) {
 
 // A fresh account's access token; the account has no workspace.
 export async function signUp(services) {
-  return (await signUpAccount(services, { ensureWorkspace: false })).accessToken;
+  return (await signUpAccount(services, { ensureWorkspace: false }))
+    .accessToken;
 }
 
 // A new room's descriptor: the request the desktop sends (empty body, bearer token, feature),
@@ -77,6 +80,41 @@ export function openSocket(url) {
     );
     socket.once("error", reject);
   });
+}
+
+// Opens `count` sockets on a link, a batch of 50 at a time so that a busy machine answers every
+// handshake in time. Once all have opened, `speak` has the operator say something, which tells
+// them apart: the room's sockets hear it, those it turned away were closed. Resolves with each
+// socket, whether the room took it and, if not, its close code.
+export async function openViewers(url, count, speak) {
+  const viewers = [];
+  while (viewers.length < count) {
+    const batch = Array.from(
+      { length: Math.min(50, count - viewers.length) },
+      () => {
+        const socket = new WebSocket(url, { handshakeTimeout: 30_000 });
+        const opened = new Promise((resolve, reject) => {
+          socket.once("open", resolve);
+          socket.once("unexpected-response", (_request, response) =>
+            reject(
+              new Error(`the relay refused a socket: ${response.statusCode}`),
+            ),
+          );
+          socket.once("error", reject);
+        });
+        const fate = new Promise((resolve) => {
+          socket.once("message", () => resolve({ inRoom: true }));
+          socket.once("close", (code) => resolve({ inRoom: false, code }));
+        });
+        return { socket, opened, fate };
+      },
+    );
+    await Promise.all(batch.map((viewer) => viewer.opened));
+    viewers.push(...batch);
+  }
+  speak();
+  const fates = await Promise.all(viewers.map((viewer) => viewer.fate));
+  return viewers.map((viewer, i) => ({ socket: viewer.socket, ...fates[i] }));
 }
 
 // The operator's side of a room: the media socket, every envelope it receives, and what it

@@ -5,7 +5,7 @@
 
 #include "room/failure_hook.h"
 #include "room/room_socket_session.h"
-#include "services/relay/room_unavailable_socket.h"
+#include "services/relay/refused_socket.h"
 
 namespace koravent::relay {
 namespace {
@@ -80,7 +80,11 @@ void BasicRelayHttpConnection<Stream>::on_answer(RelayAnswer answer) {
     return;
   }
   if (std::holds_alternative<RoomUnavailable>(answer)) {
-    close_as_unavailable();
+    refuse_socket(kRoomUnavailable);
+    return;
+  }
+  if (std::holds_alternative<RoomFull>(answer)) {
+    refuse_socket(kRoomFull);
     return;
   }
   auto response = std::move(std::get<room::RoomResponse>(answer));
@@ -124,15 +128,15 @@ void BasicRelayHttpConnection<Stream>::upgrade(RelayUpgrade upgrade) {
 }
 
 template <class Stream>
-void BasicRelayHttpConnection<Stream>::close_as_unavailable() {
+void BasicRelayHttpConnection<Stream>::refuse_socket(SocketRefusal refusal) {
   const room::RoomRequest request = std::move(*request_);
   request_.reset();
   if (this->closing()) {
     this->close();
     return;
   }
-  auto socket = std::make_shared<BasicRoomUnavailableSocket<Stream>>(this->take_stream(),
-                                                                     this->connections());
+  auto socket = std::make_shared<BasicRefusedSocket<Stream>>(this->take_stream(),
+                                                             this->connections(), refusal);
   if (this->connections()->upgrade(this, socket)) {
     socket->accept(request);
   } else {

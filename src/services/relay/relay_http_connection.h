@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "room/room_http_connection_base.h"
+#include "services/relay/refused_socket.h"
 #include "services/relay/relay_routes.h"
 
 namespace koravent::relay {
@@ -34,7 +35,8 @@ class BasicRelayHttpConnection : public room::BasicRoomHttpConnection<Stream> {
   void await_answer();
   void on_answer(RelayAnswer answer);
   void upgrade(RelayUpgrade upgrade);
-  void close_as_unavailable();
+  // Accepts the socket request and closes it at once with the refusal's code and reason.
+  void refuse_socket(SocketRefusal refusal);
   std::shared_ptr<BasicRelayHttpConnection> self();
 
   std::shared_ptr<const RelayRouteContext> context_;

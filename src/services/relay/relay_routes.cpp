@@ -132,7 +132,7 @@ RelayAnswer open_socket(const RelayRouteContext& context, const room::RoomReques
   const auto socket = link.room->admit(link.role, now);
   if (!socket) {
     if (link.room->ended()) return RoomUnavailable{};
-    return refusal(429, "This room has all the connections it can take.");
+    return RoomFull{};
   }
   auto handler =
       std::make_shared<RelaySocketHandler>(link.room, *socket, link.role, context.clocks);

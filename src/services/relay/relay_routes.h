@@ -42,10 +42,14 @@ struct RelayUpgrade {
 
 // A socket route's link leads to no room (a token the relay does not know, or an ended room):
 // the connection answers the upgrade and closes at once with the final close
-// (room_unavailable_socket.h).
+// (refused_socket.h).
 struct RoomUnavailable {};
 
-using RelayAnswer = std::variant<room::RoomResponse, RelayUpgrade, RoomUnavailable>;
+// A socket route's link has no free place for its role now: the connection answers the upgrade
+// and closes at once with the room-full close, which a page reads as "try again later".
+struct RoomFull {};
+
+using RelayAnswer = std::variant<room::RoomResponse, RelayUpgrade, RoomUnavailable, RoomFull>;
 // Called once, at once or later from any thread.
 using AnswerRelayRequest = std::function<void(RelayAnswer)>;
 

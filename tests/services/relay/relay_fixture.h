@@ -17,8 +17,8 @@
 #include "collaboration/test_socket.h"
 #include "room/eventually.h"
 #include "services/common/jwt.h"
+#include "services/relay/refused_socket.h"
 #include "services/relay/relay_server.h"
-#include "services/relay/room_unavailable_socket.h"
 
 namespace koravent::relay::testing {
 
@@ -206,10 +206,10 @@ class RelayTest : public ::testing::Test {
   std::unique_ptr<RelayServer> server_;
 };
 
-// Whether a socket of the link is told that its room is gone for good: the upgrade is accepted
-// and the relay closes at once with 4404 "room-unavailable".
-inline ::testing::AssertionResult told_room_unavailable(std::uint16_t port,
-                                                        const std::string& token) {
+// Whether a socket of the link is turned away with the refusal: the upgrade is accepted and the
+// relay closes at once with the refusal's code and reason.
+inline ::testing::AssertionResult told_refusal(std::uint16_t port, const std::string& token,
+                                               SocketRefusal refusal) {
   TestSocket socket;
   const int status = socket.open(port, "/ws/" + token);
   if (status != 101) return ::testing::AssertionFailure() << "the handshake answered " << status;
@@ -217,12 +217,23 @@ inline ::testing::AssertionResult told_room_unavailable(std::uint16_t port,
     return ::testing::AssertionFailure() << "no close frame";
   }
   const auto& reason = socket.close_reason();
-  if (reason.code != kRoomUnavailableCloseCode ||
-      std::string_view(reason.reason.data(), reason.reason.size()) != kRoomUnavailableCloseReason) {
+  if (reason.code != refusal.code ||
+      std::string_view(reason.reason.data(), reason.reason.size()) != refusal.reason) {
     return ::testing::AssertionFailure()
            << "closed with " << reason.code << " \"" << reason.reason << "\"";
   }
   return ::testing::AssertionSuccess();
+}
+
+// Whether a socket of the link is told that its room is gone for good (4404 "room-unavailable").
+inline ::testing::AssertionResult told_room_unavailable(std::uint16_t port,
+                                                        const std::string& token) {
+  return told_refusal(port, token, kRoomUnavailable);
+}
+
+// Whether a socket of the link is told that its role has no free place now (4429 "room-full").
+inline ::testing::AssertionResult told_room_full(std::uint16_t port, const std::string& token) {
+  return told_refusal(port, token, kRoomFull);
 }
 
 // The payload's type of a received text, or "" when it is none.

@@ -13,9 +13,9 @@ constexpr std::size_t kViewers = 1'000;
 
 class RoomPlacesTest : public RelayTest {
  protected:
-  // The viewers come from 127.0.0.2, so the relay's cap of 1,000 sockets per address leaves
-  // them all their tries and the operator and team links come from another address, as they
-  // would.
+  // The viewers that take the places come from 127.0.0.2, so the relay's cap of 1,000 sockets
+  // per address leaves them all their tries; the rest of the crowd, the operator and the team
+  // come from 127.0.0.1, another address, as they would.
   RoomPlacesTest() : RelayTest(32, /*sockets_per_address=*/kViewers) {}
 
   // Both ends of every socket live in this process.
@@ -35,19 +35,19 @@ TEST_F(RoomPlacesTest, AThousandViewersLeaveTheOperatorAndTheTeamTheirPlaces) {
   const auto room = create_room();
   boost::asio::io_context context;
   std::vector<std::unique_ptr<IdleConnection>> viewers;
-  std::size_t admitted = 0;
-  std::size_t refused = 0;
-  for (std::size_t i = 0; i < kViewers; ++i) {
+  for (std::size_t i = 0; i < kRoomSharedSockets; ++i) {
     viewers.push_back(std::make_unique<IdleConnection>(context, port(), "127.0.0.2"));
     ASSERT_TRUE(viewers.back()->connected()) << i;
-    const auto status = viewers.back()
-                            ->exchange(socket_request("/ws/" + room.observer, port()))
-                            .response.result_int();
-    admitted += status == 101;
-    refused += status == 429;
+    ASSERT_EQ(viewers.back()
+                  ->exchange(socket_request("/ws/" + room.observer, port()))
+                  .response.result_int(),
+              101)
+        << i;
   }
-  EXPECT_EQ(admitted, kRoomSharedSockets);
-  EXPECT_EQ(refused, kViewers - kRoomSharedSockets);
+  // Every place a viewer may take is taken: the rest of the crowd is told the room is full.
+  for (std::size_t i = kRoomSharedSockets; i < kViewers; ++i) {
+    ASSERT_TRUE(told_room_full(port(), room.observer)) << i;
+  }
 
   TestSocket media, pastor, protocol;
   join(media, room.media);

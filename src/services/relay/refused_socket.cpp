@@ -1,4 +1,4 @@
-#include "services/relay/room_unavailable_socket.h"
+#include "services/relay/refused_socket.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/websocket/ssl.hpp>
@@ -17,17 +17,18 @@ constexpr std::chrono::seconds kHandshakeDeadline{5};
 }  // namespace
 
 template <class Stream>
-BasicRoomUnavailableSocket<Stream>::BasicRoomUnavailableSocket(
-    Stream stream, std::shared_ptr<room::RoomConnections> connections)
-    : socket_(std::move(stream)), connections_(std::move(connections)) {}
+BasicRefusedSocket<Stream>::BasicRefusedSocket(Stream stream,
+                                               std::shared_ptr<room::RoomConnections> connections,
+                                               SocketRefusal refusal)
+    : socket_(std::move(stream)), connections_(std::move(connections)), refusal_(refusal) {}
 
 template <class Stream>
-BasicRoomUnavailableSocket<Stream>::~BasicRoomUnavailableSocket() {
+BasicRefusedSocket<Stream>::~BasicRefusedSocket() {
   connections_->remove(this);
 }
 
 template <class Stream>
-void BasicRoomUnavailableSocket<Stream>::accept(const room::RoomRequest& request) {
+void BasicRefusedSocket<Stream>::accept(const room::RoomRequest& request) {
   beast::get_lowest_layer(socket_).expires_never();
   websocket::stream_base::timeout timeouts;
   timeouts.handshake_timeout = kHandshakeDeadline;
@@ -44,8 +45,8 @@ void BasicRoomUnavailableSocket<Stream>::accept(const room::RoomRequest& request
         return;
       }
       websocket::close_reason reason;
-      reason.code = kRoomUnavailableCloseCode;
-      reason.reason.assign(kRoomUnavailableCloseReason.data(), kRoomUnavailableCloseReason.size());
+      reason.code = self->refusal_.code;
+      reason.reason.assign(self->refusal_.reason.data(), self->refusal_.reason.size());
       self->socket_.async_close(
           reason, [self](beast::error_code) { room::run_guarded([&] { self->end(); }); });
     });
@@ -53,19 +54,19 @@ void BasicRoomUnavailableSocket<Stream>::accept(const room::RoomRequest& request
 }
 
 template <class Stream>
-void BasicRoomUnavailableSocket<Stream>::shut_down() {
+void BasicRefusedSocket<Stream>::shut_down() {
   boost::asio::post(socket_.get_executor(),
                     [self = this->shared_from_this()] { room::run_guarded([&] { self->end(); }); });
 }
 
 template <class Stream>
-void BasicRoomUnavailableSocket<Stream>::end() {
+void BasicRefusedSocket<Stream>::end() {
   connections_->remove(this);
   beast::error_code ignored;
   beast::get_lowest_layer(socket_).socket().close(ignored);
 }
 
-template class BasicRoomUnavailableSocket<beast::tcp_stream>;
-template class BasicRoomUnavailableSocket<room::TlsStream>;
+template class BasicRefusedSocket<beast::tcp_stream>;
+template class BasicRefusedSocket<room::TlsStream>;
 
 }  // namespace koravent::relay
