@@ -4,16 +4,22 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: setup build run test bench fuzz services
+.PHONY: setup configure build run test bench fuzz services
 
 setup:
 	@scripts/setup
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+# Everything: the program, the services, the tests and the benchmarks.
+build: configure
 	@cmake --build $(BUILD_DIR)
 
-run: build
+# Only the program, with the interface it embeds; the tests, benchmarks and services are built
+# by the targets that use them.
+run: configure
+	@cmake --build $(BUILD_DIR) --target koravent
 	@$(BUILD_DIR)/koravent
 
 test: build

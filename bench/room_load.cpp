@@ -14,6 +14,8 @@
 #include <boost/json/serialize.hpp>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "aims.h"
@@ -126,15 +128,36 @@ struct FanOutFigures {
   double max_us = 0;
   std::size_t lost = 0;
   std::size_t out_of_order = 0;
-  double kb_per_idle_connection = 0;
+  // None when the server's resident size did not grow while the phones connected: then
+  // something else moved it more than the connections did, and the figure would mean nothing.
+  std::optional<double> kb_per_idle_connection;
   double cpu_us_per_delivery = 0;
   double cpu_ms = 0;  // the server's, while the snapshots went out
 };
 
+// A few phones connect and leave before the memory baseline, so the server has been through its
+// connection path once: read straight after its start, the Node reference still held start-up
+// garbage that it gave back while the phones connected, and its figure went below zero.
+constexpr std::size_t kWarmUpPhones = 16;
+
+void warm_up(const ServerProcess& server, PhonePool& pool, LinkOfPhone link_of) {
+  const auto descriptors_before = open_descriptors(server.pid);
+  std::vector<std::shared_ptr<Phone>> phones;
+  for (std::size_t i = 0; i < kWarmUpPhones; ++i) {
+    phones.push_back(std::make_shared<Phone>(pool.context(), link_of(i), 0));
+  }
+  open_all(
+      phones, [&](const Phone& p) { return server.target(p.role()); }, server.port);
+  for (auto& phone : phones) phone->close();
+  // Their places must be free again before the measured phones need every one of them.
+  wait_until([&] { return open_descriptors(server.pid) <= descriptors_before; }, 5s);
+}
+
 FanOutFigures fan_out(ServerProcess server, std::size_t phone_count, LinkOfPhone link_of) {
   FanOutFigures figures;
   PhonePool pool(2);
-  const long resident_before = resident_kb(server.pid);
+  warm_up(server, pool, link_of);
+  const long resident_before = settled_resident_kb(server.pid);
 
   std::vector<std::shared_ptr<Phone>> phones;
   for (std::size_t i = 0; i < phone_count; ++i) {
@@ -163,8 +186,10 @@ FanOutFigures fan_out(ServerProcess server, std::size_t phone_count, LinkOfPhone
   desk_open.get_future().wait_for(5s);
 
   std::this_thread::sleep_for(300ms);
-  figures.kb_per_idle_connection =
-      static_cast<double>(resident_kb(server.pid) - resident_before) / (phone_count + 1);
+  const long grown_kb = settled_resident_kb(server.pid) - resident_before;
+  if (grown_kb > 0) {
+    figures.kb_per_idle_connection = static_cast<double>(grown_kb) / (phone_count + 1);
+  }
 
   std::vector<std::string> texts;
   for (std::size_t seq = 0; seq < kSnapshots; ++seq) {
@@ -216,23 +241,46 @@ void report(benchmark::State& state, const std::string& prefix, const FanOutFigu
   state.counters[prefix + "max_us"] = f.max_us;
   state.counters[prefix + "lost"] = static_cast<double>(f.lost + f.failed_connects);
   state.counters[prefix + "reordered"] = static_cast<double>(f.out_of_order);
-  state.counters[prefix + "kb_per_conn"] = f.kb_per_idle_connection;
+  if (f.kb_per_idle_connection) state.counters[prefix + "kb_per_conn"] = *f.kb_per_idle_connection;
   state.counters[prefix + "cpu_us_per_msg"] = f.cpu_us_per_delivery;
 }
 
+// "12.3 KB", or why there is no figure.
+std::string kb_text(const std::optional<double>& kb) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f KB", kb.value_or(0));
+  return kb ? text : "not measured (the resident size did not grow)";
+}
+
+std::string idle_memory_text(const std::optional<double>& kb) {
+  return kb ? kb_text(kb) + " per idle connection" : "memory per idle connection " + kb_text(kb);
+}
+
 std::string describe(const FanOutFigures& f) {
-  char text[320];
+  char text[400];
   std::snprintf(text, sizeof text,
-                "p50 %.0f us, p99 %.0f us, max %.0f us, lost %zu, reordered %zu, %.1f KB per idle "
-                "connection, CPU %.0f ms (%.1f us per delivery); connect %.0f ms (p99 %.1f ms)",
+                "p50 %.0f us, p99 %.0f us, max %.0f us, lost %zu, reordered %zu, %s, CPU %.0f ms "
+                "(%.1f us per delivery); connect %.0f ms (p99 %.1f ms)",
                 f.p50_us, f.p99_us, f.max_us, f.lost + f.failed_connects, f.out_of_order,
-                f.kb_per_idle_connection, f.cpu_ms, f.cpu_us_per_delivery, f.connect_total_ms,
-                f.connect_p99_ms);
+                idle_memory_text(f.kb_per_idle_connection).c_str(), f.cpu_ms, f.cpu_us_per_delivery,
+                f.connect_total_ms, f.connect_p99_ms);
   return text;
 }
 
 double ratio(double ours, double reference) {
   return reference > 0 ? ours / reference : 0;
+}
+
+// Memory compared only where both servers have a figure.
+std::optional<double> memory_ratio(const FanOutFigures& ours, const FanOutFigures& reference) {
+  if (!ours.kb_per_idle_connection || !reference.kb_per_idle_connection) return std::nullopt;
+  return ratio(*ours.kb_per_idle_connection, *reference.kb_per_idle_connection);
+}
+
+std::string ratio_text(const std::optional<double>& value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value.value_or(0));
+  return value ? text : "not measured";
 }
 
 // What the fan-out aims at: p99 within 5 ms at 200 phones and at most half the reference's
@@ -263,10 +311,12 @@ void print_aims(std::size_t phones, const FanOutFigures& ours, const FanOutFigur
                kCpuAimUs, ours.cpu_us_per_delivery, reference.cpu_us_per_delivery,
                ratio(ours.cpu_us_per_delivery, reference.cpu_us_per_delivery),
                verdict(ours.cpu_us_per_delivery <= kCpuAimUs));
-  std::fprintf(stderr, "  aim < %.0f KB per idle connection: %.1f KB (ws %.1f KB = %.2f), %s\n",
-               kIdleConnectionAimKb, ours.kb_per_idle_connection, reference.kb_per_idle_connection,
-               ratio(ours.kb_per_idle_connection, reference.kb_per_idle_connection),
-               verdict(ours.kb_per_idle_connection < kIdleConnectionAimKb));
+  const auto& kb = ours.kb_per_idle_connection;
+  std::fprintf(stderr, "  aim < %.0f KB per idle connection: %s (ws %s, ratio %s)%s%s\n",
+               kIdleConnectionAimKb, kb_text(kb).c_str(),
+               kb_text(reference.kb_per_idle_connection).c_str(),
+               ratio_text(memory_ratio(ours, reference)).c_str(), kb ? ", " : "",
+               kb ? verdict(*kb < kIdleConnectionAimKb) : "");
   const std::size_t lost = ours.lost + ours.failed_connects;
   std::fprintf(stderr, "  aim none lost or reordered: lost %zu, reordered %zu, %s\n", lost,
                ours.out_of_order, verdict(lost == 0 && ours.out_of_order == 0));
@@ -281,14 +331,15 @@ void compare(benchmark::State& state, const char* server, std::size_t phones,
   state.counters["p99_vs_ws"] = ratio(ours.p99_us, reference.p99_us);
   state.counters["max_vs_ws"] = ratio(ours.max_us, reference.max_us);
   state.counters["cpu_vs_ws"] = ratio(ours.cpu_us_per_delivery, reference.cpu_us_per_delivery);
-  state.counters["kb_vs_ws"] = ratio(ours.kb_per_idle_connection, reference.kb_per_idle_connection);
+  const auto memory = memory_ratio(ours, reference);
+  if (memory) state.counters["kb_vs_ws"] = *memory;
   std::fprintf(stderr,
                "%s fan-out, %zu phones: %s\n  ws: %s\n  %s / ws: p50 %.2f, p99 %.2f, max %.2f, "
-               "CPU %.2f, memory %.2f\n",
+               "CPU %.2f, memory %s\n",
                server, phones, describe(ours).c_str(), describe(reference).c_str(), server,
                state.counters["p50_vs_ws"].value, state.counters["p99_vs_ws"].value,
                state.counters["max_vs_ws"].value, state.counters["cpu_vs_ws"].value,
-               state.counters["kb_vs_ws"].value);
+               ratio_text(memory).c_str());
   // The aims were set for the LAN room; the relay's fan-out only has the reference to go by.
   if (std::string_view(server) == "room")
     print_aims(phones, ours, reference);
@@ -449,15 +500,6 @@ void BM_RelayJoinStorm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RelayJoinStorm)->Iterations(1)->Unit(benchmark::kSecond);
-
-std::size_t open_descriptors(pid_t pid) {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-    ++count;
-  }
-  return count;
-}
 
 // 100 phones read everything; one stops reading. All four links send 32 KB frames as fast as
 // their budgets allow (12 a second) until the room lets the stalled phone go (at most 60 s).

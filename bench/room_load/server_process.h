@@ -194,4 +194,27 @@ inline long resident_kb(pid_t pid) {
   return 0;
 }
 
+// The resident size once it has stopped moving: read every 100 ms until two reads in a row lie
+// within 16 KB, for at most 2 s (then the last read). A server that has just started or just
+// let connections go may still be giving memory back.
+inline long settled_resident_kb(pid_t pid) {
+  long last = resident_kb(pid);
+  for (int i = 0; i < 20; ++i) {
+    ::usleep(100'000);
+    const long now = resident_kb(pid);
+    if (now - last <= 16 && last - now <= 16) return now;
+    last = now;
+  }
+  return last;
+}
+
+inline std::size_t open_descriptors(pid_t pid) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace koravent::bench

@@ -37,7 +37,9 @@ constexpr auto kRestartLockWait = std::chrono::milliseconds(5000);
 shell::WindowOptions main_window_options(const config::MainWindowConfig& main) {
   shell::WindowOptions options;
   options.label = std::string(main.label);
-  options.address = std::string(config::kOrigin) + "/" + std::string(main.page);
+  // Appended in place: chaining operator+ on temporaries makes GCC 12 see a copy past the
+  // inline buffer of a moved-from string (-Warray-bounds) that never happens.
+  options.address.append(config::kOrigin).append("/").append(main.page);
   options.title = std::string(main.title);
   options.width = main.width;
   options.height = main.height;
@@ -67,8 +69,8 @@ int run(const shell::UpdateSources& updates) {
     // Only a restart waits: its predecessor may still be letting go of the lock.
     const bool restarted = env(std::string(shell::kRestartedVariable)) == "1";
     unsetenv(std::string(shell::kRestartedVariable).c_str());
-    instance = InstanceLock::acquire(*data_dir, restarted ? kRestartLockWait
-                                                          : std::chrono::milliseconds(0));
+    instance = InstanceLock::acquire(*data_dir,
+                                     restarted ? kRestartLockWait : std::chrono::milliseconds(0));
     if (!instance) {
       ask_running_copy_to_show(*data_dir);
       std::fprintf(stderr, "%s\n", std::string(kAlreadyRunningMessage).c_str());

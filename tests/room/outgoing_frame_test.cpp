@@ -44,7 +44,10 @@ TEST(OutgoingFrame, OneFrameServesEveryReceiverAndLivesUntilTheSlowestIsDoneWith
   auto slow = channel.subscribe([] {});
   const char* payload = nullptr;
   {
-    auto text = std::make_shared<const std::string>(std::string(5000, 'a') + "z");
+    // Built in place: moving a long string out of `+` trips GCC 12's false overflow warning.
+    auto built = std::make_shared<std::string>(5000, 'a');
+    built->push_back('z');
+    std::shared_ptr<const std::string> text = std::move(built);
     payload = text->data();
     EXPECT_EQ(channel.send(std::move(text)), 2u);
   }
