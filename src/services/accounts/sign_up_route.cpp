@@ -75,10 +75,10 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
   // keeps what they made; anyone else takes the address over without it. Checked for a new
   // address too (against a stand-in), so the answer takes as long either way.
   std::optional<std::string> kept_hash;
-  if (!context.settings.test_mode &&
-      context.passwords->verify(*password, registered ? registered->hash : std::nullopt)) {
-    kept_hash = registered->hash;
-  }
+  const bool repeats =
+      !context.settings.test_mode &&
+      context.passwords->verify(*password, registered ? registered->hash : std::nullopt);
+  if (repeats && registered) kept_hash = registered->hash;
   const auto hash = context.passwords->hash(*password);
   if (!hash) return auth_refusal(503, "The account service is temporarily unavailable.");
 
