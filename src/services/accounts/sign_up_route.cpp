@@ -48,8 +48,9 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
     return auth_refusal(400, "Enter a valid email address.");
   }
   const std::string account = services::normalised_email(email.value_or(""));
-  if (!services::is_email_address(account))
+  if (!services::is_email_address(account)) {
     return auth_refusal(422, "Enter a valid email address.");
+  }
   if (const auto refusal = new_password_refusal(password)) return auth_refusal(422, *refusal);
   const auto details = read_sign_up_details(body.if_contains("data"));
   if (const auto* refusal = std::get_if<DetailsRefusal>(&details)) {
