@@ -91,6 +91,7 @@ int main() {
   AccountsStartup startup;
   startup.settings.public_key = kKey;
   startup.settings.secret = std::string(48, 'b');
+  startup.settings.test_mode = true;  // the sign-up below is signed in at once
   startup.database_url = database.service_url();
   startup.migration_url = database.owner_url();
   startup.port = 0;

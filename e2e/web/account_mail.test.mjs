@@ -1,6 +1,7 @@
 // Mail from the account service to a real SMTP server on loopback (Debian's aiosmtpd, writing
-// a maildir): a sign-up confirmed by its mailed link, an invitation mail, "Forgot password?"
-// through the dialog to the service's reset page, and a mail server that is down and comes back.
+// a maildir): a sign-up from the dialog confirmed by its mailed link and the sign-up's password
+// on the service's page, an invitation mail, "Forgot password?" through the dialog to the
+// service's reset page, and a mail server that is down and comes back.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import {
@@ -194,37 +195,76 @@ const signUp = (email, password) =>
 const signIn = (email, password) =>
   call("POST", "/auth/v1/token?grant_type=password", { email, password });
 
-// Opens the mailed link in the browser and presses the page's one button.
-async function followLink(context, mail) {
+function linkIn(mail) {
   const link = LINK.exec(mail.text)?.[0];
   assert.ok(link, `no link in:\n${mail.text}`);
+  return link;
+}
+
+// Opens a mailed recovery link in the browser and presses the page's one button.
+async function followLink(context, mail) {
   const page = await context.newPage();
-  await page.goto(link);
+  await page.goto(linkIn(mail));
   await page.getByRole("button").click();
   return page;
+}
+
+// Opens a mailed sign-up link and confirms it with a password, as its page asks.
+async function confirmWithPassword(page, password) {
+  await page.getByLabel("Password", { exact: true }).fill(password);
+  await page.getByRole("button", { name: "Confirm my email address" }).click();
 }
 
 describe("mail through a real SMTP server", () => {
   before(() => assert.ok(services, "the stack started"));
 
-  it("mails a sign-up its confirmation link, which confirms the address", async () => {
+  it("confirms a sign-up from the dialog only with the password chosen there", async () => {
     const email = uniqueEmail("confirm");
-    const created = await signUp(email, "a long enough password");
-    assert.equal(created.status, 200);
-    assert.equal(created.body.access_token, undefined);
-    assert.equal((await signIn(email, "a long enough password")).status, 400);
-
-    const mail = await smtp.waitForMail(
-      email,
-      "Confirm your email address for Koravent",
-    );
     await web.withContext(async (context) => {
-      const page = await followLink(context, mail);
-      await page
+      const page = await openShellPage(context, web.baseUrl, "/");
+      const dialog = await openAccountDialog(page);
+      await submitAccountForm(dialog, {
+        tab: "Sign up",
+        email,
+        password: "a long enough password",
+        consent: true,
+      });
+      // No session before the address is proved: the dialog says where to look.
+      await dialog
+        .getByText(
+          `Check ${email} to confirm your email, then return here and sign in.`,
+        )
+        .waitFor({ timeout: 15_000 });
+      assert.equal((await signIn(email, "a long enough password")).status, 400);
+
+      const mail = await smtp.waitForMail(
+        email,
+        "Confirm your email address for Koravent",
+      );
+      const link = await context.newPage();
+      await link.goto(linkIn(mail));
+      await link.getByText(email).first().waitFor({ timeout: 15_000 });
+      // Another password leaves the link usable and says what to do.
+      await confirmWithPassword(link, "not the sign-up's password");
+      await link
+        .getByText(/sign up again in Koravent with the password you want/)
+        .waitFor({ timeout: 15_000 });
+      assert.equal((await signIn(email, "a long enough password")).status, 400);
+
+      await confirmWithPassword(link, "a long enough password");
+      await link
         .getByText(
           "Your email address is confirmed. You can return to Koravent.",
         )
         .waitFor({ timeout: 15_000 });
+
+      // Back in the program, the password signs in.
+      await submitAccountForm(dialog, {
+        tab: "Sign in",
+        email,
+        password: "a long enough password",
+      });
+      await dialog.waitFor({ state: "detached", timeout: 15_000 });
     });
     const signedIn = await signIn(email, "a long enough password");
     assert.equal(signedIn.status, 200);

@@ -43,7 +43,8 @@ if(KORAVENT_TESTS)
   # process copies the template into a database of its own.
   file(GLOB ACCOUNTS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/services/*.cpp)
   add_executable(koravent_accounts_tests ${ACCOUNTS_TEST_SOURCES})
-  target_include_directories(koravent_accounts_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(koravent_accounts_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests
+                                                             ${GENERATED_DIR})
   target_link_libraries(koravent_accounts_tests PRIVATE koravent_accounts_core GTest::gtest
                                                         GTest::gtest_main)
   koravent_test_code(koravent_accounts_tests)

@@ -52,12 +52,15 @@ inline std::string owner_value(const TestDatabase& database, const std::string& 
   return rows.value().count() == 0 ? std::string() : rows.value().text(0, 0);
 }
 
-// Settings for tests: lowest password cost, the test's clock, the service's default limits.
+// Settings for tests: lowest password cost, the test's clock, the service's default limits, and
+// test mode (a sign-up is signed in at once), as the test suites' stack runs. Tests of how an
+// address is proved turn test mode off.
 inline AccountsSettings test_settings(ManualClock& clock) {
   AccountsSettings settings;
   settings.public_key = kPublicKey;
   settings.secret = kSecret;
   settings.password_cost = PasswordCost::lowest;
+  settings.test_mode = true;
   settings.clock = clock.clock();
   return settings;
 }

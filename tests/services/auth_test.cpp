@@ -238,9 +238,10 @@ TEST_F(AuthTest, SignUpsThatMustConfirmGetNoTokensUntilConfirmed) {
                   "select payload->>'token' from auth.mail_outbox where kind = "
                   "'signup_confirmation' and recipient = 'ruth@example.org'");
   ASSERT_FALSE(token.empty());
-  EXPECT_EQ(
-      call(verb::post, "/auth/v1/verify", R"({"type":"signup","token":")" + token + "\"}").status,
-      200u);
+  EXPECT_EQ(call(verb::post, "/auth/v1/verify",
+                 R"({"type":"signup","token":")" + token + R"(","password":"correct horse"})")
+                .status,
+            200u);
   auto later = call(verb::post, "/auth/v1/token?grant_type=password",
                     sign_in_body("ruth@example.org", "correct horse"));
   EXPECT_EQ(later.status, 200u) << later.body;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts_fixture.h"
+#include "services/accounts/request_transaction.h"
 
 namespace koravent::accounts::testing {
 namespace {
@@ -10,11 +11,23 @@ using boost::beast::http::verb;
 
 class MailedLinksTest : public AccountsServiceTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { start(settings(true)); }
+
+  AccountsSettings settings(bool test_mode) {
     auto settings = test_settings(clock_);
+    settings.test_mode = test_mode;
     settings.redirect_urls = {"https://maker.example/welcome",
                               "https://maker.example/account/reset-password"};
-    start(settings);
+    return settings;
+  }
+
+  // A sign-up as the program sends it, outside test mode: answered without tokens.
+  Answer register_address(const std::string& email, const std::string& password,
+                          const std::string& redirect = "") {
+    return call(verb::post,
+                "/auth/v1/signup" + (redirect.empty() ? "" : "?redirect_to=" + redirect),
+                R"({"email":")" + email + R"(","password":")" + password +
+                    R"(","data":{"terms_version":"t","privacy_version":"p","consented_at":"c"}})");
   }
 
   std::string base() const { return "http://127.0.0.1:" + std::to_string(server_->port()); }
@@ -31,8 +44,15 @@ class MailedLinksTest : public AccountsServiceTest {
   Answer open_link(const std::string& token) {
     return send(server_->port(), verb::get, "/account/confirm?token=" + token);
   }
-  Answer press_button(const std::string& token) {
-    return send(server_->port(), verb::post, "/account/confirm", "token=" + token,
+  // The page's form, sent as a browser sends it; a sign-up link's form holds the password.
+  Answer press_button(const std::string& token, const std::string& password = "") {
+    std::string form = "token=" + token;
+    if (!password.empty()) {
+      std::string encoded;
+      for (const char c : password) encoded += c == ' ' ? std::string("+") : std::string(1, c);
+      form += "&password=" + encoded;
+    }
+    return send(server_->port(), verb::post, "/account/confirm", form,
                 {{"content-type", "application/x-www-form-urlencoded"}});
   }
 
@@ -66,42 +86,57 @@ class MailedLinksTest : public AccountsServiceTest {
   }
 };
 
-TEST_F(MailedLinksTest, OpeningTheLinkAsksAndOnlyThePressedButtonConfirms) {
-  sign_up("ruth@example.org", "correct horse", false);
+TEST_F(MailedLinksTest, OpeningTheLinkAsksForThePasswordAndOnlyTheRightOneConfirms) {
+  start(settings(false));
+  ASSERT_EQ(register_address("ruth@example.org", "correct horse").status, 200u);
   const std::string token = mailed_token("ruth@example.org", "signup_confirmation");
   ASSERT_FALSE(token.empty());
 
-  // A mail scanner's GET shows the button and leaves the link unused.
+  // A mail scanner's GET shows the form and leaves the link unused.
   for (int i = 0; i < 2; ++i) {
     auto shown = open_link(token);
     EXPECT_EQ(shown.status, 200u);
     EXPECT_NE(shown.body.find("method=\"post\""), std::string::npos);
+    EXPECT_NE(shown.body.find("type=\"password\""), std::string::npos);
+    EXPECT_NE(shown.body.find("ruth@example.org"), std::string::npos);
     EXPECT_NE(shown.headers["Content-Security-Policy"].find("default-src 'none'"),
               std::string::npos);
   }
   EXPECT_EQ(confirmed_at("ruth@example.org"), "");
 
-  auto pressed = press_button(token);
+  // Without the password, or with another, nothing changes and the page says what to do.
+  EXPECT_EQ(press_button(token).status, 400u);
+  auto wrong = press_button(token, "another horse");
+  EXPECT_EQ(wrong.status, 400u);
+  EXPECT_NE(wrong.body.find("sign up again in Koravent with the password you want"),
+            std::string::npos);
+  EXPECT_NE(wrong.body.find("Forgot password?"), std::string::npos);
+  EXPECT_EQ(confirmed_at("ruth@example.org"), "");
+
+  auto pressed = press_button(token, "correct horse");
   EXPECT_EQ(pressed.status, 200u);
   EXPECT_NE(pressed.body.find("Your email address is confirmed. You can return to Koravent."),
             std::string::npos);
   EXPECT_NE(confirmed_at("ruth@example.org"), "");
+  EXPECT_EQ(sign_in("ruth@example.org", "correct horse").status, 200u);
 
   // Once only; a made-up token shows the same refusal.
-  EXPECT_EQ(press_button(token).status, 400u);
+  EXPECT_EQ(press_button(token, "correct horse").status, 400u);
   EXPECT_EQ(open_link(token).status, 400u);
-  EXPECT_EQ(press_button("made-up").status, 400u);
+  EXPECT_EQ(press_button("made-up", "correct horse").status, 400u);
 }
 
 TEST_F(MailedLinksTest, ConfirmationLinksLastADay) {
-  sign_up("ruth@example.org", "correct horse", false);
+  start(settings(false));
+  ASSERT_EQ(register_address("ruth@example.org", "correct horse").status, 200u);
   const std::string token = mailed_token("ruth@example.org", "signup_confirmation");
   clock_.advance(std::chrono::hours(24) + std::chrono::seconds(1));
-  EXPECT_EQ(press_button(token).status, 400u);
+  EXPECT_EQ(press_button(token, "correct horse").status, 400u);
   EXPECT_EQ(confirmed_at("ruth@example.org"), "");
 }
 
 TEST_F(MailedLinksTest, RedirectsGoOnlyToAllowedAddresses) {
+  start(settings(false));
   struct Case {
     const char* name;
     std::string redirect;
@@ -117,12 +152,9 @@ TEST_F(MailedLinksTest, RedirectsGoOnlyToAllowedAddresses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string email = "case" + std::to_string(n++) + "@example.org";
-    auto answer = call(
-        verb::post, "/auth/v1/signup?redirect_to=" + c.redirect,
-        R"({"email":")" + email +
-            R"(","password":"correct horse","data":{"terms_version":"t","privacy_version":"p","consented_at":"c"}})");
+    auto answer = register_address(email, "correct horse", c.redirect);
     ASSERT_EQ(answer.status, 200u) << answer.body;
-    auto pressed = press_button(mailed_token(email, "signup_confirmation"));
+    auto pressed = press_button(mailed_token(email, "signup_confirmation"), "correct horse");
     if (c.location.empty()) {
       EXPECT_EQ(pressed.status, 200u);
       EXPECT_EQ(pressed.headers.count("Location"), 0u);
@@ -133,45 +165,54 @@ TEST_F(MailedLinksTest, RedirectsGoOnlyToAllowedAddresses) {
   }
 }
 
-TEST_F(MailedLinksTest, AnUnconfirmedAddressSigningUpAgainTakesTheNewPasswordAndANewLink) {
-  auto first = sign_up("ruth@example.org", "first password", false);
+// Every sign-up of an unconfirmed address takes effect at once: its password and details, a new
+// link, the older links void. Its mails are coalesced, never dropped: one waits for the minute
+// after the last one went and then carries the newest link.
+TEST_F(MailedLinksTest, AnUnconfirmedAddressSigningUpAgainTakesTheNewPasswordAndTheNewestLink) {
+  start(settings(false));
+  ASSERT_EQ(register_address("ruth@example.org", "first password").status, 200u);
   const std::string first_token = mailed_token("ruth@example.org", "signup_confirmation");
-  const std::string first_access = text_of(first, "access_token");
+  owner_value(database_,
+              "update auth.mail_outbox set status = 'sent', claimed_at = $1::timestamptz, "
+              "payload = payload - 'token'",
+              {timestamp_text(clock_.now())});  // the first mail went at once
 
-  // Within a minute of the last link: answered alike, nothing changes, no new mail.
-  clock_.advance(std::chrono::seconds(30));
-  auto early = call(
-      verb::post, "/auth/v1/signup",
-      R"({"email":"ruth@example.org","password":"second password","data":{"terms_version":"t","privacy_version":"p","consented_at":"c"}})");
-  EXPECT_EQ(early.status, 200u) << early.body;
-  EXPECT_EQ(owner_value(database_,
-                        "select count(*) from auth.mail_outbox where kind = "
-                        "'signup_confirmation' and status = 'pending'"),
-            "1");
-  EXPECT_EQ(sign_in("ruth@example.org", "first password").status, 200u);
-
-  clock_.advance(std::chrono::seconds(31));
-  sign_up("ruth@example.org", "second password", false);
+  clock_.advance(std::chrono::seconds(10));
+  auto second = register_address("ruth@example.org", "second password");
+  EXPECT_EQ(second.status, 200u) << second.body;
   const std::string second_token = mailed_token("ruth@example.org", "signup_confirmation");
-  EXPECT_NE(first_token, second_token);
-  // The older link is void, its unsent mail dropped, its sessions ended.
-  EXPECT_EQ(press_button(first_token).status, 400u);
+  clock_.advance(std::chrono::seconds(10));
+  ASSERT_EQ(register_address("ruth@example.org", "third password").status, 200u);
+  const std::string third_token = mailed_token("ruth@example.org", "signup_confirmation");
+  EXPECT_NE(second_token, third_token);
+  // One mail waits, due a minute after the last one went, with the newest link.
   EXPECT_EQ(owner_value(database_,
-                        "select count(*) from auth.mail_outbox where status = 'void' "
+                        "select count(*) || ' ' || min(extract(epoch from next_attempt_at - "
+                        "claimed_before)::int) from auth.mail_outbox, (select max(claimed_at) as "
+                        "claimed_before from auth.mail_outbox) last where status = 'pending'"),
+            "1 60");
+  EXPECT_EQ(owner_value(database_,
+                        "select count(*) from auth.mail_outbox where status <> 'pending' "
                         "and payload ? 'token'"),
             "0");
-  EXPECT_EQ(call(verb::get, "/auth/v1/user", "", first_access).status, 403u);
-  EXPECT_EQ(sign_in("ruth@example.org", "first password").status, 400u);
 
-  EXPECT_EQ(press_button(second_token).status, 200u);
-  EXPECT_EQ(sign_in("ruth@example.org", "second password").status, 200u);
+  for (const auto& old : {first_token, second_token}) {
+    EXPECT_EQ(press_button(old, "first password").status, 400u);
+    EXPECT_EQ(press_button(old, "third password").status, 400u);
+  }
+  EXPECT_EQ(press_button(third_token, "second password").status, 400u);
+  EXPECT_EQ(sign_in("ruth@example.org", "third password").status, 400u) << "not confirmed yet";
+  EXPECT_EQ(press_button(third_token, "third password").status, 200u);
+  EXPECT_EQ(sign_in("ruth@example.org", "first password").status, 400u);
+  EXPECT_EQ(sign_in("ruth@example.org", "third password").status, 200u);
+  EXPECT_EQ(
+      owner_value(database_, "select count(*) from auth.mail_outbox where status = 'pending'"), "0")
+      << "a confirmed address needs no more confirmation mail";
 
   // Confirmed: a sign-up is refused as before, and changes nothing.
-  auto again = call(
-      verb::post, "/auth/v1/signup",
-      R"({"email":"ruth@example.org","password":"third password","data":{"terms_version":"t","privacy_version":"p","consented_at":"c"}})");
+  auto again = register_address("ruth@example.org", "fourth password");
   EXPECT_EQ(again.status, 422u);
-  EXPECT_EQ(sign_in("ruth@example.org", "second password").status, 200u);
+  EXPECT_EQ(sign_in("ruth@example.org", "third password").status, 200u);
 }
 
 TEST_F(MailedLinksTest, RecoveryEndsInANewPasswordAndEveryOldSessionEnds) {
@@ -291,12 +332,29 @@ TEST_F(MailedLinksTest, InvitationsWaitForAConfirmedAddress) {
                         {"x@example.org"}),
             "0");
 
-  // The mailbox's owner confirms; now the invitation is theirs to take.
-  ASSERT_EQ(press_button(mailed_token("x@example.org", "signup_confirmation")).status, 200u);
-  seen = call(verb::post, "/rest/v1/rpc/list_my_pending_invitations", "{}", access);
+  // Nor can an unproved account invite anyone into the workspace it has.
+  auto own = call(verb::post, "/rest/v1/rpc/ensure_my_organisation", "{}", access);
+  ASSERT_EQ(own.status, 200u);
+  auto inviting =
+      call(verb::post, "/rest/v1/rpc/create_organisation_invitation",
+           R"({"target_organisation":")" + text_of(own.json().as_array().at(0), "organisation_id") +
+               R"(","invitee_email":"friend@example.org","invitee_role":"admin"})",
+           access);
+  EXPECT_EQ(inviting.status, 403u);
+
+  // Whoever has the mailbox and the password confirms: the sessions opened before end, and once
+  // signed in again the invitation is theirs to take.
+  const std::string link = mailed_token("x@example.org", "signup_confirmation");
+  ASSERT_EQ(press_button(link, "stranger password").status, 200u);
+  EXPECT_EQ(call(verb::post, "/rest/v1/rpc/list_my_pending_invitations", "{}", access).status,
+            403u);
+  auto signed_in = sign_in("x@example.org", "stranger password");
+  ASSERT_EQ(signed_in.status, 200u);
+  const std::string fresh = text_of(signed_in.json(), "access_token");
+  seen = call(verb::post, "/rest/v1/rpc/list_my_pending_invitations", "{}", fresh);
   EXPECT_EQ(seen.json().as_array().size(), 1u);
   EXPECT_EQ(call(verb::post, "/rest/v1/rpc/accept_organisation_invitation",
-                 R"({"invitation_id":")" + invitation + "\"}", access)
+                 R"({"invitation_id":")" + invitation + "\"}", fresh)
                 .status,
             200u);
 }

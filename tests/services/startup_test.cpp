@@ -32,6 +32,9 @@ TEST(AccountsOptions, TheSecretComesOnlyFromTheEnvironmentOrAFileAndIsLongEnough
   EXPECT_EQ(good.value().startup.settings.sign_in_failure_limit, 10);
   EXPECT_EQ(good.value().startup.settings.refresh_reuse_grace, std::chrono::seconds(10));
   EXPECT_FALSE(good.value().startup.settings.confirm_email);
+  EXPECT_FALSE(good.value().startup.settings.test_mode) << "sessions wait for the proof";
+  EXPECT_FALSE(good.value().startup.settings.tokens_before_confirmation());
+  EXPECT_EQ(good.value().startup.settings.recovery_address_limit, 10);
   // Not as a flag: a secret on a command line is visible to every user of the machine.
   EXPECT_FALSE(
       read_accounts_command({"--public-key", kPublicKey, "--jwt-secret", std::string(40, 's')},
@@ -45,10 +48,15 @@ TEST(AccountsOptions, FlagsAndTheirEnvironmentNames) {
        "--password-cost", "lowest", "--mail-dir", "/tmp/koravent-mail"},
       environment_of({{"KORAVENT_ACCOUNTS_JWT_SECRET", std::string(32, 's')},
                       {"KORAVENT_ACCOUNTS_PORT", "47400"},
-                      {"KORAVENT_ACCOUNTS_REFRESH_REUSE_GRACE_SECONDS", "3"}}));
+                      {"KORAVENT_ACCOUNTS_REFRESH_REUSE_GRACE_SECONDS", "3"},
+                      {"KORAVENT_ACCOUNTS_RECOVERY_ADDRESS_LIMIT", "7"},
+                      {"KORAVENT_ACCOUNTS_TEST_MODE", "1"}}));
   ASSERT_TRUE(command.ok()) << command.error();
   const auto& startup = command.value().startup;
   EXPECT_EQ(startup.port, 47400);
+  EXPECT_TRUE(startup.settings.test_mode);
+  EXPECT_FALSE(startup.settings.tokens_before_confirmation()) << "--confirm-email holds";
+  EXPECT_EQ(startup.settings.recovery_address_limit, 7);
   EXPECT_EQ(startup.settings.sign_in_failure_limit, 1000);
   EXPECT_TRUE(startup.settings.confirm_email);
   EXPECT_EQ(startup.settings.password_cost, PasswordCost::lowest);

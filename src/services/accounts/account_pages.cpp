@@ -4,11 +4,12 @@
 #include <boost/url/parse.hpp>
 
 #include "room/html_text.h"
+#include "services/accounts/auth_call.h"
 #include "services/accounts/database_errors.h"
 #include "services/accounts/link_redirects.h"
 #include "services/accounts/password_reset.h"
-#include "services/accounts/request_transaction.h"
 #include "services/accounts/session_tokens.h"
+#include "services/accounts/sign_up_confirmation.h"
 #include "services/common/json_text.h"
 
 namespace koravent::accounts {
@@ -24,6 +25,11 @@ constexpr const char* kInvalidLink =
     "This link is invalid or has expired. Ask Koravent for a new one.";
 constexpr const char* kUnavailable =
     "The account service is temporarily unavailable. Open the link again in a few minutes.";
+constexpr const char* kWrongPassword =
+    "That is not the password of this sign-up. Enter the password you chose when you signed up. "
+    "If you signed up more than once, only the newest email's link works, with the newest "
+    "password: sign up again in Koravent with the password you want and use the link in the "
+    "newest email, or choose \"Forgot password?\" in Koravent to set a new password.";
 
 constexpr const char* kStyle =
     R"(body{margin:0;font:16px/1.5 system-ui,sans-serif;background:#f4f5f7;color:#1c1f24}
@@ -136,18 +142,6 @@ HttpResponse see_other(const std::string& location) {
   return response;
 }
 
-RequestContext auth_context(const ApiContext& context) {
-  return {RequestRole::auth, std::nullopt, context.settings.clock(),
-          context.settings.statement_timeout};
-}
-
-DbResult<std::string> call(const ApiContext& context, const std::string& sql,
-                           const SqlParams& params) {
-  return in_request_transaction(
-      *context.pool, auth_context(context),
-      [&](PgConnection& connection) { return first_text(connection.run(sql, params)); });
-}
-
 std::optional<std::string> query_value(std::string_view encoded_query, const char* key) {
   const std::string target = "/?" + std::string(encoded_query);
   auto url = boost::urls::parse_origin_form(target);
@@ -157,50 +151,120 @@ std::optional<std::string> query_value(std::string_view encoded_query, const cha
   return std::string((*found).value);
 }
 
+// What a usable link is for and whose address it proves ({purpose, email}); none for a link
+// that cannot be used.
+DbResult<std::optional<json::object>> link_view(const ApiContext& context,
+                                                const std::string& token) {
+  auto view =
+      auth_call(context, "select auth.email_link_view($1)::text", {stored_token_hash(token)});
+  if (!view.ok()) return view.error();
+  if (view.value().empty()) return std::optional<json::object>();
+  return std::optional<json::object>(services::object_of(view.value()));
+}
+
+std::string token_field(const std::string& token) {
+  return "<input type=\"hidden\" name=\"token\" value=\"" + room::html_text(token) + "\">";
+}
+
+// The sign-up link's page: the password chosen at sign-up proves, with the mailbox, whose the
+// account is. `message` says why it is shown again.
+HttpResponse password_form(const ApiContext& context, unsigned status, const std::string& token,
+                           const std::string& email, const std::string& message = "") {
+  return page(context, status, "Confirm your email address",
+              "<p>Enter the password you chose when you signed up for Koravent with " +
+                  room::html_text(email) +
+                  ", then press the button.</p>"
+                  "<form method=\"post\" action=\"/account/confirm\">" +
+                  token_field(token) +
+                  "<label for=\"password\">Password</label>"
+                  "<input id=\"password\" name=\"password\" type=\"password\" "
+                  "autocomplete=\"current-password\" required>"
+                  "<button type=\"submit\">Confirm my email address</button></form>" +
+                  (message.empty() ? std::string()
+                                   : "<p class=\"message\" role=\"alert\">" +
+                                         room::html_text(message) + "</p>"));
+}
+
 HttpResponse link_page(const ApiContext& context, const std::string& target) {
   auto url = boost::urls::parse_origin_form(target);
   const auto token = url ? query_value(url->encoded_query(), "token") : std::nullopt;
   if (!token || token->empty()) return notice(context, 400, kInvalidLink);
-  auto purpose = call(context, "select auth.email_link_purpose($1)", {stored_token_hash(*token)});
-  if (!purpose.ok()) return notice(context, 503, kUnavailable);
-  const std::string form_start =
-      "<form method=\"post\" action=\"/account/confirm\"><input type=\"hidden\" name=\"token\" "
-      "value=\"" +
-      room::html_text(*token) + "\">";
-  if (purpose.value() == "signup") {
-    return page(context, 200, "Confirm your email address",
-                "<p>Press the button to confirm that this email address is yours.</p>" +
-                    form_start +
-                    "<button type=\"submit\">Confirm my email address</button></form>");
+  auto view = link_view(context, *token);
+  if (!view.ok()) return notice(context, 503, kUnavailable);
+  if (!view.value()) return notice(context, 400, kInvalidLink);
+  const json::object& link = *view.value();
+  const std::string purpose = services::text_field(link, "purpose").value_or("");
+  if (purpose == "signup") {
+    return password_form(context, 200, *token, services::text_field(link, "email").value_or(""));
   }
-  if (purpose.value() == "recovery") {
+  if (purpose == "recovery") {
     return page(context, 200, "Reset your password",
-                "<p>Press the button to choose a new password for your Koravent account.</p>" +
-                    form_start + "<button type=\"submit\">Choose a new password</button></form>");
+                "<p>Press the button to choose a new password for your Koravent account.</p>"
+                "<form method=\"post\" action=\"/account/confirm\">" +
+                    token_field(*token) +
+                    "<button type=\"submit\">Choose a new password</button></form>");
   }
   return notice(context, 400, kInvalidLink);
 }
 
-HttpResponse use_link(const ApiContext& context, const HttpRequest& request) {
-  const auto token = query_value(request.body(), "token");
-  if (!token || token->empty()) return notice(context, 400, kInvalidLink);
-  auto used = call(context, "select auth.use_email_link($1)::text", {stored_token_hash(*token)});
+HttpResponse use_recovery_link(const ApiContext& context, const std::string& token) {
+  auto used =
+      auth_call(context, "select auth.use_recovery_link($1)::text", {stored_token_hash(token)});
   if (!used.ok()) {
     return used.error().unavailable || refusal_of(used.error()).status >= 500
                ? notice(context, 503, kUnavailable)
                : notice(context, 400, kInvalidLink);
   }
-  const json::object link = json::parse(used.value()).as_object();
-  const std::string requested = services::text_field(link, "redirect_to").value_or("");
+  const json::object link = services::object_of(used.value());
   // Checked again on use: the allow-list may have shrunk since the mail left.
-  const auto redirect = allowed_redirect(context.settings, requested);
-  if (link.at("purpose").as_string() == "recovery") {
-    return see_other(redirect.value_or(own_reset_page(context.settings)) +
-                     "#access_token=" + recovery_access_token(context, link) +
-                     "&type=recovery&expires_in=" + std::to_string(kRecoveryTokenLife.count()));
+  const auto redirect =
+      allowed_redirect(context.settings, services::text_field(link, "redirect_to").value_or(""));
+  return see_other(redirect.value_or(own_reset_page(context.settings)) +
+                   "#access_token=" + recovery_access_token(context, link) +
+                   "&type=recovery&expires_in=" + std::to_string(kRecoveryTokenLife.count()));
+}
+
+HttpResponse confirm_with_password(const ApiContext& context, const std::string& token,
+                                   const std::string& email,
+                                   const std::optional<std::string>& password,
+                                   const std::string& client) {
+  if (!password || password->empty()) {
+    return password_form(context, 400, token, email,
+                         "Enter the password you chose when you signed up.");
   }
-  if (redirect) return see_other(*redirect);
+  const Confirmation confirmation = confirm_sign_up(context, token, *password, client);
+  switch (confirmation.outcome) {
+    case Confirmation::Outcome::confirmed:
+      break;
+    case Confirmation::Outcome::wrong_password:
+      return password_form(context, 400, token, email, kWrongPassword);
+    case Confirmation::Outcome::invalid_link:
+      return notice(context, 400, kInvalidLink);
+    case Confirmation::Outcome::refused:
+      if (confirmation.refusal.status == 429) {
+        return password_form(context, 429, token, email, confirmation.refusal.sentence);
+      }
+      return notice(context, 503, kUnavailable);
+  }
+  // Checked again on use: the allow-list may have shrunk since the mail left.
+  if (const auto redirect = allowed_redirect(context.settings, confirmation.redirect_to)) {
+    return see_other(*redirect);
+  }
   return notice(context, 200, "Your email address is confirmed. You can return to Koravent.");
+}
+
+HttpResponse use_link(const ApiContext& context, const HttpRequest& request,
+                      const std::string& client) {
+  const auto token = query_value(request.body(), "token");
+  if (!token || token->empty()) return notice(context, 400, kInvalidLink);
+  auto view = link_view(context, *token);
+  if (!view.ok()) return notice(context, 503, kUnavailable);
+  if (!view.value()) return notice(context, 400, kInvalidLink);
+  const std::string purpose = services::text_field(*view.value(), "purpose").value_or("");
+  if (purpose == "recovery") return use_recovery_link(context, *token);
+  return confirm_with_password(context, *token,
+                               services::text_field(*view.value(), "email").value_or(""),
+                               query_value(request.body(), "password"), client);
 }
 
 HttpResponse reset_page(const ApiContext& context) {
@@ -224,14 +288,17 @@ bool is_account_page(std::string_view target) {
   return target.substr(0, kAccountPagesPrefix.size()) == kAccountPagesPrefix;
 }
 
-HttpResponse handle_account_page(const ApiContext& context, const HttpRequest& request) {
+HttpResponse handle_account_page(const ApiContext& context, const HttpRequest& request,
+                                 const std::string& client) {
   auto url = boost::urls::parse_origin_form(request.target());
   const std::string path = url ? std::string(url->path()) : "";
   const auto method = request.method();
   if (path == "/account/confirm" && method == http::verb::get) {
     return link_page(context, std::string(request.target()));
   }
-  if (path == "/account/confirm" && method == http::verb::post) return use_link(context, request);
+  if (path == "/account/confirm" && method == http::verb::post) {
+    return use_link(context, request, client);
+  }
   if (method == http::verb::get || method == http::verb::head) {
     if (path == "/account/reset-password") return reset_page(context);
     if (path == "/account/reset-password.js") {

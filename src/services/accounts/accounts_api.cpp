@@ -21,7 +21,7 @@ HttpResponse AccountsApi::handle(const HttpRequest& request,
                                  const std::string& remote_address) const {
   if (services::is_preflight(request)) return services::preflight_response(request);
   const std::string_view target = request.target();
-  if (is_account_page(target)) return handle_account_page(context_, request);
+  if (is_account_page(target)) return handle_account_page(context_, request, remote_address);
   const bool is_auth = target.substr(0, kAuthPrefix.size()) == kAuthPrefix;
   const bool is_rest = target.substr(0, kRestPrefix.size()) == kRestPrefix;
   HttpResponse response;

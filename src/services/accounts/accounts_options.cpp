@@ -20,8 +20,10 @@ const std::vector<std::string> kFlags{"address",
                                       "sign-in-failure-limit",
                                       "sign-up-limit",
                                       "recovery-limit",
+                                      "recovery-address-limit",
                                       "refresh-reuse-grace-seconds",
                                       "confirm-email",
+                                      "test-mode",
                                       "migrate-only"};
 
 constexpr const char* kDefaultDatabase = "dbname=koravent user=koravent_service";
@@ -49,6 +51,7 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
   settings.issuer = options.text("issuer").value_or(settings.issuer);
   settings.public_key = options.text("public-key").value_or("");
   settings.confirm_email = options.flag("confirm-email");
+  settings.test_mode = options.flag("test-mode");
 
   auto cost = password_cost_named(options.text("password-cost").value_or("interactive"));
   if (!cost) return fail("--password-cost takes lowest, interactive or moderate");
@@ -62,6 +65,7 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
                             {"sign-in-failure-limit", 10, 1, 1000000},
                             {"sign-up-limit", 10, 1, 1000000},
                             {"recovery-limit", 1, 1, 1000000},
+                            {"recovery-address-limit", 10, 1, 1000000},
                             {"refresh-reuse-grace-seconds", 10, 0, 3600}};
   long long values[std::size(numbers)];
   for (std::size_t i = 0; i < std::size(numbers); ++i) {
@@ -74,7 +78,8 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
   settings.sign_in_failure_limit = static_cast<int>(values[1]);
   settings.sign_up_limit = static_cast<int>(values[2]);
   settings.recovery_limit = static_cast<int>(values[3]);
-  settings.refresh_reuse_grace = std::chrono::seconds(values[4]);
+  settings.recovery_address_limit = static_cast<int>(values[4]);
+  settings.refresh_reuse_grace = std::chrono::seconds(values[5]);
 
   auto listener = services::read_listener_options(options);
   if (!listener.ok()) return fail(listener.error());

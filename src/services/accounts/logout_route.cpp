@@ -3,8 +3,7 @@
 #include <boost/json/parse.hpp>
 #include <optional>
 
-#include "services/accounts/database_errors.h"
-#include "services/accounts/request_transaction.h"
+#include "services/accounts/auth_call.h"
 #include "services/accounts/session_tokens.h"
 
 namespace koravent::accounts {
@@ -16,11 +15,7 @@ namespace {
 
 // Runs one auth procedure that answers whether it found the session.
 DbResult<bool> ended(const ApiContext& context, const std::string& sql, const SqlParams& params) {
-  auto found = in_request_transaction(
-      *context.pool,
-      {RequestRole::auth, std::nullopt, context.settings.clock(),
-       context.settings.statement_timeout},
-      [&](PgConnection& connection) { return first_text(connection.run(sql, params)); });
+  auto found = auth_call(context, sql, params);
   if (!found.ok()) return found.error();
   return found.value() == "t";
 }
@@ -65,10 +60,7 @@ services::HttpResponse log_out(const ApiContext& context, const services::HttpRe
     found = ended(context, "select auth.end_session_of_refresh_token($1)",
                   {stored_token_hash(*body.refresh_token)});
   }
-  if (!found.ok()) {
-    const Refusal refusal = refusal_of(found.error());
-    return auth_refusal(refusal.status, refusal.sentence);
-  }
+  if (!found.ok()) return auth_refusal_of(found.error());
   if (!found.value()) return auth_refusal(401, "Session not found");
   return no_content();
 }

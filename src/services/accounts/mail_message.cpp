@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "room/unicode_text.h"
 #include "services/common/base64url.h"
 
 namespace koravent::accounts {
@@ -9,11 +10,7 @@ namespace koravent::accounts {
 namespace {
 
 std::string header_value(const std::string& value) {
-  std::string clean;
-  for (const char c : value) {
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) clean += c;
-  }
-  return clean;
+  return room::one_line(value);
 }
 
 bool is_ascii(const std::string& text) {

@@ -56,8 +56,7 @@ Result<bool> read_mail_options(const services::ServiceOptions& options,
   MailSettings mail;
   if (const auto from = options.text("mail-from")) {
     const std::string address = envelope_address(*from);
-    if (!services::matches_email_form(address) ||
-        from->find_first_of("\r\n") != std::string::npos) {
+    if (!services::is_email_address(address) || from->find_first_of("\r\n") != std::string::npos) {
       return fail("--mail-from takes an address, or a name and <address>");
     }
     mail.from = *from;

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <iostream>
 
-#include "services/accounts/mail_texts.h"
 #include "services/accounts/request_transaction.h"
 #include "services/accounts/session_tokens.h"
 
@@ -28,6 +27,10 @@ std::string domain_of(const std::string& address) {
 
 void log_line(const std::string& text) {
   std::cerr << "koravent-accounts: " << text << std::endl;
+}
+
+std::string label_of(const OutboxMail& mail) {
+  return "mail " + std::to_string(mail.id) + " (" + mail.kind + ")";
 }
 
 }  // namespace
@@ -81,56 +84,104 @@ void MailSender::run() {
   }
 }
 
-MailSender::Pass MailSender::send_one() {
-  bool claimed = false;
+bool MailSender::record(const Result& result) {
   const RequestContext context{RequestRole::auth, std::nullopt, clock_(),
                                std::chrono::milliseconds(5000)};
-  auto handled = in_request_transaction(
-      *pool_, context, [&](PgConnection& connection) -> DbResult<std::string> {
-        auto row = first_text(connection.run("select auth.claim_due_mail()::text"));
-        if (!row.ok()) return row.error();
-        if (row.value().empty()) return std::string();
-        claimed = true;
-        const auto mail = read_outbox_mail(row.value());
-        if (!mail) return DbError{"XX000", "an outbox row could not be read"};
-        const std::string label = "mail " + std::to_string(mail->id) + " (" + mail->kind + ")";
-        const auto message = compose_mail(*mail, public_url_);
-        DeliveryOutcome outcome{Delivery::refused, "nothing to send for this row"};
-        if (message) {
-          const auto now = clock_();
-          const std::string from_address = envelope_address(settings_.from);
-          const std::string text = rfc5322_message(
-              *message, settings_.from, now,
-              std::to_string(mail->id) + "." + new_opaque_token() + "@" + domain_of(from_address));
-          outcome = transport_->deliver(
-              from_address, message->to, text,
-              file_stamp(now) + "-" + std::to_string(mail->id) + "-" + mail->kind);
-        }
-        const int tries = mail->attempts + 1;
-        DbResult<PgRows> marked = PgRows(nullptr);
-        if (outcome.delivery == Delivery::sent) {
-          marked = connection.run("select auth.mail_sent($1)", {std::to_string(mail->id)});
-          log_line(label + " sent");
-        } else if (outcome.delivery == Delivery::retry && tries < settings_.most_attempts) {
-          const auto delay = std::min<std::chrono::seconds>(
-              settings_.first_retry * (1LL << std::min(tries - 1, 20)), settings_.longest_retry);
-          marked = connection.run("select auth.mail_not_sent($1, $2::timestamptz)",
-                                  {std::to_string(mail->id), timestamp_text(clock_() + delay)});
-          log_line(label + " not sent, next try in " + std::to_string(delay.count()) +
-                   " s: " + outcome.reason);
-        } else {
-          marked =
-              connection.run("select auth.mail_not_sent($1, null)", {std::to_string(mail->id)});
-          log_line(label + " failed after " + std::to_string(tries) + " tries: " + outcome.reason);
-        }
-        if (!marked.ok()) return marked.error();
-        return std::string("handled");
-      });
-  if (!handled.ok()) {
-    log_line("the mail sender could not use the database: " + handled.error().message);
+  auto recorded = in_request_transaction(*pool_, context, [&](PgConnection& connection) {
+    return first_text(connection.run(result.sql, result.params));
+  });
+  if (!recorded.ok()) {
+    log_line("the mail sender could not record a result: " + recorded.error().message);
+  }
+  return recorded.ok();
+}
+
+void MailSender::note_held_server(const std::string& reason) {
+  const auto now = clock_();
+  if (held_noticed_at_ && now - *held_noticed_at_ < settings_.held_notice_every) return;
+  held_noticed_at_ = now;
+  log_line("the mail server refuses our mail for its own configuration (" + reason +
+           "); mail waits until the server or --smtp-url, --smtp-user and --mail-from are "
+           "mended");
+}
+
+MailSender::Result MailSender::result_of(const OutboxMail& mail, const DeliveryOutcome& outcome) {
+  const std::string id = std::to_string(mail.id);
+  const std::string label = label_of(mail);
+  const Result failed{"select auth.mail_not_sent($1, null)", {id}};
+  switch (outcome.delivery) {
+    case Delivery::sent:
+      log_line(label + " sent");
+      return {"select auth.mail_sent($1)", {id}};
+    case Delivery::refused:
+      log_line(label + " failed: " + outcome.reason);
+      return failed;
+    case Delivery::retry:
+    case Delivery::held:
+      break;
+  }
+  const auto delay = std::min<std::chrono::seconds>(
+      settings_.first_retry * (1LL << std::clamp(mail.attempts - 1, 0, 20)),
+      settings_.longest_retry);
+  if (std::chrono::seconds(mail.age_seconds) + delay > settings_.keep_trying) {
+    log_line(label + " failed: not sent within " +
+             std::to_string(settings_.keep_trying.count() / 3600) + " hours: " + outcome.reason);
+    return failed;
+  }
+  if (outcome.delivery == Delivery::held) {
+    note_held_server(outcome.reason);
+  } else {
+    log_line(label + " not sent, next try in " + std::to_string(delay.count()) +
+             " s: " + outcome.reason);
+  }
+  return {"select auth.mail_not_sent($1, $2::timestamptz)", {id, timestamp_text(clock_() + delay)}};
+}
+
+MailSender::Pass MailSender::send_one() {
+  if (unrecorded_) {
+    if (!record(*unrecorded_)) return Pass::database_trouble;
+    unrecorded_.reset();
+  }
+  const RequestContext context{RequestRole::auth, std::nullopt, clock_(),
+                               std::chrono::milliseconds(5000)};
+  const std::string lease = std::to_string(settings_.lease.count()) + " seconds";
+  auto claimed = in_request_transaction(*pool_, context, [&](PgConnection& connection) {
+    return first_text(connection.run("select auth.claim_due_mail($1::interval)::text", {lease}));
+  });
+  if (!claimed.ok()) {
+    log_line("the mail sender could not use the database: " + claimed.error().message);
     return Pass::database_trouble;
   }
-  return claimed ? Pass::handled : Pass::idle;
+  if (claimed.value().empty()) return Pass::idle;
+  const auto mail = read_outbox_mail(claimed.value());
+  if (!mail) {
+    log_line("the mail sender could not read an outbox row");
+    return Pass::handled;  // its lease runs out; taken twice more, it fails
+  }
+  if (mail->abandoned) {
+    log_line(label_of(*mail) +
+             " failed: taken twice before without a result, so perhaps sent; not sent again");
+    return Pass::handled;
+  }
+
+  // Delivered in no transaction: the row is only leased, so a sign-up never waits on it.
+  DeliveryOutcome outcome{Delivery::refused, "nothing to send for this row"};
+  if (const auto message = compose_mail(*mail, public_url_)) {
+    const auto now = clock_();
+    const std::string from_address = envelope_address(settings_.from);
+    const std::string text = rfc5322_message(
+        *message, settings_.from, now,
+        std::to_string(mail->id) + "." + new_opaque_token() + "@" + domain_of(from_address));
+    outcome =
+        transport_->deliver(from_address, message->to, text,
+                            file_stamp(now) + "-" + std::to_string(mail->id) + "-" + mail->kind);
+  }
+  Result result = result_of(*mail, outcome);
+  if (!record(result)) {
+    unrecorded_ = std::move(result);
+    return Pass::database_trouble;
+  }
+  return Pass::handled;
 }
 
 }  // namespace koravent::accounts

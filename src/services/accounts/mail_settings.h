@@ -25,8 +25,13 @@ struct MailSettings {
   std::string from = "Koravent <no-reply@koravent.invalid>";
   std::chrono::milliseconds poll{1000};  // how often an idle sender looks for due mail
   std::chrono::seconds first_retry{2};   // doubled after each failed try
-  std::chrono::seconds longest_retry{15 * 60};
-  int most_attempts = 20;  // then the mail counts as failed
+  std::chrono::seconds longest_retry{60 * 60};
+  // A mail that has not gone within this fails: a mail server may be down for three days.
+  std::chrono::seconds keep_trying{4 * 24 * 60 * 60};
+  // How long a sender holds a mail it delivers; a sender that dies leaves it due again then.
+  std::chrono::seconds lease{10 * 60};
+  // How often a server that refuses mail for its own configuration is named in the log.
+  std::chrono::seconds held_notice_every{60 * 60};
 };
 
 }  // namespace koravent::accounts

@@ -2,6 +2,7 @@
 
 #include <boost/json/parse.hpp>
 
+#include "room/unicode_text.h"
 #include "services/common/json_text.h"
 
 namespace koravent::accounts {
@@ -12,6 +13,12 @@ namespace {
 
 std::string text_at(const json::object& object, const char* key) {
   return services::text_field(object, key).value_or("");
+}
+
+// A name someone chose (a workspace's, an inviter's address) stays on its line of the mail: a
+// line break in it cannot write lines of its own into the text.
+std::string name_at(const json::object& object, const char* key) {
+  return room::one_line(text_at(object, key));
 }
 
 const char* kSignature = "\nKoravent\n";
@@ -75,14 +82,20 @@ std::optional<OutboxMail> read_outbox_mail(const std::string& claimed_json) {
   if (const auto* attempts = row.if_contains("attempts"); attempts && attempts->is_int64()) {
     mail.attempts = static_cast<int>(attempts->as_int64());
   }
+  if (const auto* age = row.if_contains("age_seconds"); age && age->is_int64()) {
+    mail.age_seconds = age->as_int64();
+  }
+  if (const auto* abandoned = row.if_contains("abandoned"); abandoned && abandoned->is_bool()) {
+    mail.abandoned = abandoned->as_bool();
+  }
   mail.kind = text_at(row, "kind");
   mail.recipient = text_at(row, "recipient");
-  mail.invited_by = text_at(row, "invited_by");
+  mail.invited_by = name_at(row, "invited_by");
   mail.expires_at = text_at(row, "expires_at");
   if (const auto* payload = row.if_contains("payload"); payload && payload->is_object()) {
     mail.token = text_at(payload->as_object(), "token");
-    mail.organisation_name = text_at(payload->as_object(), "organisation_name");
-    mail.role = text_at(payload->as_object(), "role");
+    mail.organisation_name = name_at(payload->as_object(), "organisation_name");
+    mail.role = name_at(payload->as_object(), "role");
   }
   return mail;
 }

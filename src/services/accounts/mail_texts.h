@@ -7,18 +7,21 @@
 
 namespace koravent::accounts {
 
-// A claimed outbox row as the sender sees it: {id, kind, recipient, payload, invited_by,
-// expires_at}, the JSON of auth.claim_due_mail().
+// A claimed outbox row as the sender sees it: {id, kind, recipient, payload, attempts,
+// age_seconds, invited_by, expires_at}, or {id, kind, abandoned}: the JSON of
+// auth.claim_due_mail().
 struct OutboxMail {
   long long id = 0;
   std::string kind;
+  bool abandoned = false;  // taken twice before without a result: not tried again
   std::string recipient;
   std::string token;              // sign-up confirmation and recovery
   std::string organisation_name;  // invitation
   std::string role;
   std::string invited_by;
-  std::string expires_at;  // invitation, ISO 8601 from the database
-  int attempts = 0;
+  std::string expires_at;     // invitation, ISO 8601 from the database
+  int attempts = 0;           // tries so far, this one included
+  long long age_seconds = 0;  // since the row was queued
 };
 
 std::optional<OutboxMail> read_outbox_mail(const std::string& claimed_json);

@@ -8,9 +8,11 @@
 
 namespace koravent::accounts {
 
-// What became of one try: sent, worth trying again later (a server that is down or busy), or
-// refused for good (the server rejected the message or its recipient).
-enum class Delivery { sent, retry, refused };
+// What became of one try: sent; worth trying again later (a server that is down or busy);
+// held by the server for its own configuration (it relays nothing for us, wants TLS or a login
+// it did not get): the mail waits for the server to be mended; or refused for good, which only
+// a refusal of the recipient's address is.
+enum class Delivery { sent, retry, held, refused };
 
 struct DeliveryOutcome {
   Delivery delivery = Delivery::sent;

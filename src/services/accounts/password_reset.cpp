@@ -1,9 +1,7 @@
 #include "services/accounts/password_reset.h"
 
-#include <boost/json/parse.hpp>
-
-#include "services/accounts/database_errors.h"
-#include "services/accounts/request_transaction.h"
+#include "services/accounts/auth_call.h"
+#include "services/common/json_text.h"
 #include "services/common/jwt.h"
 
 namespace koravent::accounts {
@@ -45,31 +43,15 @@ HttpResponse set_password_from_recovery(const ApiContext& context, const HttpReq
   if (link == nullptr || !link->is_string() || account == nullptr || !account->is_string()) {
     return auth_refusal(401, "Invalid or expired token");
   }
-  boost::system::error_code error;
-  const auto body = json::parse(request.body(), error);
-  std::optional<std::string> password;
-  if (!error && body.is_object()) {
-    if (const auto* value = body.as_object().if_contains("password"); value && value->is_string()) {
-      password = std::string(value->as_string());
-    }
-  }
+  const auto password = services::text_field(services::object_of(request.body()), "password");
   if (const auto refusal = new_password_refusal(password)) return auth_refusal(422, *refusal);
   const auto hash = context.passwords->hash(*password);
   if (!hash) return auth_refusal(503, "The account service is temporarily unavailable.");
-  auto changed = in_request_transaction(
-      *context.pool,
-      {RequestRole::auth, std::nullopt, context.settings.clock(),
-       context.settings.statement_timeout},
-      [&](PgConnection& connection) {
-        return first_text(connection.run(
-            "select auth.set_recovered_password($1::uuid, $2::uuid, $3, $4::interval)::text",
-            {std::string(link->as_string()), std::string(account->as_string()), *hash,
-             std::to_string(kRecoveryTokenLife.count()) + " seconds"}));
-      });
-  if (!changed.ok()) {
-    const Refusal refusal = refusal_of(changed.error());
-    return auth_refusal(refusal.status, refusal.sentence);
-  }
+  auto changed = auth_call(
+      context, "select auth.set_recovered_password($1::uuid, $2::uuid, $3, $4::interval)::text",
+      {std::string(link->as_string()), std::string(account->as_string()), *hash,
+       std::to_string(kRecoveryTokenLife.count()) + " seconds"});
+  if (!changed.ok()) return auth_refusal_of(changed.error());
   return services::json_response(200, changed.value());
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "services/accounts/mail_transport.h"
+#include "services/accounts/smtp_replies.h"
 
 namespace koravent::accounts {
 
@@ -39,6 +40,29 @@ int keep_going(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) 
   return static_cast<std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
 }
 
+// curl shows the SMTP commands and replies here; the dialogue keeps only verbs and codes.
+int watch_dialogue(CURL*, curl_infotype type, char* data, std::size_t size, void* dialogue) {
+  auto* seen = static_cast<SmtpDialogue*>(dialogue);
+  if (type == CURLINFO_HEADER_OUT) seen->sent(std::string_view(data, size));
+  if (type == CURLINFO_HEADER_IN) seen->received(std::string_view(data, size));
+  return 0;
+}
+
+// A failure curl saw before or without a refusal: TLS that could not be had or trusted, or a
+// login that was refused, is the configuration's (the mail waits); anything else (no answer, a
+// broken connection) is worth another try.
+Delivery meaning_of(CURLcode code) {
+  switch (code) {
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_LOGIN_DENIED:
+      return Delivery::held;
+    default:
+      return Delivery::retry;
+  }
+}
+
 // One easy handle per mail; curl does the SMTP dialogue, TLS and dot-stuffing.
 class SmtpTransport final : public MailTransport {
  public:
@@ -62,6 +86,10 @@ class SmtpTransport final : public MailTransport {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, keep_going);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled_);
+    SmtpDialogue dialogue;
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watch_dialogue);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &dialogue);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_USE_SSL, require_tls_ ? CURLUSESSL_ALL : CURLUSESSL_NONE);
     if (!settings_.user.empty()) {
       curl_easy_setopt(curl, CURLOPT_USERNAME, settings_.user.c_str());
@@ -74,17 +102,13 @@ class SmtpTransport final : public MailTransport {
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
     const CURLcode code = curl_easy_perform(curl);
-    long reply = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
     if (code == CURLE_OK) return {Delivery::sent, {}};
+    if (dialogue.refused()) return {dialogue.meaning(), dialogue.reason()};
     std::string reason = "SMTP: ";
     reason += error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
-    if (reply >= 500 && reply < 600 && code != CURLE_LOGIN_DENIED) {
-      return {Delivery::refused, reason};
-    }
-    return {Delivery::retry, reason};
+    return {meaning_of(code), reason};
   }
 
   void cancel() override { cancelled_ = true; }

@@ -37,8 +37,7 @@ std::variant<Invitation, InvitationRefusal> read_invitation(std::string_view bod
 
   const auto email = text_field(fields, "email");
   invitation.email = services::normalised_email(email.value_or(""));
-  if (invitation.email.size() > services::kEmailLimit ||
-      !services::matches_email_form(invitation.email)) {
+  if (!services::is_email_address(invitation.email)) {
     return InvitationRefusal{"Enter a valid email address."};
   }
 

@@ -23,8 +23,8 @@ struct InvitationRefusal {
   std::string message;
 };
 
-// A JSON object of at most 4 KiB with `organisationId` (a hyphenated UUID), `email` (at most
-// kEmailLimit characters once trimmed and lower-cased, of the sign-in form's pattern) and `role`.
+// A JSON object of at most 4 KiB with `organisationId` (a hyphenated UUID), `email` (trimmed and
+// lower-cased, an address the services take: is_email_address) and `role`.
 std::variant<Invitation, InvitationRefusal> read_invitation(std::string_view body);
 
 }  // namespace koravent::relay

@@ -13,18 +13,25 @@ const session: AccountSession = {
 // Each step the dialog takes, in order, so a test sees what ran before what.
 type Call = "signIn" | "signUp" | "recover";
 
-function dialogWith(tab: AccountTab, answers: Partial<Record<Call, unknown>> = {}) {
+function dialogWith(
+  tab: AccountTab,
+  answers: Partial<Record<Call, unknown>> = {},
+) {
   const steps: unknown[] = [];
-  const answer = (name: Call, fallback: unknown) => async (request: unknown) => {
-    steps.push([name, request]);
-    const given = name in answers ? answers[name] : fallback;
-    if (given instanceof Error || typeof given === "string") throw given;
-    return given;
-  };
+  const answer =
+    (name: Call, fallback: unknown) => async (request: unknown) => {
+      steps.push([name, request]);
+      const given = name in answers ? answers[name] : fallback;
+      if (given instanceof Error || typeof given === "string") throw given;
+      return given;
+    };
   const dialog = createAccountDialog(
     {
       signIn: answer("signIn", session) as never,
-      signUp: answer("signUp", { session, confirmationRequired: false }) as never,
+      signUp: answer("signUp", {
+        session,
+        confirmationRequired: false,
+      }) as never,
       recoverPassword: answer("recover", undefined) as never,
       beginAttempt: () => steps.push("begin"),
       finishSignIn: () => steps.push("finish"),
@@ -46,8 +53,30 @@ describe("submitting the account form", () => {
       false,
       "Enter a valid email address.",
     ],
-    ["a space inside", "sign-in", "a b@c.de", "long enough", false, "Enter a valid email address."],
-    ["nothing", "sign-up", "", "long enough", true, "Enter a valid email address."],
+    [
+      "a space inside",
+      "sign-in",
+      "a b@c.de",
+      "long enough",
+      false,
+      "Enter a valid email address.",
+    ],
+    [
+      "a comma that makes two addresses",
+      "sign-up",
+      "a,evil@evil.example",
+      "long enough",
+      true,
+      "Enter a valid email address.",
+    ],
+    [
+      "nothing",
+      "sign-up",
+      "",
+      "long enough",
+      true,
+      "Enter a valid email address.",
+    ],
     [
       "a 7-character password",
       "sign-in",
@@ -72,7 +101,11 @@ describe("submitting the account form", () => {
       dialog.setPassword(password);
       dialog.setConsent(consent);
       await dialog.submit();
-      expect(dialog.getState()).toMatchObject({ error: text, info: "", busy: false });
+      expect(dialog.getState()).toMatchObject({
+        error: text,
+        info: "",
+        busy: false,
+      });
       expect(steps).toEqual([]);
     },
   );
@@ -80,7 +113,12 @@ describe("submitting the account form", () => {
   it.each<[AccountTab, unknown[]]>([
     [
       "sign-in",
-      ["begin", ["signIn", { email: "a@b.co", password: "12345678" }], "finish", "close"],
+      [
+        "begin",
+        ["signIn", { email: "a@b.co", password: "12345678" }],
+        "finish",
+        "close",
+      ],
     ],
     [
       "sign-up",
@@ -99,54 +137,80 @@ describe("submitting the account form", () => {
         "close",
       ],
     ],
-  ])("on %s sends the trimmed lower-case address after ending the rooms", async (tab, expected) => {
-    const { dialog, steps } = dialogWith(tab);
-    dialog.setEmail(" A@B.CO ");
-    dialog.setPassword("12345678");
-    dialog.setConsent(true);
-    const sent = dialog.submit();
-    expect(dialog.getState().busy).toBe(true);
-    await sent;
-    expect(steps).toEqual(expected);
-    expect(dialog.getState()).toMatchObject({ busy: false, password: "", error: "", info: "" });
-  });
+  ])(
+    "on %s sends the trimmed lower-case address after ending the rooms",
+    async (tab, expected) => {
+      const { dialog, steps } = dialogWith(tab);
+      dialog.setEmail(" A@B.CO ");
+      dialog.setPassword("12345678");
+      dialog.setConsent(true);
+      const sent = dialog.submit();
+      expect(dialog.getState().busy).toBe(true);
+      await sent;
+      expect(steps).toEqual(expected);
+      expect(dialog.getState()).toMatchObject({
+        busy: false,
+        password: "",
+        error: "",
+        info: "",
+      });
+    },
+  );
 
-  it.each<[string, AccountTab, Partial<Record<Call, unknown>>, string, string]>([
+  it.each<[string, AccountTab, Partial<Record<Call, unknown>>, string, string]>(
     [
-      "the service's message",
-      "sign-in",
-      { signIn: new Error("Invalid login credentials") },
-      "Invalid login credentials",
-      "",
+      [
+        "the service's message",
+        "sign-in",
+        { signIn: new Error("Invalid login credentials") },
+        "Invalid login credentials",
+        "",
+      ],
+      [
+        "no answer",
+        "sign-in",
+        { signIn: new Error("") },
+        "Account access is unavailable.",
+        "",
+      ],
+      [
+        "a native refusal text",
+        "sign-up",
+        { signUp: "refused" },
+        "Account access is unavailable.",
+        "",
+      ],
+      [
+        "a sign-up waiting for confirmation",
+        "sign-up",
+        { signUp: { session: null, confirmationRequired: true } },
+        "",
+        "Check a@b.co to confirm your email, then return here and sign in.",
+      ],
     ],
-    ["no answer", "sign-in", { signIn: new Error("") }, "Account access is unavailable.", ""],
-    [
-      "a native refusal text",
-      "sign-up",
-      { signUp: "refused" },
-      "Account access is unavailable.",
-      "",
-    ],
-    [
-      "a sign-up waiting for confirmation",
-      "sign-up",
-      { signUp: { session: null, confirmationRequired: true } },
-      "",
-      "Check a@b.co to confirm your email, then return here and sign in.",
-    ],
-  ])("shows %s and leaves the window a guest", async (_case, tab, answers, error, info) => {
-    const { dialog, steps } = dialogWith(tab, answers);
-    dialog.setEmail("a@b.co");
-    dialog.setPassword("12345678");
-    dialog.setConsent(true);
-    await dialog.submit();
-    expect(dialog.getState()).toMatchObject({ error, info, busy: false, password: "12345678" });
-    expect(steps).not.toContain("finish");
-    expect(steps[0]).toBe("begin");
-  });
+  )(
+    "shows %s and leaves the window a guest",
+    async (_case, tab, answers, error, info) => {
+      const { dialog, steps } = dialogWith(tab, answers);
+      dialog.setEmail("a@b.co");
+      dialog.setPassword("12345678");
+      dialog.setConsent(true);
+      await dialog.submit();
+      expect(dialog.getState()).toMatchObject({
+        error,
+        info,
+        busy: false,
+        password: "12345678",
+      });
+      expect(steps).not.toContain("finish");
+      expect(steps[0]).toBe("begin");
+    },
+  );
 
   it("changing tab clears both lines and the password", async () => {
-    const { dialog } = dialogWith("sign-in", { signIn: new Error("Invalid login credentials") });
+    const { dialog } = dialogWith("sign-in", {
+      signIn: new Error("Invalid login credentials"),
+    });
     dialog.setEmail("a@b.co");
     dialog.setPassword("12345678");
     await dialog.submit();

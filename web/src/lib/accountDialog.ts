@@ -1,8 +1,13 @@
 // The sign-in and sign-up dialog's form: its fields, its two message lines and the order in
 // which a submission checks, ends the window's rooms and asks the account service.
-import type { SignInRequest, SignUpRequest, SignUpResult } from "../stores/accountClient";
+import type {
+  SignInRequest,
+  SignUpRequest,
+  SignUpResult,
+} from "../stores/accountClient";
 import type { AccountSession } from "../stores/accountSession";
 import { createListeners } from "../stores/storeCore";
+import { isEmailAddress } from "./emailAddress";
 import { shownFailure } from "./failureText";
 
 export type AccountTab = "sign-up" | "sign-in";
@@ -42,25 +47,28 @@ export interface AccountDialog {
 // The workspace a new account gets; the service creates it with the account.
 export const NEW_WORKSPACE_NAME = "My workspace";
 
-const emailPattern = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
-
-// The address as the service keeps it, or null when it cannot be an e-mail address.
+// The address as the service keeps it, or null when the service would refuse it.
 export function normaliseEmail(field: string): string | null {
   const email = field.trim().toLowerCase();
-  return emailPattern.test(email) ? email : null;
+  return isEmailAddress(email) ? email : null;
 }
 
 // The first reason the form cannot be sent, or null.
 export function formProblem(state: AccountDialogState): string | null {
-  if (normaliseEmail(state.email) === null) return "Enter a valid email address.";
-  if (state.password.length < 8) return "Use at least 8 characters for your password.";
+  if (normaliseEmail(state.email) === null)
+    return "Enter a valid email address.";
+  if (state.password.length < 8)
+    return "Use at least 8 characters for your password.";
   if (state.tab === "sign-up" && !state.consent) {
     return "Accept the Terms and Privacy Notice to continue.";
   }
   return null;
 }
 
-export function createAccountDialog(deps: AccountDialogDeps, tab: AccountTab): AccountDialog {
+export function createAccountDialog(
+  deps: AccountDialogDeps,
+  tab: AccountTab,
+): AccountDialog {
   const listeners = createListeners();
   let state: AccountDialogState = {
     tab,
@@ -96,7 +104,10 @@ export function createAccountDialog(deps: AccountDialogDeps, tab: AccountTab): A
       timeZone: deps.timeZone(),
     });
     if (created.session !== null) signedIn();
-    else update({ info: `Check ${email} to confirm your email, then return here and sign in.` });
+    else
+      update({
+        info: `Check ${email} to confirm your email, then return here and sign in.`,
+      });
   }
 
   return {
@@ -119,7 +130,9 @@ export function createAccountDialog(deps: AccountDialogDeps, tab: AccountTab): A
       try {
         await attempt(normaliseEmail(state.email) as string);
       } catch (reason) {
-        update({ error: shownFailure(reason, "Account access is unavailable.") });
+        update({
+          error: shownFailure(reason, "Account access is unavailable."),
+        });
       } finally {
         update({ busy: false });
       }
@@ -135,9 +148,13 @@ export function createAccountDialog(deps: AccountDialogDeps, tab: AccountTab): A
       update({ busy: true });
       try {
         await deps.recoverPassword(email);
-        update({ info: "Password reset instructions have been sent. Check your email." });
+        update({
+          info: "Password reset instructions have been sent. Check your email.",
+        });
       } catch (reason) {
-        update({ error: shownFailure(reason, "Password recovery is unavailable.") });
+        update({
+          error: shownFailure(reason, "Password recovery is unavailable."),
+        });
       } finally {
         update({ busy: false });
       }

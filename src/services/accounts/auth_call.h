@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "services/accounts/api_context.h"
+#include "services/accounts/request_transaction.h"
+
+namespace koravent::accounts {
+
+// Runs one statement of the auth procedures in a transaction of its own, as the auth role, on
+// the service's clock; its first column as text (empty for none).
+DbResult<std::string> auth_call(const ApiContext& context, const std::string& sql,
+                                const SqlParams& params = {});
+
+// A database refusal as an auth route answers it ({code, msg}).
+services::HttpResponse auth_refusal_of(const DbError& error);
+
+}  // namespace koravent::accounts
