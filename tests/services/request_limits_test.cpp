@@ -27,12 +27,15 @@ using namespace std::chrono_literals;
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr const char* kSignIn = "/auth/v1/token?grant_type=password";
 constexpr const char* kUpload = "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id";
+// A page of the browser tests: it reads a refusal's message only with CORS headers.
+constexpr const char* kOrigin = "http://127.0.0.1:4173";
 
 // A request's header written by hand, declaring a body of `length` bytes.
 std::string header_of(const std::string& method_and_target, std::size_t length,
                       const std::string& access_token = "", const std::string& key = kPublicKey) {
   std::string header =
-      method_and_target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + key +
+      method_and_target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + kOrigin +
+      "\r\napikey: " + key +
       "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n";
   if (!access_token.empty()) header += "Authorization: Bearer " + access_token + "\r\n";
   return header + "\r\n";
@@ -63,7 +66,11 @@ class RawConnection {
     beast::error_code error;
     http::read(stream_, buffer, response, error);
     if (error) return std::nullopt;
-    return Answer{response.result_int(), response.body(), {}};
+    Answer answer{response.result_int(), response.body(), {}};
+    for (const auto& field : response) {
+      answer.headers[std::string(field.name_string())] = std::string(field.value());
+    }
+    return answer;
   }
 
   // True once an answer has begun to arrive.
@@ -151,6 +158,11 @@ TEST_F(RequestLimitsTest, ARequestIsJudgedOnItsHeaderBeforeItsBodyIsRead) {
         body.contains("msg") ? body.if_contains("msg") : body.if_contains("message");
     ASSERT_NE(message, nullptr) << c.name << ": " << answer->body;
     EXPECT_EQ(message->as_string(), c.message) << c.name;
+    EXPECT_EQ(answer->headers.count("Access-Control-Allow-Origin")
+                  ? answer->headers.at("Access-Control-Allow-Origin")
+                  : "",
+              kOrigin)
+        << c.name;
   }
 
   // Up to its limit a body is read: 64 KiB for a sign-in, more for a signed-in upload.

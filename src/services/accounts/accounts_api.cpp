@@ -40,17 +40,11 @@ HttpResponse AccountsApi::handle(const HttpRequest& request,
 
 std::variant<BodyAllowance, HttpResponse> AccountsApi::judge_header(
     const HttpRequest& header) const {
-  auto verdict = accounts::judge_header(context_, header);
-  if (auto* refusal = std::get_if<HttpResponse>(&verdict)) {
-    services::add_cors_headers(header, *refusal);
-  }
-  return verdict;
+  return accounts::judge_header(context_, header);
 }
 
 std::optional<HttpResponse> AccountsApi::ended_session_refusal(const HttpRequest& header) const {
-  auto refusal = accounts::ended_session_refusal(context_, header);
-  if (refusal) services::add_cors_headers(header, *refusal);
-  return refusal;
+  return accounts::ended_session_refusal(context_, header);
 }
 
 }  // namespace koravent::accounts

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "room/failure_hook.h"
+#include "services/common/cors.h"
 #include "services/common/request_log.h"
 
 namespace koravent::accounts {
@@ -125,12 +126,14 @@ void BasicAccountsHttpConnection<Stream>::read_body_within(BodyAllowance allowan
   this->read_body();
 }
 
-// Answered on the header: the body stays unread and the connection closes after the answer.
+// Answered on the header: the body stays unread and the connection closes after the answer. A
+// page reads the answer's message only with its CORS headers.
 template <class Stream>
 void BasicAccountsHttpConnection<Stream>::answer_now(services::HttpResponse response) {
   const auto& header = this->parser().get();
   services::log_request(header, client_, response.result_int(),
                         std::chrono::steady_clock::now() - started_);
+  services::add_cors_headers(header, response);
   response.version(header.version());
   response.keep_alive(header.keep_alive());
   response.prepare_payload();
@@ -145,6 +148,7 @@ void BasicAccountsHttpConnection<Stream>::on_request(beast::error_code error) {
   if (error == http::error::body_limit || error == http::error::header_limit) {
     // Told why, then closed: the rest of the request is not read.
     auto refusal = rest_refusal(error == http::error::body_limit ? 413 : 431, kTooLarge);
+    services::add_cors_headers(this->parser().get(), refusal);
     refusal.keep_alive(false);
     this->respond(std::move(refusal));
     return;

@@ -24,7 +24,8 @@ struct BodyAllowance {
 };
 
 // Refused on the header: a wrong key, or a table or procedure asked for without a verified
-// session token, is answered before its body is read. CORS headers are the caller's to add.
+// session token, is answered before its body is read. CORS headers are the caller's to add, as
+// for every answer given on a header.
 std::variant<BodyAllowance, services::HttpResponse> judge_header(
     const ApiContext& context, const services::HttpRequest& header);
 
