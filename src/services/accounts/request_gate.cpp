@@ -3,7 +3,6 @@
 #include <boost/json/serialize.hpp>
 
 #include "services/accounts/account_pages.h"
-#include "services/accounts/auth_routes.h"
 #include "services/accounts/database_errors.h"
 #include "services/accounts/request_transaction.h"
 #include "services/accounts/rest_request.h"

@@ -12,7 +12,7 @@ namespace koravent::accounts {
 // program's store keeps them in its 5 MB of local storage, which UTF-8 and the rows' own
 // fields make at most about twice as large. Only a caller with a live session sends one.
 inline constexpr std::size_t kSignedInBodyLimit = 16 * 1024 * 1024;
-// What anyone else may send: sign-in, sign-up (its details are bounded at 16 KiB), recovery,
+// What anyone else may send: sign-in, sign-up (its details are bounded far below), recovery,
 // the pages of mailed links. A larger body is answered 413 before it is read.
 inline constexpr std::size_t kSessionlessBodyLimit = 64 * 1024;
 
