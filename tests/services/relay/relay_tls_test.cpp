@@ -140,13 +140,11 @@ class TlsRoomServer {
                               auto session = std::make_shared<room::TlsRoomSocketSession>(
                                   std::move(opening->stream), handler_, feed_,
                                   room::SocketUpgrade{"token", "observer"}, connections_);
-                              if (connections_->admit(session, kLoopback)) {
+                              if (connections_->admit(session, net::ip::address_v4::loopback())) {
                                 session->accept(opening->request);
                               }
                             });
   }
-
-  static constexpr std::uint32_t kLoopback = 0x7f000001;
 
   net::io_context context_;
   net::executor_work_guard<net::io_context::executor_type> work_{context_.get_executor()};
