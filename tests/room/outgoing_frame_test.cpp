@@ -39,14 +39,14 @@ TEST(OutgoingFrame, HeaderTakesTheShortestLengthFormAndThePayloadIsTheTextItself
 }
 
 TEST(OutgoingFrame, OneFrameServesEveryReceiverAndLivesUntilTheSlowestIsDoneWithIt) {
-  RoomBroadcast channel(128);
-  auto quick = channel.subscribe([] {});
-  auto slow = channel.subscribe([] {});
+  RoomBroadcast channel;
+  auto quick = channel.subscribe(Reader::viewer, [] {});
+  auto slow = channel.subscribe(Reader::viewer, [] {});
   const char* payload = nullptr;
   {
     auto text = std::make_shared<const std::string>(std::string(5000, 'a') + "z");
     payload = text->data();
-    EXPECT_EQ(channel.send(std::move(text)), 2u);
+    EXPECT_EQ(channel.send(std::move(text), MonotonicInstant{}), 2u);
   }
   std::weak_ptr<const OutgoingFrame> watched;
   const OutgoingFrame* first = nullptr;

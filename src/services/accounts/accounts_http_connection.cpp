@@ -2,10 +2,9 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/error.hpp>
-#include <string_view>
-#include <vector>
 
 #include "room/failure_hook.h"
+#include "services/common/request_client.h"
 #include "services/common/request_log.h"
 
 namespace koravent::accounts {
@@ -14,14 +13,6 @@ namespace {
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
-
-std::vector<std::string_view> forwarded_for(const services::HttpRequest& request) {
-  std::vector<std::string_view> values;
-  for (auto [at, end] = request.equal_range("X-Forwarded-For"); at != end; ++at) {
-    values.push_back(at->value());
-  }
-  return values;
-}
 
 // The API's answer; a failure that escapes it is a 500, never a dropped connection.
 services::HttpResponse answer(const AccountsApi& api, const services::HttpRequest& request,
@@ -73,7 +64,7 @@ void BasicAccountsHttpConnection<Stream>::on_request(beast::error_code error) {
   }
   auto request = this->parser().release();
   const std::string client =
-      requests_->trusted_proxies.client_address(peer_, forwarded_for(request)).to_string();
+      services::request_client(requests_->trusted_proxies, peer_, request).to_string();
   // The connection waits for its answer, held by the work.
   net::post(requests_->workers, [connection = self(), request = std::move(request), client] {
     room::run_guarded([&] {
