@@ -22,7 +22,7 @@ namespace koravent::room {
 struct RoomBacklogLimits {
   std::size_t texts = 4'096;
   std::size_t bytes = 4 * 1024 * 1024;
-  std::chrono::milliseconds stall{10'000};
+  std::chrono::milliseconds stall{30'000};
 };
 
 // The kinds of socket in a room, by what they read: the operator's (media), the team's

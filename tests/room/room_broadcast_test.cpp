@@ -36,7 +36,7 @@ TEST(RoomBroadcast, AWriterIsBehindOnlyPastItsBacklogOrAfterStalling) {
   const RoomBacklogLimits limits;
   EXPECT_EQ(limits.texts, 4'096u);
   EXPECT_EQ(limits.bytes, 4u * 1024 * 1024);
-  EXPECT_EQ(limits.stall, 10s);
+  EXPECT_EQ(limits.stall, 30s);
   const auto of_size = [](std::size_t frame_size) {
     // A text of up to 125 bytes has a two-byte header; a longer one (to 65,535) four; longer
     // ones ten.
@@ -54,7 +54,7 @@ TEST(RoomBroadcast, AWriterIsBehindOnlyPastItsBacklogOrAfterStalling) {
   } cases[] = {
       {"4,096 texts at once", std::vector<Step>(4'096, Step{text(1), 0ms}), {text(2), 0ms}},
       {"4 MiB at once", std::vector<Step>(4, Step{of_size(1024 * 1024), 0ms}), {text(1), 0ms}},
-      {"10 s without a take", {{text(1), 0ms}, {text(2), 9'999ms}}, {text(3), 10'000ms}},
+      {"30 s without a take", {{text(1), 0ms}, {text(2), 29'999ms}}, {text(3), 30'000ms}},
   };
   for (const auto& c : cases) {
     RoomBroadcast channel;

@@ -304,8 +304,8 @@ TEST_F(RelayTrafficTest, AViewerThatStopsReadingIsEndedAndTheReadersStay) {
     for (auto* reader : {&media_, &pastor_, &observer_}) {
       for (const auto& snapshot : snapshots) next_is(*reader, snapshot, "reader");
     }
-    // The operator's budget is 120 frames in 10 s.
-    if (batch % 10 == 9) clocks_.advance(10s);
+    // The operator's budget is 120 frames in 10 s: 100, then the next 100 over 10 s later.
+    if (batch % 10 == 9) clocks_.advance(11s);
     let_go = server_->connections()->size() == 3;
   }
   EXPECT_TRUE(let_go);
