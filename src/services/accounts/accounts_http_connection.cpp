@@ -2,11 +2,10 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/error.hpp>
-#include <string_view>
-#include <vector>
 
 #include "room/failure_hook.h"
 #include "services/common/cors.h"
+#include "services/common/request_client.h"
 #include "services/common/request_log.h"
 
 namespace koravent::accounts {
@@ -18,14 +17,6 @@ namespace net = boost::asio;
 
 constexpr const char* kTooLarge = "The request is too large.";
 constexpr const char* kBusy = "The account service is busy. Try again in a moment.";
-
-std::vector<std::string_view> forwarded_for(const services::HttpRequest& request) {
-  std::vector<std::string_view> values;
-  for (auto [at, end] = request.equal_range("X-Forwarded-For"); at != end; ++at) {
-    values.push_back(at->value());
-  }
-  return values;
-}
 
 // The API's answer; a failure that escapes it is a 500, never a dropped connection.
 services::HttpResponse answer(const AccountsApi& api, const services::HttpRequest& request,
@@ -64,7 +55,7 @@ template <class Stream>
 void BasicAccountsHttpConnection<Stream>::on_header() {
   started_ = std::chrono::steady_clock::now();
   const auto& header = this->parser().get();
-  client_ = requests_->trusted_proxies.client_address(peer_, forwarded_for(header)).to_string();
+  client_ = services::request_client(requests_->trusted_proxies, peer_, header).to_string();
   auto verdict = requests_->api->judge_header(header);
   if (auto* refusal = std::get_if<services::HttpResponse>(&verdict)) {
     answer_now(std::move(*refusal));
