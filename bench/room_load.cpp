@@ -501,8 +501,9 @@ void BM_RelayJoinStorm(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayJoinStorm)->Iterations(1)->Unit(benchmark::kSecond);
 
-// 100 phones read everything; one stops reading. All four links send 32 KB frames as fast as
-// their budgets allow (12 a second) until the room lets the stalled phone go (at most 60 s).
+// 100 phones read everything; one stops reading. Four operator connections send 32 KB
+// snapshots, which every phone reads, as fast as their budgets allow (12 a second) until the
+// room lets the stalled phone go (at most 60 s).
 void BM_RoomSlowConsumer(benchmark::State& state) {
   collaboration::raise_open_file_limit();
   constexpr std::size_t kHealthy = 100;
@@ -517,8 +518,8 @@ void BM_RoomSlowConsumer(benchmark::State& state) {
     open_all(
         phones, [&](const Phone& p) { return server.target(p.role()); }, server.port);
     std::vector<std::shared_ptr<Phone>> senders;
-    for (const char* role : kRoles)
-      senders.push_back(std::make_shared<Phone>(pool.context(), role, 0));
+    for (std::size_t i = 0; i < 4; ++i)
+      senders.push_back(std::make_shared<Phone>(pool.context(), "media", 0));
     open_all(
         senders, [&](const Phone& p) { return server.target(p.role()); }, server.port);
     std::this_thread::sleep_for(200ms);
@@ -538,13 +539,13 @@ void BM_RoomSlowConsumer(benchmark::State& state) {
     while (frames < kMaxFrames) {
       for (std::size_t link = 0; link < senders.size() && frames < kMaxFrames; ++link) {
         auto text =
-            envelope(server, device_id(500'000 + link), {{"type", "heartbeat"}, {"seq", frames}});
+            envelope(server, device_id(500'000 + link), {{"type", "snapshot"}, {"seq", frames}});
         text.insert(text.size() - 1, padding.substr(0, 32'768 - text.size()));
         sent_at[frames] = now_ns();
         senders[link]->send(text);
         ++frames;
       }
-      std::this_thread::sleep_for(340ms);  // 3 frames a second per link, within its budget
+      std::this_thread::sleep_for(340ms);  // 3 frames a second per connection, within its budget
       if (open_descriptors(server.pid) < descriptors_before + 1) {
         released_after_s = std::chrono::duration<double>(Clock::now() - started).count();
         break;

@@ -40,8 +40,10 @@ namespace {
 // the fixed wall time.
 constexpr const char* kSecret = "fuzzing-secret-of-at-least-32-bytes!";
 constexpr long long kWallSeconds = 1'900'000'000;
-// Small, so that an input reaches the limit of rooms with a connected operator.
+// Small, so that an input reaches the limit of rooms with a connected operator, and the relay's
+// places for viewers.
 constexpr std::size_t kRoomsPerAccount = 2;
+constexpr ViewerLimits kViewerLimits{4, 2};
 constexpr int kRequestLimit = 32;
 
 // What the account service answers to an invitation, by the first byte's high bits.
@@ -84,6 +86,7 @@ struct Relay {
   std::shared_ptr<const RelayRouteContext> context;
   // The room made last, whose links "/ws/<role>" name.
   std::optional<room::RoomCredentials> last_room;
+  std::uint32_t requests = 0;
 
   Relay() {
     room::RoomClocks clocks;
@@ -102,6 +105,7 @@ struct Relay {
     route_context->issuer = options.issuer;
     route_context->audience = options.audience;
     route_context->public_url = options.public_url;
+    route_context->viewer_places = std::make_shared<ViewerPlaces>(kViewerLimits);
     route_context->check_organisation = [service = service](
                                             std::string, std::string,
                                             std::function<void(OrganisationVerdict)> done) {
@@ -167,7 +171,10 @@ void answer_request(Relay& relay, http::request<http::string_body> request,
   const bool keep_alive = request.keep_alive();
   const bool creation = request.target() == "/v1/rooms";
   std::optional<RelayAnswer> answered;
-  route_relay_request(relay.context, std::move(request), [&answered](RelayAnswer answer) {
+  // Requests come from three clients in turn.
+  const auto client = room::connection_source(
+      boost::asio::ip::address_v4(0x7f000001 + relay.requests++ % 3));
+  route_relay_request(relay.context, std::move(request), client, [&answered](RelayAnswer answer) {
     if (answered) __builtin_trap();  // answered twice
     answered = std::move(answer);
   });

@@ -13,7 +13,7 @@ using namespace koravent::collaboration;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static RoomServerState room = fuzzing::fuzz_room();
-  static auto listener = room.room_broadcast->subscribe([] {});
+  static auto listener = room.room_broadcast->subscribe(koravent::room::Reader::media, [] {});
   fuzzing::fuzz_seconds += 11;
 
   static const char* const kLinks[][2] = {{fuzzing::kMediaToken, "media"},

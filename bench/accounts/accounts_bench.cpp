@@ -1,12 +1,15 @@
 // Account service figures, printed, never asserted: password hashing at the service's default
 // cost and sign-ins per second over HTTP; and a workspace of 1,000 programmes of 20 items:
-// bulk upsert, full read, single upserts (p50/p99). Runs against a throw-away cluster that
+// bulk upsert, full read, single upserts (p50/p99); and what strangers holding sign-in bodies
+// cost the service in memory. Runs against a throw-away cluster that
 // scripts/run-benchmarks starts (KORAVENT_TEST_CLUSTER_FILE), on 127.0.0.1 only, every loop
 // bounded in count.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <boost/asio/write.hpp>
 #include <boost/json/serialize.hpp>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "services/accounts/accounts_server.h"
 #include "services/cluster_database.h"
 #include "services/loopback_client.h"
+#include "support/forked_process.h"
 
 using namespace koravent::accounts;
 using namespace koravent::accounts::testing;
@@ -80,6 +84,42 @@ json::object programme(const std::string& workspace, int n) {
           {"auto_stop", false},
           {"client_created_at", 1000 + n},
           {"client_updated_at", 1000 + n}};
+}
+
+// Connections from 10 loopback addresses (the per-address cap is 32), each sending a sign-in's
+// header and the first byte of a 64 KiB body, then holding: the most a caller without a
+// session may send. The share for such bodies (16 MiB) takes 256 of them; the rest get 503.
+void held_bodies(unsigned short port) {
+  constexpr int kHeld = 300;
+  const std::string header = std::string("POST /auth/v1/token?grant_type=password HTTP/1.1\r\n") +
+                             "Host: 127.0.0.1\r\napikey: " + kKey +
+                             "\r\nContent-Length: 65536\r\n\r\n{";
+  boost::asio::io_context io;
+  std::vector<boost::asio::ip::tcp::socket> held;
+  const long before = koravent::testing::status_kb(::getpid(), "VmRSS");
+  for (int i = 0; i < kHeld; ++i) {
+    held.emplace_back(io);
+    auto& socket = held.back();
+    socket.open(boost::asio::ip::tcp::v4());
+    socket.bind({boost::asio::ip::make_address("127.0.0." + std::to_string(2 + i / 30)), 0});
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    boost::asio::write(socket, boost::asio::buffer(header));
+  }
+  // Refusals come at once; the held ones never answer.
+  int busy = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  for (auto& socket : held) {
+    while (socket.available() == 0 && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (socket.available() > 0) ++busy;
+  }
+  const long grown = koravent::testing::status_kb(::getpid(), "VmRSS") - before;
+  const int holding = kHeld - busy;
+  std::printf(
+      "held sign-in bodies (64 KiB declared, 1 byte sent): %d held, %d answered 503; memory +%ld "
+      "KiB, %.1f KiB per held connection (no aim set)\n",
+      holding, busy, grown, holding > 0 ? static_cast<double>(grown) / holding : 0.0);
 }
 
 }  // namespace
@@ -162,6 +202,7 @@ int main() {
   }
   std::printf("single upserts (300): p50 %.2f ms, p99 %.2f ms (no aim set)\n",
               percentile(singles, 0.5), percentile(singles, 0.99));
+  held_bodies(port);
   server.value()->stop();
   return 0;
 }

@@ -25,6 +25,7 @@
 #include "collaboration/room_commands.h"
 #include "common/runtime.h"
 #include "source_root.h"
+#include "support/forked_process.h"
 
 extern char** environ;
 
@@ -46,55 +47,10 @@ struct ServerProcess {
   }
 };
 
-inline std::string read_line(int fd) {
-  std::string line;
-  char c = 0;
-  while (::read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
-  return line;
-}
-
-// What a forked server's body is given: a line to the parent saying it is up, and a wait that
-// returns when the parent asks it to end (closes the control pipe).
-struct ServerChild {
-  int to_parent = -1;
-  int from_parent = -1;
-
-  bool announce(const std::string& line) const {
-    const std::string text = line + "\n";
-    return ::write(to_parent, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  }
-  void wait_for_end() const {
-    char ignored;
-    while (::read(from_parent, &ignored, 1) > 0) {
-    }
-  }
-};
-
-struct ForkedServer {
-  pid_t pid = -1;
-  int control = -1;
-  std::string line;  // what the child announced, "" when it said nothing
-};
-
-// Runs `serve` in a child process, which exits with its answer. Fork only while this process is
-// still single-threaded: the child starts its own threads.
-inline ForkedServer fork_server(const std::function<int(const ServerChild&)>& serve) {
-  int to_child[2];
-  int from_child[2];
-  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    ::close(to_child[1]);
-    ::close(from_child[0]);
-    ::_exit(serve(ServerChild{from_child[1], to_child[0]}));
-  }
-  ::close(to_child[0]);
-  ::close(from_child[1]);
-  ForkedServer forked{pid, to_child[1], read_line(from_child[0])};
-  ::close(from_child[0]);
-  return forked;
-}
+using testing::fork_server;
+using testing::ForkedServer;
+using testing::read_line;
+using testing::ServerChild;
 
 // A local room as the desktop runs it, on loopback, in a child process.
 inline ServerProcess start_room_server() {
@@ -158,19 +114,7 @@ inline ServerProcess start_reference_server() {
 }
 
 inline void stop_server(ServerProcess& server) {
-  if (server.pid <= 0) return;
-  ::close(server.control);
-  int status = 0;
-  for (int i = 0; i < 100; ++i) {
-    if (::waitpid(server.pid, &status, WNOHANG) == server.pid) {
-      server.pid = -1;
-      return;
-    }
-    ::usleep(20'000);
-  }
-  ::kill(server.pid, SIGKILL);
-  ::waitpid(server.pid, &status, 0);
-  server.pid = -1;
+  testing::end_forked(server.pid, server.control);
 }
 
 // CPU time of every thread of the process, in nanoseconds.
@@ -186,12 +130,7 @@ inline std::uint64_t cpu_nanos(pid_t pid) {
 }
 
 inline long resident_kb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
+  return testing::status_kb(pid, "VmRSS");
 }
 
 // The resident size once it has stopped moving: read every 100 ms until two reads in a row lie

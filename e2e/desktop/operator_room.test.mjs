@@ -33,6 +33,7 @@ describe("a phone's timing request in the operator's room", () => {
   let phone;
   let phoneDeviceId;
   let rawPhone;
+  let rawOperator;
   let request;
 
   const storedTimer = () => app.execute(STORED, [TIMER_KEY]);
@@ -79,10 +80,17 @@ describe("a phone's timing request in the operator's room", () => {
       `/ws/${room.tokens.pastor}?pin=${room.room.pin}`,
     );
     assert.equal(rawPhone.status(), 101);
+    // Requests reach only the operator's link: a silent socket on it sees what the window gets.
+    rawOperator = await openPhoneSocket(
+      room.room.port,
+      `/ws/${room.tokens.media}?pin=${room.room.pin}`,
+    );
+    assert.equal(rawOperator.status(), 101);
   });
 
   after(async () => {
     rawPhone?.destroy();
+    rawOperator?.destroy();
     await room?.stop();
   });
 
@@ -90,7 +98,7 @@ describe("a phone's timing request in the operator's room", () => {
     await phone.page.click("text=Request +5 min");
     [{ request }] = await waitFor(
       () => {
-        const frames = framesOf(rawPhone, "timing-request");
+        const frames = framesOf(rawOperator, "timing-request");
         return frames.length === 1 && frames.map((frame) => frame.payload);
       },
       { what: "the phone's request in the room" },
@@ -128,7 +136,7 @@ describe("a phone's timing request in the operator's room", () => {
 
   test("the same request sent again moves nothing", async () => {
     const { endsAt } = await storedTimer();
-    const [original] = framesOf(rawPhone, "timing-request");
+    const [original] = framesOf(rawOperator, "timing-request");
     rawPhone.send(
       JSON.stringify({ ...original, messageId: crypto.randomUUID(), sentAtMs: Date.now() }),
     );

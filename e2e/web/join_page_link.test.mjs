@@ -453,10 +453,10 @@ describe("a display link of a full room", () => {
 
   before(async () => {
     services = localServices();
-    // A relay of its own: the crowd below takes every viewer place of its room, and the per-address
-    // cap leaves it room to try. Nothing else meets it there.
+    // A relay of its own: the crowd below takes every viewer place of its room, and the
+    // per-address caps leave it room to try. Nothing else meets it there.
     relay = await startOwnRelay(services, {
-      flags: ["--max-sockets-per-address", "2000"],
+      flags: ["--max-sockets-per-address", "2000", "--max-viewers-per-address", "2000"],
     });
     accessToken = await signUp(services);
     browser = await launchChromium();

@@ -54,7 +54,7 @@ Result<boost::json::value> revoke_collaboration_device(CollaborationHost& host,
   }
 
   auto notice = std::make_shared<const std::string>(room_control_message(device_id));
-  state.room_broadcast->send(notice);
+  state.room_broadcast->send(notice, state.clocks->monotonic());
   // The notice is already queued for every connection; those that speak for the id close
   // once it has gone out.
   for (const auto& connection : state.device_bindings->bound_to(device_id)) {

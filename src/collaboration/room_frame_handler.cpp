@@ -4,6 +4,7 @@
 
 #include "collaboration/room_validation.h"
 #include "collaboration/shared_room.h"
+#include "room/frame_readers.h"
 #include "room/sender_binding.h"
 
 namespace koravent::collaboration {
@@ -57,11 +58,12 @@ FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection
 
   const auto& payload = envelope.at("payload").get_object();
   const std::string_view type = payload.at("type").get_string();
+  const auto to = room::readers_of_type(type);
   if (auto queue = state.pending_queue->lock()) {
     apply_to_pending_queue(*queue, type, payload, text);
-    state.room_broadcast->send(text);
+    state.room_broadcast->send(text, now, to, connection.receiver);
   } else {
-    state.room_broadcast->send(text);
+    state.room_broadcast->send(text, now, to, connection.receiver);
   }
   return FrameOutcome::Accepted;
 }
@@ -100,8 +102,8 @@ std::shared_ptr<room::RoomFrameHandler> make_lan_frame_handler(RoomServerState s
   return std::make_shared<LanFrameHandler>(std::move(state));
 }
 
-room::RoomFeed lan_room_feed(const RoomServerState& state) {
-  return {state.pending_queue, state.room_broadcast};
+room::RoomFeed lan_room_feed(const RoomServerState& state, std::string_view role) {
+  return {state.pending_queue, state.room_broadcast, room::reader_of_role(role)};
 }
 
 }  // namespace koravent::collaboration

@@ -21,7 +21,8 @@ inline constexpr room::RateBudget kLanLinkCeiling{300, std::chrono::seconds(10)}
 // the link's ceiling, JSON, validation, the device's link and the connection's device,
 // revocation, spending the message id, the device table, and then the pending queue and the
 // broadcast together, so that a connection joining meanwhile gets the frame exactly once, by
-// replay or by broadcast.
+// replay or by broadcast. The broadcast takes it to its sender and to the sockets that read its
+// type (frame_readers.h).
 FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection& connection,
                                     const RoomText& text);
 
@@ -32,7 +33,7 @@ void end_room_connection(const RoomServerState& state, RoomConnection& connectio
 // The two above for the socket sessions of one LAN room.
 std::shared_ptr<room::RoomFrameHandler> make_lan_frame_handler(RoomServerState state);
 
-// The texts a new socket of the room replays and follows.
-room::RoomFeed lan_room_feed(const RoomServerState& state);
+// The texts a new socket of the role replays and follows.
+room::RoomFeed lan_room_feed(const RoomServerState& state, std::string_view role);
 
 }  // namespace koravent::collaboration

@@ -28,8 +28,9 @@ void RoomHttpConnection::on_request(boost::beast::error_code error) {
       close();
       return;
     }
+    auto feed = lan_room_feed(state_, upgrade->role);
     auto session = std::make_shared<room::RoomSocketSession>(
-        take_stream(), make_lan_frame_handler(state_), lan_room_feed(state_), std::move(*upgrade),
+        take_stream(), make_lan_frame_handler(state_), std::move(feed), std::move(*upgrade),
         connections());
     if (connections()->upgrade(this, session)) {
       session->accept(request);

@@ -33,7 +33,7 @@ void RoomServer::serve(tcp::socket socket) {
   auto connection = std::make_shared<RoomHttpConnection>(std::move(socket), source, state_,
                                                          connections_, limits_.first_byte_deadline);
   // Refused (a limit, or the room is stopping): the connection closes unused as it goes.
-  if (connections_->admit(connection, source)) connection->start();
+  if (connections_->admit(connection, peer.address())) connection->start();
 }
 
 void RoomServer::shut_down() {

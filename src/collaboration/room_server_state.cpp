@@ -14,7 +14,7 @@ RoomServerState make_room_server_state(const RoomCredentials& credentials, RoomC
   RoomServerState state;
   state.session_id = credentials.session_id;
   state.role_tokens = std::move(tokens);
-  state.room_broadcast = std::make_shared<RoomBroadcast>(kRoomBroadcastCapacity);
+  state.room_broadcast = std::make_shared<RoomBroadcast>();
   state.seen_message_ids = std::make_shared<ReplayGuard>();
   state.rate_limit_windows = std::make_shared<PoisonableMutex<RateLimitWindows>>();
   state.expires_at = clocks.monotonic() + kRoomJoinWindow;

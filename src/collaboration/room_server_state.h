@@ -14,7 +14,6 @@
 
 namespace koravent::collaboration {
 
-using room::kRoomBroadcastCapacity;
 inline constexpr std::chrono::seconds kRoomJoinWindow{43'200};
 
 // Role token to role text; exactly four entries, read-only once built.

@@ -4,31 +4,50 @@
 
 namespace koravent::room {
 
+// Seeing the writer take a text, or find nothing waiting, restarts the stall time. With nothing
+// waiting, any one text is taken.
+bool RoomBroadcast::Receiver::State::behind_with(std::size_t size, MonotonicInstant now,
+                                                 const RoomBacklogLimits& limits) {
+  if (unread.empty() || taken != taken_seen) {
+    taken_seen = taken;
+    taken_seen_at = now;
+    if (unread.empty()) return false;
+  } else if (now - taken_seen_at >= limits.stall) {
+    return true;
+  }
+  return unread.size() >= limits.texts || unread_bytes + size > limits.bytes;
+}
+
 struct RoomBroadcast::Shared {
-  explicit Shared(std::size_t capacity) : capacity(capacity) {}
-  const std::size_t capacity;
+  explicit Shared(RoomBacklogLimits limits) : limits(limits) {}
+  const RoomBacklogLimits limits;
   mutable std::mutex mutex;
   std::vector<Receiver*> receivers;
 };
 
-RoomBroadcast::RoomBroadcast(std::size_t capacity) : shared_(std::make_shared<Shared>(capacity)) {}
+RoomBroadcast::RoomBroadcast(RoomBacklogLimits limits)
+    : shared_(std::make_shared<Shared>(limits)) {}
 
-std::shared_ptr<RoomBroadcast::Receiver> RoomBroadcast::subscribe(std::function<void()> wake) {
+std::shared_ptr<RoomBroadcast::Receiver> RoomBroadcast::subscribe(Reader reader,
+                                                                  std::function<void()> wake) {
   std::shared_ptr<Receiver> receiver(new Receiver(shared_), [](Receiver* r) {
     r->close();
     delete r;
   });
   std::lock_guard lock(shared_->mutex);
+  receiver->state_.reader = reader;
   receiver->state_.wake = std::make_shared<const std::function<void()>>(std::move(wake));
   shared_->receivers.push_back(receiver.get());
   return receiver;
 }
 
-std::size_t RoomBroadcast::send(RoomText text) {
-  return send(make_room_frame(std::move(text)));
+std::size_t RoomBroadcast::send(RoomText text, MonotonicInstant now, Readers to,
+                                const Receiver* sender) {
+  return send(make_room_frame(std::move(text)), now, to, sender);
 }
 
-std::size_t RoomBroadcast::send(RoomFrame frame) {
+std::size_t RoomBroadcast::send(RoomFrame frame, MonotonicInstant now, Readers to,
+                                const Receiver* sender) {
   std::vector<std::shared_ptr<const std::function<void()>>> to_wake;
   std::size_t delivered = 0;
   {
@@ -36,16 +55,19 @@ std::size_t RoomBroadcast::send(RoomFrame frame) {
     for (Receiver* receiver : shared_->receivers) {
       auto& state = receiver->state_;
       if (state.fell_behind) continue;
+      if ((to & readers(state.reader)) == 0 && receiver != sender) continue;
       ++delivered;
-      if (state.unread.size() >= shared_->capacity) {
-        // Behind by more than the capacity: it will not catch up, so its backlog goes, and it
-        // is woken even in the middle of a send so its connection can end now.
+      if (state.behind_with(frame->size(), now, shared_->limits)) {
+        // It will not catch up, so its backlog goes, and it is woken even in the middle of a
+        // send so its connection can end now.
         state.fell_behind = true;
         state.unread.clear();
+        state.unread_bytes = 0;
         state.waiting = false;
         to_wake.push_back(state.wake);
         continue;
       }
+      state.unread_bytes += frame->size();
       state.unread.push_back(frame);
       if (state.waiting) {
         state.waiting = false;
@@ -74,6 +96,8 @@ RoomBroadcast::Taken RoomBroadcast::Receiver::take() {
   }
   RoomFrame frame = std::move(state_.unread.front());
   state_.unread.pop_front();
+  state_.unread_bytes -= frame->size();
+  ++state_.taken;
   RoomText text = frame->text();
   return {Next::Text, std::move(text), std::move(frame)};
 }
@@ -94,6 +118,7 @@ void RoomBroadcast::Receiver::close() {
   if (state_.closed) return;
   state_.closed = true;
   state_.unread.clear();
+  state_.unread_bytes = 0;
   state_.wake = nullptr;
   auto& receivers = shared_->receivers;
   receivers.erase(std::remove(receivers.begin(), receivers.end(), this), receivers.end());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -9,16 +11,33 @@
 #include <vector>
 
 #include "room/outgoing_frame.h"
+#include "room/room_clocks.h"
 
 namespace koravent::room {
 
-// How many unread texts a room's socket may fall behind before it is closed.
-inline constexpr std::size_t kRoomBroadcastCapacity = 128;
+// When a socket's writer counts as behind for real: so many texts or bytes waiting unwritten,
+// or texts waiting while it has written nothing for the stall time. A burst that arrives before
+// a writer gets its turn is none of these, so it never ends a connection that keeps reading;
+// and what a stalled socket holds stays bounded.
+struct RoomBacklogLimits {
+  std::size_t texts = 4'096;
+  std::size_t bytes = 4 * 1024 * 1024;
+  std::chrono::milliseconds stall{30'000};
+};
 
-// The room's broadcast channel: every text sent reaches every subscribed receiver, in the
-// order sent. A receiver that lets more than `capacity` texts pile up unread has fallen
-// behind: it is told so once and gets nothing more. A text sent while nobody is subscribed is
-// lost. Each text's frame is built once and shared by all receivers.
+// The kinds of socket in a room, by what they read: the operator's (media), the team's
+// (Event Lead, Coordinator) and the viewers' (observer). A set of them is a bit mask.
+enum class Reader : std::uint8_t { media = 1, team = 2, viewer = 4 };
+using Readers = std::uint8_t;
+inline constexpr Readers kEveryReader = 7;
+constexpr Readers readers(Reader reader) {
+  return static_cast<Readers>(reader);
+}
+
+// The room's broadcast channel: every text sent reaches the receivers it is for, in the order
+// sent. A receiver whose backlog passes the limits has fallen behind: it is told so once and
+// gets nothing more. A text sent while none of its receivers is subscribed is lost. Each
+// text's frame is built once and shared by all receivers.
 class RoomBroadcast {
  public:
   class Receiver;
@@ -31,17 +50,21 @@ class RoomBroadcast {
     RoomFrame frame;  // the text's frame, as every receiver shares it
   };
 
-  explicit RoomBroadcast(std::size_t capacity);
+  explicit RoomBroadcast(RoomBacklogLimits limits = {});
 
   // `wake` is called on the sending thread, after the channel's lock is released, when a text
   // arrives for a receiver whose last take found nothing, and when the receiver falls behind;
   // it must only schedule the next take, and may still be called just after the receiver
   // closed.
-  std::shared_ptr<Receiver> subscribe(std::function<void()> wake);
+  std::shared_ptr<Receiver> subscribe(Reader reader, std::function<void()> wake);
 
-  // Delivers to every receiver; answers how many received it (0: the text is lost).
-  std::size_t send(RoomText text);
-  std::size_t send(RoomFrame frame);
+  // Delivers to every receiver among `to`, and to `sender` (a connection's own receiver) even
+  // when it is not among them; answers how many received it (0: the text is lost). `now` is
+  // the monotonic time, by which stalled writers are told apart.
+  std::size_t send(RoomText text, MonotonicInstant now, Readers to = kEveryReader,
+                   const Receiver* sender = nullptr);
+  std::size_t send(RoomFrame frame, MonotonicInstant now, Readers to = kEveryReader,
+                   const Receiver* sender = nullptr);
 
   std::size_t receiver_count() const;
 
@@ -63,11 +86,21 @@ class RoomBroadcast::Receiver {
  private:
   friend class RoomBroadcast;
   struct State {
+    Reader reader = Reader::viewer;
     std::deque<RoomFrame> unread;
+    std::size_t unread_bytes = 0;
+    std::uint64_t taken = 0;  // texts taken so far: the writer's progress
+    // The progress last seen by a send, and when: with texts waiting and no take since, the
+    // writer has been stalled at least since then.
+    std::uint64_t taken_seen = 0;
+    MonotonicInstant taken_seen_at{};
     std::shared_ptr<const std::function<void()>> wake;
     bool waiting = false;
     bool fell_behind = false;
     bool closed = false;
+
+    // Whether one more frame of `size` bytes would leave the receiver behind for real.
+    bool behind_with(std::size_t size, MonotonicInstant now, const RoomBacklogLimits& limits);
   };
   explicit Receiver(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
   std::shared_ptr<Shared> shared_;

@@ -1,42 +1,95 @@
 #include "room/room_connections.h"
 
-#include <boost/asio/ip/address_v4.hpp>
 #include <vector>
 
 namespace koravent::room {
 namespace {
 
-bool from_this_computer(std::uint32_t source) {
-  return boost::asio::ip::address_v4(source).is_loopback();
+namespace ip = boost::asio::ip;
+
+bool from_this_computer(const ConnectionSource& source) {
+  return source.is_v4_mapped() && ip::make_address_v4(ip::v4_mapped, source).is_loopback();
 }
 
 }  // namespace
 
-bool RoomConnections::has_room_for(std::uint32_t source, bool per_address_caps) const {
-  if (places_.size() >= limits_.connections) return false;
-  if (per_address_caps) {
-    const auto waiting = waiting_by_source_.find(source);
-    if (waiting != waiting_by_source_.end() && waiting->second >= limits_.waiting_per_address) {
-      return false;
-    }
-    const auto open = open_by_source_.find(source);
-    if (open != open_by_source_.end() && open->second >= limits_.per_address) return false;
+ConnectionSource connection_source(const ip::address& peer) {
+  if (peer.is_v4()) return ip::make_address_v6(ip::v4_mapped, peer.to_v4());
+  const auto v6 = peer.to_v6();
+  if (v6.is_v4_mapped()) return ip::address_v6(v6.to_bytes());  // without its scope
+  if (v6.is_loopback()) return ip::make_address_v6(ip::v4_mapped, ip::address_v4::loopback());
+  auto bytes = v6.to_bytes();
+  for (std::size_t i = 8; i < bytes.size(); ++i) bytes[i] = 0;
+  return ip::address_v6(bytes);
+}
+
+bool RoomConnections::address_has_share(const ConnectionSource& source) const {
+  const auto waiting = waiting_by_source_.find(source);
+  if (waiting != waiting_by_source_.end() && waiting->second >= limits_.waiting_per_address) {
+    return false;
   }
+  const auto open = open_by_source_.find(source);
+  return open == open_by_source_.end() || open->second < limits_.per_address;
+}
+
+bool RoomConnections::has_place_for(const ConnectionSource& source) const {
+  if (places_.size() >= limits_.connections) return false;
   if (from_this_computer(source)) return true;
   const std::size_t open_to_all =
       limits_.connections > limits_.reserve ? limits_.connections - limits_.reserve : 0;
   return waiting_from_outside_ < open_to_all;
 }
 
-bool RoomConnections::admit(const std::shared_ptr<Member>& member, std::uint32_t source,
-                            bool per_address_caps) {
-  std::lock_guard lock(mutex_);
-  if (stopping_ || !has_room_for(source, per_address_caps)) return false;
-  places_.emplace(member.get(), Place{member, source, false});
-  ++waiting_by_source_[source];
-  ++open_by_source_[source];
-  if (!from_this_computer(source)) ++waiting_from_outside_;
+// Frees the place of the connection that has awaited a request longest, among those the
+// newcomer may take from; the caller shuts `given_up` down, outside the lock. False when nobody
+// may give a place up (every one left is upgraded, being answered, or the reserve's).
+bool RoomConnections::free_place_for(const ConnectionSource& source,
+                                     std::shared_ptr<Member>& given_up) {
+  const Line* line = &outside_line_;
+  if (from_this_computer(source) && !local_line_.empty() &&
+      (outside_line_.empty() || local_line_.begin()->first < outside_line_.begin()->first)) {
+    line = &local_line_;
+  }
+  if (line->empty()) return false;
+  const auto found = places_.find(line->begin()->second);
+  // A member already on its way out (expired) frees its place all the same.
+  given_up = found->second.member.lock();
+  erase(found);
   return true;
+}
+
+bool RoomConnections::admit(const std::shared_ptr<Member>& member, const ip::address& peer,
+                            bool per_address_caps) {
+  const ConnectionSource source = connection_source(peer);
+  std::shared_ptr<Member> given_up;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    if (per_address_caps && !address_has_share(source)) return false;
+    if (!has_place_for(source) && !free_place_for(source, given_up)) return false;
+    auto& place = places_.emplace(member.get(), Place{member, source}).first->second;
+    join_line(place, member.get());
+    ++waiting_by_source_[source];
+    ++open_by_source_[source];
+    if (!from_this_computer(source)) ++waiting_from_outside_;
+  }
+  if (given_up) given_up->shut_down();
+  return true;
+}
+
+void RoomConnections::request_read(const Member* member) {
+  std::lock_guard lock(mutex_);
+  const auto found = places_.find(member);
+  if (found != places_.end()) leave_line(found->second);
+}
+
+void RoomConnections::awaiting_request(const Member* member) {
+  std::lock_guard lock(mutex_);
+  const auto found = places_.find(member);
+  if (found == places_.end() || found->second.upgraded || found->second.awaiting_since != 0) {
+    return;
+  }
+  join_line(found->second, member);
 }
 
 bool RoomConnections::upgrade(const Member* from, const std::shared_ptr<Member>& to) {
@@ -44,31 +97,48 @@ bool RoomConnections::upgrade(const Member* from, const std::shared_ptr<Member>&
   const auto found = places_.find(from);
   if (found == places_.end()) return false;
   const Place waiting = found->second;
-  places_.erase(found);
-  forget_waiting(waiting.source);
-  if (stopping_) {
-    forget_open(waiting.source);
-    return false;
-  }
+  erase(found);
+  if (stopping_) return false;
   places_.emplace(to.get(), Place{to, waiting.source, true});
+  ++open_by_source_[waiting.source];
   return true;
 }
 
 void RoomConnections::remove(const Member* member) noexcept {
   std::lock_guard lock(mutex_);
   const auto found = places_.find(member);
-  if (found == places_.end()) return;
-  if (!found->second.upgraded) forget_waiting(found->second.source);
-  forget_open(found->second.source);
+  if (found != places_.end()) erase(found);
+}
+
+RoomConnections::Line& RoomConnections::line_of(const ConnectionSource& source) {
+  return from_this_computer(source) ? local_line_ : outside_line_;
+}
+
+void RoomConnections::join_line(Place& place, const Member* member) {
+  place.awaiting_since = ++last_turn_;
+  line_of(place.source).emplace(place.awaiting_since, member);
+}
+
+void RoomConnections::leave_line(Place& place) {
+  if (place.awaiting_since == 0) return;
+  line_of(place.source).erase(place.awaiting_since);
+  place.awaiting_since = 0;
+}
+
+void RoomConnections::erase(std::unordered_map<const Member*, Place>::iterator found) {
+  Place& place = found->second;
+  leave_line(place);
+  if (!place.upgraded) forget_waiting(place.source);
+  forget_open(place.source);
   places_.erase(found);
 }
 
-void RoomConnections::forget_open(std::uint32_t source) {
+void RoomConnections::forget_open(const ConnectionSource& source) {
   const auto open = open_by_source_.find(source);
   if (open != open_by_source_.end() && --open->second == 0) open_by_source_.erase(open);
 }
 
-void RoomConnections::forget_waiting(std::uint32_t source) {
+void RoomConnections::forget_waiting(const ConnectionSource& source) {
   const auto waiting = waiting_by_source_.find(source);
   if (waiting != waiting_by_source_.end() && --waiting->second == 0) {
     waiting_by_source_.erase(waiting);

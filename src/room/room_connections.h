@@ -1,8 +1,11 @@
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/address_v6.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -25,8 +28,21 @@ struct RoomConnectionLimits {
   std::chrono::milliseconds first_byte_deadline{5'000};
 };
 
+// The client a connection is counted against: an IPv4 address as itself (in its IPv4-mapped
+// form), an IPv6 one by its /64 network, since one subscriber is given a whole /64; ::1 counts
+// as 127.0.0.1. Keys of the two families never meet: a mapped key has ffff in bits 80 to 95, a
+// /64 key has its lower half zero.
+using ConnectionSource = boost::asio::ip::address_v6;
+ConnectionSource connection_source(const boost::asio::ip::address& peer);
+
 // Every open connection of one room's server, HTTP or socket, so the server can cap their
 // number and close them all when the room stops.
+//
+// When the table has no place for a newcomer, the connection that has waited longest without
+// sending a complete request gives its place up: idle or slow clients cannot keep new ones out,
+// while a connection whose request is being answered, or an upgraded socket, is never closed
+// for a newcomer. A newcomer from elsewhere only takes the place of another from elsewhere, so
+// the reserve stays this computer's.
 class RoomConnections {
  public:
   class Member {
@@ -39,12 +55,16 @@ class RoomConnections {
 
   explicit RoomConnections(RoomConnectionLimits limits = {}) : limits_(limits) {}
 
-  // Takes a new connection from `source` (an IPv4 address in host order) that has not
-  // upgraded. False when the room is stopping or a limit is reached: the caller closes it.
-  // Without `per_address_caps` (a trusted reverse proxy, which carries many clients) only the
-  // total and the reserve apply.
-  bool admit(const std::shared_ptr<Member>& member, std::uint32_t source,
+  // Takes a new connection from `peer` that has not upgraded and waits for its first request.
+  // False when the room is stopping, the address has used its share, or no place is free or
+  // can be freed: the caller closes it. Without `per_address_caps` (a trusted reverse proxy,
+  // which carries many clients) only the total and the reserve apply.
+  bool admit(const std::shared_ptr<Member>& member, const boost::asio::ip::address& peer,
              bool per_address_caps = true);
+  // The member has read a whole request: its place is no longer given up for a newcomer.
+  void request_read(const Member* member);
+  // The member waits for its next request (or the rest of one) again.
+  void awaiting_request(const Member* member);
   // `to` takes the place of the upgraded connection `from`; an upgrade never needs a new place.
   // False when the room is stopping: the caller closes `to`.
   bool upgrade(const Member* from, const std::shared_ptr<Member>& to);
@@ -59,22 +79,35 @@ class RoomConnections {
  private:
   struct Place {
     std::weak_ptr<Member> member;
-    std::uint32_t source = 0;
+    ConnectionSource source;
     bool upgraded = false;
+    // Its turn in the line of connections awaiting a request; 0 while it has one.
+    std::uint64_t awaiting_since = 0;
   };
+  using Line = std::map<std::uint64_t, const Member*>;
 
-  bool has_room_for(std::uint32_t source, bool per_address_caps) const;
-  void forget_waiting(std::uint32_t source);
-  void forget_open(std::uint32_t source);
+  bool address_has_share(const ConnectionSource& source) const;
+  bool has_place_for(const ConnectionSource& source) const;
+  bool free_place_for(const ConnectionSource& source, std::shared_ptr<Member>& given_up);
+  Line& line_of(const ConnectionSource& source);
+  void join_line(Place& place, const Member* member);
+  void leave_line(Place& place);
+  void erase(std::unordered_map<const Member*, Place>::iterator found);
+  void forget_waiting(const ConnectionSource& source);
+  void forget_open(const ConnectionSource& source);
 
   const RoomConnectionLimits limits_;
   mutable std::mutex mutex_;
   bool stopping_ = false;
   std::unordered_map<const Member*, Place> places_;
   // Connections that have not upgraded, by source address, and those not from loopback.
-  std::unordered_map<std::uint32_t, std::size_t> waiting_by_source_;
-  std::unordered_map<std::uint32_t, std::size_t> open_by_source_;
+  std::unordered_map<ConnectionSource, std::size_t> waiting_by_source_;
+  std::unordered_map<ConnectionSource, std::size_t> open_by_source_;
   std::size_t waiting_from_outside_ = 0;
+  // Connections awaiting a request, oldest first, from elsewhere and from this computer.
+  Line outside_line_;
+  Line local_line_;
+  std::uint64_t last_turn_ = 0;
 };
 
 }  // namespace koravent::room

@@ -24,6 +24,8 @@ struct RoomConnection {
   // Whether this connection counts as one of its device's in the device table.
   bool listed = false;
   std::weak_ptr<RevocableConnection> control;
+  // The connection's own place on the room's broadcast: what it sends comes back to it there.
+  const RoomBroadcast::Receiver* receiver = nullptr;
   // The connection's own recent frames, for a server that budgets each connection.
   RateWindow sent_frames;
 };
@@ -31,7 +33,8 @@ struct RoomConnection {
 enum class FrameOutcome {
   Ignored,        // not JSON, invalid, a repeat or another link's device id: dropped, the
                   // connection stays
-  Accepted,       // recorded, queued as its type says and broadcast unchanged
+  Accepted,       // recorded, queued as its type says and sent unchanged to its sender and to
+                  // the sockets that read its type
   EndConnection,  // too large, over the connection's budget, from a revoked device, or a
                   // second device id on one connection
 };
@@ -48,10 +51,12 @@ class RoomFrameHandler {
 };
 
 // Where a room's texts come from for a new socket: the pending queue it replays first and the
-// broadcast it then follows. Subscribing happens under the queue's lock.
+// broadcast it then follows, as the kind of reader its role is. Subscribing happens under the
+// queue's lock.
 struct RoomFeed {
   std::shared_ptr<PoisonableMutex<std::deque<RoomText>>> pending_queue;
   std::shared_ptr<RoomBroadcast> room_broadcast;
+  Reader reader = Reader::viewer;
 };
 
 // A socket route accepted the request: the connection becomes a socket session of this link.

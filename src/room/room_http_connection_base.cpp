@@ -19,6 +19,13 @@ namespace net = boost::asio;
 template <class Stream>
 constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
 
+// After an answer sent before the request's body was read, what the client still sends is
+// read and dropped for this long before the connection closes: closing with unread bytes would
+// reset the connection, and a client still sending could lose the answer. Only time bounds it:
+// nothing is kept, and a client that stops sending is closed as soon as it closes.
+constexpr std::chrono::seconds kLingerDeadline{2};
+constexpr std::size_t kDiscardChunk = 16 * 1024;
+
 }  // namespace
 
 template <class Stream>
@@ -78,6 +85,7 @@ void BasicRoomHttpConnection<Stream>::read_request() {
     close();
     return;
   }
+  connections_->awaiting_request(this);
   parser_.emplace();
   parser_->header_limit(kRequestHeaderLimit);
   parser_->body_limit(body_limit_);
@@ -104,12 +112,32 @@ void BasicRoomHttpConnection<Stream>::read_request() {
 
 template <class Stream>
 void BasicRoomHttpConnection<Stream>::read_header() {
+  // The deadline covers the body too: a request comes whole within it.
   beast::get_lowest_layer(stream_).expires_after(kRequestHeaderDeadline);
+  http::async_read_header(stream_, buffer_, *parser_,
+                          [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                            run_guarded([&] {
+                              if (self->closed_) return;
+                              if (error) {
+                                self->on_request(error);
+                              } else {
+                                self->on_header();
+                              }
+                            });
+                          });
+}
+
+template <class Stream>
+void BasicRoomHttpConnection<Stream>::read_body() {
+  if (closed_) return;
   http::async_read(stream_, buffer_, *parser_,
                    [self = this->shared_from_this()](beast::error_code error, std::size_t) {
                      run_guarded([&] {
                        if (self->closed_) return;
-                       if (!error) beast::get_lowest_layer(self->stream_).expires_never();
+                       if (!error) {
+                         beast::get_lowest_layer(self->stream_).expires_never();
+                         self->connections_->request_read(self.get());
+                       }
                        self->on_request(error);
                      });
                    });
@@ -118,7 +146,8 @@ void BasicRoomHttpConnection<Stream>::read_header() {
 template <class Stream>
 void BasicRoomHttpConnection<Stream>::respond(RoomResponse response) {
   if (closed_) return;
-  const bool keep_alive = response.keep_alive() && !closing_;
+  body_unread_ = parser_ && !parser_->is_done();
+  const bool keep_alive = response.keep_alive() && !closing_ && !body_unread_;
   response.keep_alive(keep_alive);
   response_ = std::move(response);
   beast::get_lowest_layer(stream_).expires_after(kRequestHeaderDeadline);
@@ -133,11 +162,41 @@ template <class Stream>
 void BasicRoomHttpConnection<Stream>::on_written(bool keep_alive, beast::error_code error) {
   response_.reset();
   if (closed_) return;
-  if (error || !keep_alive || closing_) {
+  if (error || closing_) {
     close();
-    return;
+  } else if (body_unread_) {
+    linger();
+  } else if (!keep_alive) {
+    close();
+  } else {
+    read_request();
   }
-  read_request();
+}
+
+template <class Stream>
+void BasicRoomHttpConnection<Stream>::linger() {
+  auto& lowest = beast::get_lowest_layer(stream_);
+  beast::error_code ignored;
+  lowest.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+  lowest.expires_after(kLingerDeadline);
+  discard();
+}
+
+template <class Stream>
+void BasicRoomHttpConnection<Stream>::discard() {
+  buffer_.clear();
+  beast::get_lowest_layer(stream_).async_read_some(
+      buffer_.prepare(kDiscardChunk),
+      [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+        run_guarded([&] {
+          if (self->closed_) return;
+          if (error) {
+            self->close();  // the client closed, or the time is up
+          } else {
+            self->discard();
+          }
+        });
+      });
 }
 
 template <class Stream>

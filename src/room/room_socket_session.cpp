@@ -90,10 +90,11 @@ void BasicRoomSocketSession<NextLayer>::subscribe() {
   // can pass it by.
   if (auto queue = feed_.pending_queue->lock()) {
     replay_.assign(queue->begin(), queue->end());
-    receiver_ = feed_.room_broadcast->subscribe(std::move(wake));
+    receiver_ = feed_.room_broadcast->subscribe(feed_.reader, std::move(wake));
   } else {
-    receiver_ = feed_.room_broadcast->subscribe(std::move(wake));
+    receiver_ = feed_.room_broadcast->subscribe(feed_.reader, std::move(wake));
   }
+  connection_.receiver = receiver_.get();
 }
 
 template <class NextLayer>
@@ -182,7 +183,7 @@ RoomFrame BasicRoomSocketSession<NextLayer>::next_frame() {
   auto taken = receiver_->take();
   if (taken.next == RoomBroadcast::Next::Empty) return nullptr;
   if (taken.next != RoomBroadcast::Next::Text) {
-    // Fell behind or closed: without the missed texts the device would show a frozen
+    // Behind for real, or closed: without the missed texts the device would show a frozen
     // room, and the join page does not reconnect by itself, so the connection ends.
     end();
     return nullptr;

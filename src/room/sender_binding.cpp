@@ -9,7 +9,7 @@ SenderStanding bind_sender(DeviceBindings& bindings, RoomConnection& connection,
     return bindings.owned_elsewhere(sender, connection.role_token) ? SenderStanding::OtherLink
                                                                    : SenderStanding::OtherDevice;
   }
-  if (!bindings.bind(sender, connection.role_token, connection.control.lock())) {
+  if (!bindings.bind(sender, connection.role_token, connection.role, connection.control.lock())) {
     return SenderStanding::OtherLink;
   }
   connection.bound_device_id = sender;

@@ -10,7 +10,8 @@ namespace koravent::room {
 // Whether a connection may speak for a frame's sender.
 enum class SenderStanding {
   Speaks,       // the connection's device, bound now or before
-  OtherLink,    // the id belongs to another link: the frame is refused, the connection stays
+  OtherLink,    // the id belongs to another link, or the room keeps no more ids the link may
+                // take: the frame is refused, the connection stays
   OtherDevice,  // a second id on one connection: it ends
 };
 

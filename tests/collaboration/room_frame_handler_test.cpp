@@ -133,15 +133,40 @@ TEST_F(FrameHandlerTest, TheTableKeepsConnectedDevicesAndThe500DisconnectedOnesS
   EXPECT_FALSE(listed().contains(kDesk));
 }
 
-// One room whose broadcast the test follows, frame by frame.
+// Viewers that come with a new id each time and leave: the room keeps a bounded number of ids
+// (and of devices), never at the desktop's cost.
+TEST_F(FrameHandlerTest, ViewerChurnLeavesTheDeviceBindingsAtTheirBound) {
+  auto desk = connection("media");
+  ASSERT_EQ(send(desk, heartbeat(kDesk, uuid_number(1))), FrameOutcome::Accepted);
+  const int viewers = static_cast<int>(room::kDeviceBindingLimit) + 1'000;
+  for (int i = 0; i < viewers; ++i) {
+    // 250 frames in 10 seconds stay within the link's ceiling.
+    clocks_.advance(40ms);
+    auto viewer = connection("observer");
+    ASSERT_EQ(send(viewer, heartbeat(uuid_number(100'000 + i), uuid_number(200'000 + i))),
+              FrameOutcome::Accepted)
+        << i;
+    end_room_connection(state_, viewer);
+  }
+  EXPECT_EQ(state_.device_bindings->size(), room::kDeviceBindingLimit);
+  EXPECT_EQ(listed().size(), kKeptDisconnectedDevices + 1);
+  auto borrower = connection("observer");
+  EXPECT_EQ(send(borrower, heartbeat(kDesk, uuid_number(2))), FrameOutcome::Ignored)
+      << "the desktop's id is still its link's";
+}
+
+// One room whose broadcast the test follows, frame by frame. Its one receiver is every
+// connection's own, so whatever the room passes on reaches it.
 class BudgetedRoom {
  public:
   BudgetedRoom()
-      : state_(room_state(clocks_)), receiver_(state_.room_broadcast->subscribe([] {})) {}
+      : state_(room_state(clocks_)),
+        receiver_(state_.room_broadcast->subscribe(room::Reader::viewer, [] {})) {}
 
-  // A frame of `type` from the device numbered `device`, and whether it was broadcast.
+  // A frame of `type` from the device numbered `device`, and whether it was passed on.
   std::pair<FrameOutcome, bool> send(RoomConnection& connection, int device,
                                      const std::string& type) {
+    connection.receiver = receiver_.get();
     const auto frame = envelope(kSession, uuid_number(device), clocks_.wall_ms(), {{"type", type}});
     const auto outcome = handle_room_text_frame(
         state_, connection, std::make_shared<const std::string>(text_of(frame)));
@@ -171,7 +196,7 @@ TEST(FrameBudget, EachConnectionHasItsOwnAndTheLinkACeilingThatDropsFrames) {
     std::string role;
     std::string type;
     int connections;
-    int frames_each;  // sent in turns at one instant; every one is accepted and broadcast
+    int frames_each;  // sent in turns at one instant; every one is accepted and passed on
     std::vector<Then> then;
   };
   const std::vector<Case> cases = {

@@ -139,7 +139,7 @@ TEST_F(PatientRoomTest, TheSeventeenthWaitingConnectionOfOneAddressIsRefused) {
   }
 }
 
-TEST_F(PatientRoomTest, AtMost512ConnectionsAreServedAtOnce) {
+TEST_F(PatientRoomTest, AtMost512ConnectionsAreOpenAtOnceAndANewcomerTakesTheOldestIdlePlace) {
   raise_open_file_limit();
   net::io_context context;
   // From 32 loopback addresses, 16 each: loopback may take the places kept in reserve.
@@ -148,11 +148,19 @@ TEST_F(PatientRoomTest, AtMost512ConnectionsAreServedAtOnce) {
     auto crowd = open_idle(context, port_, "127.0.1." + std::to_string(address), 16);
     for (auto& connection : crowd) open.push_back(std::move(connection));
   }
-  IdleConnection extra(context, port_, "127.0.2.1");
-  EXPECT_TRUE(extra.closed_within(5s));
-  EXPECT_EQ(closed_by_server(open), 0u);
-  open.pop_back();
-  EXPECT_TRUE(testing::eventually([&] { return health_from("127.0.2.1").answered; }));
+  // The room is full of connections that never sent a request: each newcomer is answered and
+  // stays, and the one that has waited longest is closed to make its place.
+  const std::string keep_alive = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  std::vector<std::unique_ptr<IdleConnection>> newcomers;
+  for (std::size_t newcomer = 1; newcomer <= 2; ++newcomer) {
+    newcomers.push_back(
+        std::make_unique<IdleConnection>(context, port_, "127.0.2." + std::to_string(newcomer)));
+    const auto health = newcomers.back()->exchange(keep_alive);
+    ASSERT_TRUE(health.answered) << newcomer;
+    EXPECT_EQ(health.response.result_int(), 200);
+    EXPECT_TRUE(open[newcomer - 1]->closed_within(5s)) << newcomer;
+    EXPECT_EQ(closed_by_server(open), newcomer);
+  }
 }
 
 // Connections here get 300 ms for the first byte of a request.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "collaboration/room_devices.h"
+#include "room/crowd.h"
 #include "room_fixture.h"
 
 namespace koravent::collaboration {
@@ -43,6 +44,8 @@ class RoomSessionTest : public testing::RoomTest {
     FAIL() << "no echo among 200 texts";
   }
 
+  MonotonicInstant now() const { return clocks_.clocks().monotonic(); }
+
   std::vector<std::string> receive_n(TestSocket& socket, std::size_t n) {
     std::vector<std::string> texts;
     while (texts.size() < n) {
@@ -72,12 +75,12 @@ TEST_F(RoomSessionTest, AFrameOf32768BytesIsProcessedAndOneByteMoreEndsTheConnec
 TEST_F(RoomSessionTest, TheThirtyFirstFrameOfAConnectionIn10SecondsEndsThatConnectionOnly) {
   auto a = join("protocol");
   auto b = join("protocol");
-  auto witness = join("observer");
+  auto witness = join("pastor");
   for (int i = 0; i < 30; ++i) {
-    ASSERT_TRUE(a->send(heartbeat(kPhone)));
-    ASSERT_TRUE(b->send(heartbeat(kOtherPhone)));
+    ASSERT_TRUE(a->send(team_message(kPhone, "protocol", "a" + std::to_string(i))));
+    ASSERT_TRUE(b->send(team_message(kOtherPhone, "protocol", "b" + std::to_string(i))));
   }
-  EXPECT_EQ(receive_n(*witness, 60).size(), 60u) << "all sixty were broadcast";
+  EXPECT_EQ(receive_n(*witness, 60).size(), 60u) << "all sixty were passed on";
   // The 31st of a connection, even an invalid one, closes that connection.
   a->send("not json");
   EXPECT_TRUE(a->closed_within(5s));
@@ -85,12 +88,12 @@ TEST_F(RoomSessionTest, TheThirtyFirstFrameOfAConnectionIn10SecondsEndsThatConne
 
   // The link itself is not barred: another connection of it is heard at once...
   auto c = join("protocol");
-  const auto newcomer = heartbeat(kDesk);
+  const auto newcomer = team_message(kDesk, "protocol", "newcomer");
   ASSERT_TRUE(c->send(newcomer));
   EXPECT_EQ(witness->receive(), newcomer);
   // ...and b, still open, may send again once its frames are more than 10 seconds old.
   clocks_.advance(10s + 1ns);
-  const auto later = heartbeat(kOtherPhone);
+  const auto later = team_message(kOtherPhone, "protocol", "later");
   ASSERT_TRUE(b->send(later));
   EXPECT_EQ(witness->receive(), later);
 }
@@ -107,10 +110,13 @@ TEST_F(RoomSessionTest, ANewDeviceGetsTheQueuedRequestsAndMessagesOldestFirstBef
   // Heartbeats and snapshots are broadcast but not queued.
   sync(*phone, kPhone);
 
+  auto desk = join("media");
+  EXPECT_EQ(receive_n(*desk, queued.size()), queued);
   auto newcomer = join("observer");
   EXPECT_EQ(receive_n(*newcomer, queued.size()), queued);
-  const auto live = heartbeat(kPhone);
-  phone->send(live);
+  const auto live = testing::text_of(
+      testing::envelope(session_, kDesk, clocks_.wall_ms(), {{"type", "snapshot"}}));
+  desk->send(live);
   EXPECT_EQ(newcomer->receive(), live);
 }
 
@@ -135,7 +141,7 @@ TEST_F(RoomSessionTest, TheFiftyFirstQueuedTextPushesTheOldestOut) {
   const std::vector<std::string> links = {"pastor", "protocol"};
   std::vector<std::unique_ptr<TestSocket>> senders;
   for (const auto& link : links) senders.push_back(join(link));
-  auto witness = join("observer");
+  auto witness = join("media");
   std::vector<std::string> sent;
   // 30 frames per link and 10 seconds: two links carry the 51 texts, one at a time.
   for (int i = 0; i < 51; ++i) {
@@ -202,7 +208,6 @@ TEST_F(RoomSessionTest, APhoneCannotTakeTheDesktopsDeviceIdWhileTheDesktopReconn
   auto desk_again = join("media");
   ASSERT_TRUE(desk_again->send(borrowed));
   EXPECT_EQ(desk_again->receive(), borrowed);
-  EXPECT_EQ(phone->receive(), borrowed);
   const auto snapshot = testing::text_of(
       testing::envelope(session_, kDesk, clocks_.wall_ms(), {{"type", "snapshot"}}));
   ASSERT_TRUE(desk_again->send(snapshot));
@@ -214,7 +219,6 @@ TEST_F(RoomSessionTest, RevokingADeviceTellsTheRoomAndClosesItsConnections) {
   auto phone = join("pastor");
   auto desk = join("media");
   sync(*phone, kPhone);
-  ASSERT_TRUE(desk->receive().has_value());  // the phone's heartbeat
 
   ASSERT_TRUE(revoke_collaboration_device(host_, kPhone).ok());
   const auto notice = room_control_message(kPhone);
@@ -235,6 +239,37 @@ TEST_F(RoomSessionTest, RevokingADeviceTellsTheRoomAndClosesItsConnections) {
   sync(*newcomer, kOtherPhone);  // the barred request was never queued
 }
 
+// A crowd on the display link beats as fast as it may, all at once. A heartbeat goes back to
+// its sender only (and the link's ceiling drops most of them), so the desktop, a team phone and
+// a display that read are never cut, and the desktop's next snapshot is the next thing each
+// gets.
+TEST_F(RoomSessionTest, AHeartbeatBurstOfTheCrowdCutsNoConnectionThatReads) {
+  constexpr int kCrowd = room::testing::kCrowdSockets;
+  constexpr int kBeats = 30;  // each connection's whole budget
+  auto desk = join("media");
+  auto phone = join("pastor");
+  auto display = join("observer");
+  std::vector<std::unique_ptr<TestSocket>> crowd;
+  for (int i = 0; i < kCrowd; ++i) crowd.push_back(join("observer"));
+  for (int beat = 0; beat < kBeats; ++beat) {
+    for (int i = 0; i < kCrowd; ++i) {
+      ASSERT_TRUE(crowd[i]->send(heartbeat(uuid_number(1'000 + i)))) << i;
+    }
+  }
+
+  const auto snapshot = testing::text_of(
+      testing::envelope(session_, kDesk, clocks_.wall_ms(), {{"type", "snapshot"}}));
+  ASSERT_TRUE(desk->send(snapshot));
+  const struct {
+    TestSocket* socket;
+    const char* who;
+  } readers[] = {{desk.get(), "desktop"}, {phone.get(), "team phone"}, {display.get(), "display"}};
+  for (const auto& reader : readers) {
+    EXPECT_EQ(reader.socket->receive(), snapshot) << reader.who;
+    EXPECT_FALSE(reader.socket->closed_within(0ms)) << reader.who;
+  }
+}
+
 TEST_F(RoomSessionTest, ADeviceThatFallsBehindIsClosedWhileHealthyOnesGetEverythingInOrder) {
   auto healthy = join("observer");
   TestSocket slow(/*receive_buffer=*/4096);
@@ -248,7 +283,7 @@ TEST_F(RoomSessionTest, ADeviceThatFallsBehindIsClosedWhileHealthyOnesGetEveryth
   for (int batch = 0; batch < 60 && !slow_dropped; ++batch) {
     for (int i = 0; i < 64; ++i) {
       room.room_broadcast->send(
-          std::make_shared<const std::string>(std::to_string(sent++) + filler));
+          std::make_shared<const std::string>(std::to_string(sent++) + filler), now());
     }
     // Paced by the healthy device, which reads everything.
     const auto texts = receive_n(*healthy, 64);
@@ -274,7 +309,7 @@ TEST_F(RoomSessionTest, APongWaitsForTheEndOfATextStillBeingWritten) {
   // Far more than the connection holds, so the text is still on its way when the ping comes.
   std::string large(4 * 1024 * 1024, 'x');
   for (std::size_t i = 0; i < large.size(); i += 997) large[i] = static_cast<char>('a' + i % 26);
-  room.room_broadcast->send(std::make_shared<const std::string>(large));
+  room.room_broadcast->send(std::make_shared<const std::string>(large), now());
   ASSERT_TRUE(slow.ping());
 
   slow.start_reading();
@@ -282,7 +317,7 @@ TEST_F(RoomSessionTest, APongWaitsForTheEndOfATextStillBeingWritten) {
   ASSERT_TRUE(text) << "the text and the pong must not cut into each other";
   EXPECT_TRUE(*text == large);
   EXPECT_TRUE(slow.ponged_within(5s));
-  room.room_broadcast->send(std::make_shared<const std::string>("after"));
+  room.room_broadcast->send(std::make_shared<const std::string>("after"), now());
   EXPECT_EQ(slow.receive(), "after");
 }
 

@@ -39,9 +39,9 @@ TEST(OutgoingFrame, HeaderTakesTheShortestLengthFormAndThePayloadIsTheTextItself
 }
 
 TEST(OutgoingFrame, OneFrameServesEveryReceiverAndLivesUntilTheSlowestIsDoneWithIt) {
-  RoomBroadcast channel(128);
-  auto quick = channel.subscribe([] {});
-  auto slow = channel.subscribe([] {});
+  RoomBroadcast channel;
+  auto quick = channel.subscribe(Reader::viewer, [] {});
+  auto slow = channel.subscribe(Reader::viewer, [] {});
   const char* payload = nullptr;
   {
     // Built in place: moving a long string out of `+` trips GCC 12's false overflow warning.
@@ -49,7 +49,7 @@ TEST(OutgoingFrame, OneFrameServesEveryReceiverAndLivesUntilTheSlowestIsDoneWith
     built->push_back('z');
     std::shared_ptr<const std::string> text = std::move(built);
     payload = text->data();
-    EXPECT_EQ(channel.send(std::move(text)), 2u);
+    EXPECT_EQ(channel.send(std::move(text), MonotonicInstant{}), 2u);
   }
   std::weak_ptr<const OutgoingFrame> watched;
   const OutgoingFrame* first = nullptr;

@@ -25,9 +25,8 @@ HttpResponse AccountsApi::handle(const HttpRequest& request,
   const bool is_auth = target.substr(0, kAuthPrefix.size()) == kAuthPrefix;
   const bool is_rest = target.substr(0, kRestPrefix.size()) == kRestPrefix;
   HttpResponse response;
-  if (request["apikey"] != context_.settings.public_key) {
-    response =
-        is_rest ? rest_refusal(401, "Invalid API key") : auth_refusal(401, "Invalid API key");
+  if (auto refused = key_refusal(context_, request)) {
+    response = std::move(*refused);
   } else if (is_auth) {
     response = handle_auth(context_, request, remote_address);
   } else if (is_rest) {
@@ -37,6 +36,15 @@ HttpResponse AccountsApi::handle(const HttpRequest& request,
   }
   services::add_cors_headers(request, response);
   return response;
+}
+
+std::variant<BodyAllowance, HttpResponse> AccountsApi::judge_header(
+    const HttpRequest& header) const {
+  return accounts::judge_header(context_, header);
+}
+
+std::optional<HttpResponse> AccountsApi::ended_session_refusal(const HttpRequest& header) const {
+  return accounts::ended_session_refusal(context_, header);
 }
 
 }  // namespace koravent::accounts

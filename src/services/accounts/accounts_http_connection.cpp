@@ -2,10 +2,10 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/error.hpp>
-#include <string_view>
-#include <vector>
 
 #include "room/failure_hook.h"
+#include "services/common/cors.h"
+#include "services/common/request_client.h"
 #include "services/common/request_log.h"
 
 namespace koravent::accounts {
@@ -15,18 +15,13 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
 
-std::vector<std::string_view> forwarded_for(const services::HttpRequest& request) {
-  std::vector<std::string_view> values;
-  for (auto [at, end] = request.equal_range("X-Forwarded-For"); at != end; ++at) {
-    values.push_back(at->value());
-  }
-  return values;
-}
+constexpr const char* kTooLarge = "The request is too large.";
+constexpr const char* kBusy = "The account service is busy. Try again in a moment.";
 
 // The API's answer; a failure that escapes it is a 500, never a dropped connection.
 services::HttpResponse answer(const AccountsApi& api, const services::HttpRequest& request,
-                              const std::string& client) {
-  const auto started = std::chrono::steady_clock::now();
+                              const std::string& client,
+                              std::chrono::steady_clock::time_point started) {
   services::HttpResponse response;
   try {
     response = api.handle(request, client);
@@ -47,7 +42,7 @@ BasicAccountsHttpConnection<Stream>::BasicAccountsHttpConnection(
     Stream stream, std::shared_ptr<const AccountsRequests> requests,
     std::shared_ptr<room::RoomConnections> connections,
     std::chrono::milliseconds first_byte_deadline, net::ip::address peer)
-    : Base(std::move(stream), std::move(connections), first_byte_deadline, kAccountsBodyLimit),
+    : Base(std::move(stream), std::move(connections), first_byte_deadline, kSignedInBodyLimit),
       requests_(std::move(requests)),
       peer_(peer) {}
 
@@ -57,11 +52,94 @@ std::shared_ptr<BasicAccountsHttpConnection<Stream>> BasicAccountsHttpConnection
 }
 
 template <class Stream>
+void BasicAccountsHttpConnection<Stream>::on_header() {
+  started_ = std::chrono::steady_clock::now();
+  const auto& header = this->parser().get();
+  client_ = services::request_client(requests_->trusted_proxies, peer_, header).to_string();
+  auto verdict = requests_->api->judge_header(header);
+  if (auto* refusal = std::get_if<services::HttpResponse>(&verdict)) {
+    answer_now(std::move(*refusal));
+    return;
+  }
+  const auto allowance = std::get<BodyAllowance>(verdict);
+  const auto declared = this->parser().content_length();
+  const bool chunked = this->parser().chunked();
+  if (!declared && !chunked) {
+    this->read_body();  // none: the request is whole
+    return;
+  }
+  if (declared && *declared > allowance.limit) {
+    answer_now(refusal_for(header, 413, kTooLarge));
+    return;
+  }
+  // A body of unknown length may grow to the limit: it takes that much.
+  const std::size_t bytes = declared ? static_cast<std::size_t>(*declared) : allowance.limit;
+  if (allowance.signed_in && (chunked || bytes > kSessionlessBodyLimit)) {
+    check_session_then_read(allowance, bytes);
+  } else {
+    read_body_within(allowance, bytes);
+  }
+}
+
+// Larger than anyone may send: only a live session's body is read. The check asks the
+// database, so it runs on a worker; the connection reads nothing meanwhile.
+template <class Stream>
+void BasicAccountsHttpConnection<Stream>::check_session_then_read(BodyAllowance allowance,
+                                                                  std::size_t bytes) {
+  net::post(requests_->workers,
+            [connection = self(), header = this->parser().get(), allowance, bytes] {
+              room::run_guarded([&] {
+                auto refusal = connection->requests_->api->ended_session_refusal(header);
+                net::post(connection->executor(),
+                          [connection, refusal = std::move(refusal), allowance, bytes]() mutable {
+                            room::run_guarded([&] {
+                              if (connection->closed()) return;
+                              if (refusal) {
+                                connection->answer_now(std::move(*refusal));
+                              } else {
+                                connection->read_body_within(allowance, bytes);
+                              }
+                            });
+                          });
+              });
+            });
+}
+
+template <class Stream>
+void BasicAccountsHttpConnection<Stream>::read_body_within(BodyAllowance allowance,
+                                                           std::size_t bytes) {
+  body_place_ = requests_->bodies->reserve(bytes, allowance.signed_in);
+  if (!body_place_) {
+    answer_now(refusal_for(this->parser().get(), 503, kBusy));
+    return;
+  }
+  this->parser().body_limit(allowance.limit);
+  this->read_body();
+}
+
+// Answered on the header: the body stays unread and the connection closes after the answer. A
+// page reads the answer's message only with its CORS headers.
+template <class Stream>
+void BasicAccountsHttpConnection<Stream>::answer_now(services::HttpResponse response) {
+  const auto& header = this->parser().get();
+  services::log_request(header, client_, response.result_int(),
+                        std::chrono::steady_clock::now() - started_);
+  services::add_cors_headers(header, response);
+  response.version(header.version());
+  response.keep_alive(header.keep_alive());
+  response.prepare_payload();
+  this->respond(std::move(response));
+}
+
+template <class Stream>
 void BasicAccountsHttpConnection<Stream>::on_request(beast::error_code error) {
+  // The body's place goes with the request to its worker, and back to the budget after it.
+  auto body_place = std::move(body_place_);
+  body_place_.reset();
   if (error == http::error::body_limit || error == http::error::header_limit) {
     // Told why, then closed: the rest of the request is not read.
-    auto refusal =
-        rest_refusal(error == http::error::body_limit ? 413 : 431, "The request is too large.");
+    auto refusal = rest_refusal(error == http::error::body_limit ? 413 : 431, kTooLarge);
+    services::add_cors_headers(this->parser().get(), refusal);
     refusal.keep_alive(false);
     this->respond(std::move(refusal));
     return;
@@ -72,17 +150,20 @@ void BasicAccountsHttpConnection<Stream>::on_request(beast::error_code error) {
     return;
   }
   auto request = this->parser().release();
-  const std::string client =
-      requests_->trusted_proxies.client_address(peer_, forwarded_for(request)).to_string();
   // The connection waits for its answer, held by the work.
-  net::post(requests_->workers, [connection = self(), request = std::move(request), client] {
-    room::run_guarded([&] {
-      auto response = answer(*connection->requests_->api, request, client);
-      net::post(connection->executor(), [connection, response = std::move(response)]() mutable {
-        room::run_guarded([&] { connection->respond(std::move(response)); });
+  net::post(
+      requests_->workers, [connection = self(), request = std::move(request), client = client_,
+                           started = started_, body_place = std::move(body_place)]() mutable {
+        room::run_guarded([&] {
+          auto response = answer(*connection->requests_->api, request, client, started);
+          // Done with the body: its place is free before the answer is even written.
+          request = {};
+          body_place.reset();
+          net::post(connection->executor(), [connection, response = std::move(response)]() mutable {
+            room::run_guarded([&] { connection->respond(std::move(response)); });
+          });
+        });
       });
-    });
-  });
 }
 
 template class BasicAccountsHttpConnection<beast::tcp_stream>;

@@ -6,17 +6,15 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "room/room_http_connection_base.h"
 #include "services/accounts/accounts_api.h"
+#include "services/common/body_budget.h"
 #include "services/common/trusted_proxies.h"
 
 namespace koravent::accounts {
-
-// The largest body the service reads: a whole workspace's programmes go up in one POST, and the
-// program's store keeps them in its 5 MB of local storage, which UTF-8 and the rows' own
-// fields make at most about twice as large. A larger body is answered 413.
-inline constexpr std::size_t kAccountsBodyLimit = 16 * 1024 * 1024;
 
 // What every connection of the account service shares.
 struct AccountsRequests {
@@ -24,11 +22,15 @@ struct AccountsRequests {
   // Database work and password hashing: never on the network threads.
   boost::asio::any_io_executor workers;
   services::TrustedProxies trusted_proxies;
+  // The bytes of bodies held at once, across every connection.
+  std::shared_ptr<services::BodyBudget> bodies;
 };
 
 // One HTTP/1.1 connection to the account service, over plain TCP or TLS: each request is
-// answered by the API on a worker thread, for the client behind the peer (see TrustedProxies);
-// nothing more is read until it is answered.
+// judged on its header first (a refusal is answered without reading the body; an accepted
+// body takes its place in the body budget before it is read), then answered by the API on a
+// worker thread, for the client behind the peer (see TrustedProxies); nothing more is read
+// until it is answered.
 template <class Stream>
 class BasicAccountsHttpConnection : public room::BasicRoomHttpConnection<Stream> {
  public:
@@ -40,11 +42,19 @@ class BasicAccountsHttpConnection : public room::BasicRoomHttpConnection<Stream>
  private:
   using Base = room::BasicRoomHttpConnection<Stream>;
 
+  void on_header() override;
+  void check_session_then_read(BodyAllowance allowance, std::size_t bytes);
+  void read_body_within(BodyAllowance allowance, std::size_t bytes);
+  void answer_now(services::HttpResponse response);
   void on_request(boost::beast::error_code error) override;
   std::shared_ptr<BasicAccountsHttpConnection> self();
 
   std::shared_ptr<const AccountsRequests> requests_;
   boost::asio::ip::address peer_;
+  // The request being read: its client, when its header came, and its body's place.
+  std::string client_;
+  std::chrono::steady_clock::time_point started_;
+  std::optional<services::BodyBudget::Reservation> body_place_;
 };
 
 extern template class BasicAccountsHttpConnection<boost::beast::tcp_stream>;

@@ -22,7 +22,8 @@ AccountsServer::AccountsServer(const AccountsStartup& startup)
       api_(std::make_shared<AccountsApi>(startup.settings,
                                          std::make_shared<PgPool>(startup.database_url))),
       requests_(std::make_shared<const AccountsRequests>(
-          AccountsRequests{api_, workers_.get_executor(), startup.trusted_proxies})),
+          AccountsRequests{api_, workers_.get_executor(), startup.trusted_proxies,
+                           std::make_shared<services::BodyBudget>(startup.body_budget)})),
       connections_(std::make_shared<room::RoomConnections>(startup.connection_limits)),
       first_byte_deadline_(startup.connection_limits.first_byte_deadline) {}
 

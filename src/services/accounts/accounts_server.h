@@ -20,6 +20,7 @@
 #include "services/accounts/mail_sender.h"
 #include "services/accounts/mail_settings.h"
 #include "services/accounts/migrations.h"
+#include "services/common/body_budget.h"
 #include "services/common/service_threads.h"
 #include "services/common/tls_context.h"
 #include "services/common/trusted_proxies.h"
@@ -47,6 +48,8 @@ struct AccountsStartup {
   std::optional<services::TlsFiles> tls;  // given: the port serves only HTTPS
   services::TrustedProxies trusted_proxies;
   room::RoomConnectionLimits connection_limits = default_accounts_connection_limits();
+  // Bytes of request bodies held at once (64 MiB in all).
+  services::BodyBudgetLimits body_budget;
   int network_threads = 2;
   int worker_threads = 4;            // database calls and password hashing
   std::optional<MailSettings> mail;  // none: the outbox is not sent (tests that need no mail)

@@ -12,6 +12,9 @@ using services::HttpRequest;
 using services::HttpResponse;
 
 HttpResponse handle_rest(const ApiContext& context, const HttpRequest& request) {
+  // Nothing of the request is looked at for a caller without a session.
+  const auto claims = bearer_claims(context, request);
+  if (!claims) return rest_refusal(401, "Sign in to continue.");
   auto target = parse_rest_target(request.target());
   if (!target.ok()) return rest_refusal(400, target.error());
   auto plan = plan_rest_statement(request.method(), target.value(), request.body(),
@@ -19,8 +22,6 @@ HttpResponse handle_rest(const ApiContext& context, const HttpRequest& request) 
   if (const auto* refusal = std::get_if<Refusal>(&plan)) {
     return rest_refusal(refusal->status, refusal->sentence);
   }
-  const auto claims = bearer_claims(context, request);
-  if (!claims) return rest_refusal(401, "Sign in to continue.");
   const auto& statement = std::get<RestStatement>(plan);
   auto answer =
       in_request_transaction(*context.pool,

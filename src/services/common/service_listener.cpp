@@ -31,21 +31,10 @@ Result<tcp::acceptor> open_service_listener(net::any_io_executor strand, const s
   return listener;
 }
 
-std::uint32_t client_key(const net::ip::address& address) {
-  if (address.is_v4()) return address.to_v4().to_uint();
-  const auto v6 = address.to_v6();
-  if (v6.is_v4_mapped()) return net::ip::make_address_v4(net::ip::v4_mapped, v6).to_uint();
-  if (v6.is_loopback()) return net::ip::address_v4::loopback().to_uint();
-  const auto bytes = v6.to_bytes();
-  std::uint32_t key = 0;
-  for (std::size_t i = 0; i < 8; ++i) key = key * 31 + bytes[i];
-  return key;
-}
-
 bool admit_by_peer(room::RoomConnections& connections,
                    const std::shared_ptr<room::RoomConnections::Member>& member,
                    const net::ip::address& peer, const TrustedProxies& proxies) {
-  return connections.admit(member, client_key(peer), !proxies.trusts(peer));
+  return connections.admit(member, peer, !proxies.trusts(peer));
 }
 
 }  // namespace koravent::services

@@ -4,7 +4,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,10 +32,6 @@ Result<ListenerOptions> read_listener_options(const ServiceOptions& options);
 Result<boost::asio::ip::tcp::acceptor> open_service_listener(boost::asio::any_io_executor strand,
                                                              const std::string& address,
                                                              unsigned short port);
-
-// The key by which connections from one client are counted: an IPv4 address as it is, an IPv6
-// client by its /64 network folded into 32 bits, loopback as 127.0.0.1.
-std::uint32_t client_key(const boost::asio::ip::address& address);
 
 // Gives a new connection its place by the address it came from, before any byte of it is read.
 // A trusted proxy's connections carry many clients: only the total and the reserve hold them.

@@ -14,16 +14,48 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-// One entry of X-Forwarded-For: an address, an IPv6 one possibly in brackets.
+bool is_port(std::string_view text) {
+  if (text.empty() || text.size() > 5) return false;
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value <= 65535;
+}
+
+std::optional<ip::address> parsed(std::string_view text) {
+  boost::system::error_code error;
+  const auto address = ip::make_address(text, error);
+  if (error) return std::nullopt;
+  return address;
+}
+
+// One entry of X-Forwarded-For as proxies write it: an address, an IPv4 address with a port
+// ("203.0.113.7:5123"), or an IPv6 one, bare or in brackets with or without a port
+// ("[2001:db8::1]:443"). None when it is none of these.
 std::optional<ip::address> forwarded_address(std::string_view entry) {
   entry = trimmed(entry);
-  if (entry.size() > 2 && entry.front() == '[' && entry.back() == ']') {
-    entry = entry.substr(1, entry.size() - 2);
+  if (!entry.empty() && entry.front() == '[') {
+    const auto close = entry.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    const auto after = entry.substr(close + 1);
+    if (!after.empty() && (after.front() != ':' || !is_port(after.substr(1)))) return std::nullopt;
+    auto address = parsed(entry.substr(1, close - 1));
+    if (!address || !address->is_v6()) return std::nullopt;
+    return plain_address(*address);
   }
-  boost::system::error_code error;
-  const auto address = ip::make_address(entry, error);
-  if (error) return std::nullopt;
-  return plain_address(address);
+  // IPv6 text has two colons at least: one colon is an IPv4 address's port.
+  const auto colon = entry.find(':');
+  if (colon == std::string_view::npos || entry.find(':', colon + 1) != std::string_view::npos) {
+    const auto address = parsed(entry);
+    if (!address) return std::nullopt;
+    return plain_address(*address);
+  }
+  if (!is_port(entry.substr(colon + 1))) return std::nullopt;
+  auto address = parsed(entry.substr(0, colon));
+  if (!address || !address->is_v4()) return std::nullopt;
+  return address;
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 namespace koravent::relay {
 
 RelaySocketHandler::RelaySocketHandler(std::shared_ptr<RelayRoom> room, std::uint64_t socket,
-                                       std::string role, room::RoomClocks clocks)
+                                       std::string role, room::RoomClocks clocks,
+                                       ViewerPlaces::Place relay_place)
     : room_(std::move(room)),
       socket_(socket),
       rate_key_(socket_key(socket)),
       role_(std::move(role)),
-      clocks_(std::move(clocks)) {}
+      clocks_(std::move(clocks)),
+      relay_place_(std::move(relay_place)) {}
 
 RelaySocketHandler::~RelaySocketHandler() {
   leave();
@@ -55,7 +57,7 @@ room::FrameOutcome RelaySocketHandler::handle_text_frame(room::RoomConnection& c
   } else if (type == "session-ended") {
     room_->end(text, now);
   } else if (!room_->ended()) {
-    room_->pass_on(text, type, payload);
+    room_->pass_on(text, type, payload, now, connection.receiver);
   }
   return FrameOutcome::Accepted;
 }
@@ -69,6 +71,7 @@ void RelaySocketHandler::end_connection(room::RoomConnection& connection) {
 }
 
 void RelaySocketHandler::leave() noexcept {
+  relay_place_.give_back();
   room::MonotonicInstant now{};
   try {
     now = clocks_.monotonic();

@@ -7,6 +7,7 @@
 #include "room/room_clocks.h"
 #include "room/room_frame_handler.h"
 #include "services/relay/relay_room.h"
+#include "services/relay/viewer_places.h"
 
 namespace koravent::relay {
 
@@ -14,12 +15,13 @@ namespace koravent::relay {
 // JSON, validation against the relay's matrix with the room id as `sessionId`, one device id
 // per socket and ids owned by their link, the replay guard); then a snapshot request goes to
 // the operator only, the operator's "session-ended" ends the room, and everything else goes to
-// the pending queue and every socket of the room, the sender's too. It holds the socket's place
-// in the room and gives it back when the socket ends, at the latest when it is destroyed.
+// the pending queue, its sender and the sockets that read its type. It holds the socket's place
+// in the room (and a viewer's among the relay's) and gives it back when the socket ends, at the
+// latest when it is destroyed.
 class RelaySocketHandler final : public room::RoomFrameHandler {
  public:
   RelaySocketHandler(std::shared_ptr<RelayRoom> room, std::uint64_t socket, std::string role,
-                     room::RoomClocks clocks);
+                     room::RoomClocks clocks, ViewerPlaces::Place relay_place = {});
   ~RelaySocketHandler() override;
 
   room::FrameOutcome handle_text_frame(room::RoomConnection& connection,
@@ -34,6 +36,7 @@ class RelaySocketHandler final : public room::RoomFrameHandler {
   std::string rate_key_;
   std::string role_;
   room::RoomClocks clocks_;
+  ViewerPlaces::Place relay_place_;
 };
 
 }  // namespace koravent::relay

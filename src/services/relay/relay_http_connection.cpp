@@ -5,6 +5,7 @@
 
 #include "room/failure_hook.h"
 #include "room/room_socket_session.h"
+#include "services/common/request_client.h"
 #include "services/relay/refused_socket.h"
 
 namespace koravent::relay {
@@ -20,9 +21,10 @@ template <class Stream>
 BasicRelayHttpConnection<Stream>::BasicRelayHttpConnection(
     Stream stream, std::shared_ptr<const RelayRouteContext> context,
     std::shared_ptr<room::RoomConnections> connections,
-    std::chrono::milliseconds first_byte_deadline)
+    std::chrono::milliseconds first_byte_deadline, net::ip::address peer)
     : Base(std::move(stream), std::move(connections), first_byte_deadline, kRelayBodyLimit),
       context_(std::move(context)),
+      peer_(peer),
       answer_deadline_(this->executor()) {}
 
 template <class Stream>
@@ -46,11 +48,14 @@ void BasicRelayHttpConnection<Stream>::on_request(beast::error_code error) {
   }
   auto request = this->parser().release();
   request_.emplace(request.base());
+  const auto client =
+      room::connection_source(
+      services::request_client(context_->trusted_proxies, peer_, request));
   await_answer();
   // The answer may come from another thread (the account service's client), and may come after
   // the connection ended: it holds the connection weakly and is taken up on its strand.
   route_relay_request(
-      context_, std::move(request),
+      context_, std::move(request), client,
       [weak = std::weak_ptr<BasicRelayHttpConnection>(self())](RelayAnswer answer) {
         auto connection = weak.lock();
         if (!connection) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
@@ -15,16 +16,18 @@ namespace koravent::relay {
 // Bodies the relay reads at most (an invitation's); a larger one is answered 413.
 inline constexpr std::size_t kRelayBodyLimit = 4 * 1024;
 
-// One HTTP/1.1 connection to the relay, over plain TCP or TLS: requests are answered through
-// the routes and a socket upgrade is handed over to a socket session on the same stream. While
-// an answer is awaited (the account service's word) it reads nothing more; an answer that does
-// not come within 15 s is a 503.
+// One HTTP/1.1 connection to the relay from `peer`, over plain TCP or TLS: requests are answered
+// through the routes, for the client behind the peer (see TrustedProxies), and a socket upgrade
+// is handed over to a socket session on the same stream. While an answer is awaited (the
+// account service's word) it reads nothing more; an answer that does not come within 15 s is a
+// 503.
 template <class Stream>
 class BasicRelayHttpConnection : public room::BasicRoomHttpConnection<Stream> {
  public:
   BasicRelayHttpConnection(Stream stream, std::shared_ptr<const RelayRouteContext> context,
                            std::shared_ptr<room::RoomConnections> connections,
-                           std::chrono::milliseconds first_byte_deadline);
+                           std::chrono::milliseconds first_byte_deadline,
+                           boost::asio::ip::address peer);
 
   void shut_down() override;
 
@@ -40,6 +43,7 @@ class BasicRelayHttpConnection : public room::BasicRoomHttpConnection<Stream> {
   std::shared_ptr<BasicRelayHttpConnection> self();
 
   std::shared_ptr<const RelayRouteContext> context_;
+  boost::asio::ip::address peer_;
   boost::asio::steady_timer answer_deadline_;
   // The request being answered, headers only.
   std::optional<room::RoomRequest> request_;

@@ -19,6 +19,7 @@ const std::vector<std::string> kFlags{"address",
                                       "secret-file",
                                       "max-sockets",
                                       "max-sockets-per-address",
+                                      "max-viewers-per-address",
                                       "max-rooms-per-account",
                                       "max-rooms"};
 
@@ -98,13 +99,15 @@ Result<RelayOptions> read_relay_options(const std::vector<std::string>& argument
 
   auto sockets = count(options, "max-sockets", 20'000);
   auto per_address = count(options, "max-sockets-per-address", 1'000);
+  auto viewers_per_address = count(options, "max-viewers-per-address", 100);
   auto rooms = count(options, "max-rooms-per-account", 32);
   auto relay_rooms = count(options, "max-rooms", 10'000);
-  for (const auto* value : {&sockets, &per_address, &rooms, &relay_rooms}) {
+  for (const auto* value : {&sockets, &per_address, &viewers_per_address, &rooms, &relay_rooms}) {
     if (!value->ok()) return fail(value->error());
   }
   relay.sockets = sockets.value();
   relay.sockets_per_address = per_address.value();
+  relay.viewers_per_address = viewers_per_address.value();
   relay.rooms_per_account = rooms.value();
   relay.rooms = relay_rooms.value();
 

@@ -34,7 +34,10 @@ struct RelayOptions {
   // Peers whose connections skip the per-address caps (see read_trusted_proxies).
   services::TrustedProxies trusted_proxies;
   std::size_t sockets_per_address = 1'000;
+  // Every socket and connection; viewers take at most this less kept_from_viewers().
   std::size_t sockets = 20'000;
+  // Viewer sockets of one client address, over all rooms.
+  std::size_t viewers_per_address = 100;
   std::size_t rooms_per_account = 32;
   // Rooms that have not ended, of every account.
   std::size_t rooms = 10'000;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "room/frame_readers.h"
 #include "room/pending_queue.h"
 #include "room/room_roles.h"
 #include "services/relay/relay_descriptor.h"
@@ -12,8 +13,7 @@ namespace koravent::relay {
 RelayRoom::RelayRoom(RelayRoomIdentity identity, room::MonotonicInstant created_at)
     : identity_(std::move(identity)),
       created_at_(created_at),
-      media_broadcast_(std::make_shared<room::RoomBroadcast>(room::kRoomBroadcastCapacity)),
-      viewer_broadcast_(std::make_shared<room::RoomBroadcast>(room::kRoomBroadcastCapacity)),
+      broadcast_(std::make_shared<room::RoomBroadcast>()),
       pending_queue_(std::make_shared<PoisonableMutex<std::deque<room::RoomText>>>()) {
   presence_.media_last_present = created_at;
 }
@@ -40,7 +40,7 @@ std::string_view RelayRoom::permitted_role(std::string_view role) const {
 }
 
 room::RoomFeed RelayRoom::feed(std::string_view role) const {
-  return {pending_queue_, role == room::kMediaRole ? media_broadcast_ : viewer_broadcast_};
+  return {pending_queue_, broadcast_, room::reader_of_role(role)};
 }
 
 RelayRoom::Place RelayRoom::place_of(std::string_view role) {
@@ -88,7 +88,10 @@ std::optional<std::uint64_t> RelayRoom::admit(std::string_view role, room::Monot
   presence_.sockets.emplace(socket, Socket{place, {}});
   ++count_of(place);
   presence_.joined = true;
-  if (place == Place::media) presence_.media_last_present = now;
+  if (place == Place::media) {
+    presence_.operated = true;
+    presence_.media_last_present = now;
+  }
   return socket;
 }
 
@@ -113,16 +116,14 @@ void RelayRoom::leave(std::uint64_t socket, room::MonotonicInstant now) {
 }
 
 void RelayRoom::pass_on(const room::RoomText& text, std::string_view type,
-                        const boost::json::object& payload) {
-  // One frame for both broadcasts.
-  const auto frame = room::make_room_frame(text);
+                        const boost::json::object& payload, room::MonotonicInstant now,
+                        const room::RoomBroadcast::Receiver* sender) {
+  const auto to = room::readers_of_type(type);
   if (auto queue = pending_queue_->lock()) {
     room::apply_to_pending_queue(*queue, type, payload, text);
-    media_broadcast_->send(frame);
-    viewer_broadcast_->send(frame);
+    broadcast_->send(text, now, to, sender);
   } else {
-    media_broadcast_->send(frame);
-    viewer_broadcast_->send(frame);
+    broadcast_->send(text, now, to, sender);
   }
 }
 
@@ -138,7 +139,7 @@ void RelayRoom::request_snapshot(const room::RoomText& text, room::MonotonicInst
     }
     presence_.last_snapshot_request = now;
   }
-  media_broadcast_->send(text);
+  broadcast_->send(text, now, room::readers(room::Reader::media));
 }
 
 void RelayRoom::send_deferred_snapshot_request(room::MonotonicInstant now) {
@@ -153,7 +154,7 @@ void RelayRoom::send_deferred_snapshot_request(room::MonotonicInstant now) {
     presence_.deferred_snapshot_request.reset();
     presence_.last_snapshot_request = now;
   }
-  media_broadcast_->send(text);
+  broadcast_->send(text, now, room::readers(room::Reader::media));
 }
 
 bool RelayRoom::end(const room::RoomText& notice, room::MonotonicInstant now) {
@@ -167,11 +168,7 @@ bool RelayRoom::end(const room::RoomText& notice, room::MonotonicInstant now) {
       if (auto session = socket.session.lock()) sessions.push_back(std::move(session));
     }
   }
-  if (notice) {
-    const auto frame = room::make_room_frame(notice);
-    media_broadcast_->send(frame);
-    viewer_broadcast_->send(frame);
-  }
+  if (notice) broadcast_->send(notice, now);
   // A text never sent: each session finds nothing to deliver and closes at once.
   const auto last_text = notice ? notice : std::make_shared<const std::string>();
   for (const auto& session : sessions) session->end_after_notice(last_text);
@@ -202,17 +199,28 @@ bool RelayRoom::joined() const {
 }
 
 bool RelayRoom::holds_account_place(room::MonotonicInstant now) const {
+  if (now - created_at_ >= kRelayRoomLifetime) return false;
   std::lock_guard lock(mutex_);
-  if (presence_.ended_at) return false;
-  return presence_.media_sockets > 0 ||
-         (!presence_.joined && now - created_at_ < kUnjoinedRoomLifetime);
+  return !presence_.ended_at && !over_by_presence(now);
+}
+
+std::optional<room::MonotonicInstant> RelayRoom::operator_gone_since() const {
+  std::lock_guard lock(mutex_);
+  if (presence_.ended_at || !presence_.operated || presence_.media_sockets > 0) {
+    return std::nullopt;
+  }
+  return presence_.media_last_present;
+}
+
+bool RelayRoom::over_by_presence(room::MonotonicInstant now) const {
+  if (!presence_.joined) return now - created_at_ >= kUnjoinedRoomLifetime;
+  return presence_.media_sockets == 0 && now - presence_.media_last_present >= kMediaAbsenceLimit;
 }
 
 bool RelayRoom::over(room::MonotonicInstant now) const {
   if (now - created_at_ >= kRelayRoomLifetime) return true;
   std::lock_guard lock(mutex_);
-  if (!presence_.joined) return now - created_at_ >= kUnjoinedRoomLifetime;
-  return presence_.media_sockets == 0 && now - presence_.media_last_present >= kMediaAbsenceLimit;
+  return over_by_presence(now);
 }
 
 std::string socket_key(std::uint64_t socket) {

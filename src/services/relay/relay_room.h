@@ -36,6 +36,9 @@ inline constexpr std::size_t kRoomSharedSockets =
 inline constexpr std::chrono::minutes kMediaAbsenceLimit{60};
 // A room that no socket has joined within this time is over.
 inline constexpr std::chrono::minutes kUnjoinedRoomLifetime{10};
+// A room whose operator has been gone this long may be ended to make way for a new room of its
+// account: longer than an operator's socket takes to come back after a dropped connection.
+inline constexpr std::chrono::seconds kReplaceableAfter{30};
 // The operator is asked for a snapshot at most once in this time.
 inline constexpr std::chrono::seconds kSnapshotRequestGap{1};
 
@@ -47,10 +50,9 @@ struct RelayRoomIdentity {
   room::RoomCredentials credentials;
 };
 
-// One relay room: its four links, its traffic state and its live sockets. The operator's
-// (media) sockets follow a broadcast of their own, so that what only the operator needs
-// (snapshot requests) reaches nobody else; everything else is sent on both. Safe to use from
-// any thread.
+// One relay room: its four links, its traffic state and its live sockets. Each text goes to
+// the sockets that read it (frame_readers.h): what only the operator needs (snapshot requests)
+// reaches nobody else. Safe to use from any thread.
 class RelayRoom {
  public:
   RelayRoom(RelayRoomIdentity identity, room::MonotonicInstant created_at);
@@ -80,10 +82,12 @@ class RelayRoom {
   // Gives the place back; a second call changes nothing.
   void leave(std::uint64_t socket, room::MonotonicInstant now);
 
-  // An accepted envelope: into the pending queue as its type says and to every socket, under
-  // the queue's lock, so a socket joining meanwhile gets it exactly once.
+  // An accepted envelope: into the pending queue as its type says, and to its sender (`sender`,
+  // its socket's receiver) and the sockets that read its type, under the queue's lock, so a
+  // socket joining meanwhile gets it exactly once.
   void pass_on(const room::RoomText& text, std::string_view type,
-               const boost::json::object& payload);
+               const boost::json::object& payload, room::MonotonicInstant now,
+               const room::RoomBroadcast::Receiver* sender);
   // An accepted "request-snapshot": to the media sockets only, at most once a second; one
   // arriving inside the second waits for its end.
   void request_snapshot(const room::RoomText& text, room::MonotonicInstant now);
@@ -98,9 +102,12 @@ class RelayRoom {
   bool media_connected() const;
   // Whether any socket has ever taken a place in it.
   bool joined() const;
-  // Whether it takes one of its account's places: it has not ended, and its operator is
-  // connected or it was created within the last 10 minutes and nobody has joined it yet.
+  // Whether it takes one of its account's places: from its creation until it ends (or is over,
+  // and ends at the next housekeeping), joined or not.
   bool holds_account_place(room::MonotonicInstant now) const;
+  // Since when its operator, once connected, has been gone; nothing while an operator socket is
+  // connected or when none ever was (a room being set up).
+  std::optional<room::MonotonicInstant> operator_gone_since() const;
   // Its 12 hours are over, no media socket has been connected for 60 minutes, or nobody joined
   // it within its first 10 minutes.
   bool over(room::MonotonicInstant now) const;
@@ -122,6 +129,7 @@ class RelayRoom {
     std::size_t team_sockets = 0;
     std::size_t viewer_sockets = 0;
     bool joined = false;
+    bool operated = false;  // an operator socket has joined
     room::MonotonicInstant media_last_present;
     std::optional<room::MonotonicInstant> ended_at;
     std::optional<room::MonotonicInstant> last_snapshot_request;
@@ -131,13 +139,14 @@ class RelayRoom {
   static Place place_of(std::string_view role);
   // The shared places taken: every viewer and the team sockets beyond the team's reserve.
   std::size_t shared_taken() const;
+  // Its 12 hours aside: over by its presence, under the lock.
+  bool over_by_presence(room::MonotonicInstant now) const;
   bool place_free(Place place) const;
   std::size_t& count_of(Place place);
 
   const RelayRoomIdentity identity_;
   const room::MonotonicInstant created_at_;
-  std::shared_ptr<room::RoomBroadcast> media_broadcast_;
-  std::shared_ptr<room::RoomBroadcast> viewer_broadcast_;
+  std::shared_ptr<room::RoomBroadcast> broadcast_;
   std::shared_ptr<PoisonableMutex<std::deque<room::RoomText>>> pending_queue_;
   room::ReplayGuard replay_guard_;
   PoisonableMutex<room::RateLimitWindows> rate_windows_;

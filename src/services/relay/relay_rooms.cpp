@@ -24,18 +24,40 @@ void RelayRooms::prune(AccountRooms& account, room::MonotonicInstant now) {
   }
 }
 
+std::shared_ptr<RelayRoom> RelayRooms::take_replaceable(AccountRooms& account,
+                                                        room::MonotonicInstant now) {
+  auto oldest = account.live.end();
+  std::optional<room::MonotonicInstant> oldest_since;
+  for (auto it = account.live.begin(); it != account.live.end(); ++it) {
+    const auto since = (*it)->operator_gone_since();
+    if (since && now - *since >= kReplaceableAfter && (!oldest_since || *since < *oldest_since)) {
+      oldest = it;
+      oldest_since = since;
+    }
+  }
+  if (oldest == account.live.end()) return nullptr;
+  auto room = std::move(*oldest);
+  account.live.erase(oldest);
+  return room;
+}
+
 std::optional<CreationRefusal> RelayRooms::limit_reached(AccountRooms& account,
-                                                         room::MonotonicInstant now) {
+                                                         room::MonotonicInstant now,
+                                                         std::shared_ptr<RelayRoom>& replaced) {
   prune(account, now);
+  if (account.creations.size() >= kAccountRoomsPerHour)
+    return CreationRefusal{429, kAccountRateText};
   const auto placed =
       std::count_if(account.live.begin(), account.live.end(),
                     [now](const auto& room) { return room->holds_account_place(now); });
-  if (static_cast<std::size_t>(placed) >= limits_.rooms_per_account) {
-    return CreationRefusal{429, kAccountRoomsFullText};
+  const bool full = static_cast<std::size_t>(placed) >= limits_.rooms_per_account;
+  if (full) replaced = take_replaceable(account, now);
+  if (full && !replaced) return CreationRefusal{429, kAccountRoomsFullText};
+  const std::size_t live = live_rooms_ - (replaced ? 1 : 0);
+  if (live >= limits_.rooms) {
+    if (replaced) account.live.push_back(std::move(replaced));
+    return CreationRefusal{429, kRelayFullText};
   }
-  if (account.creations.size() >= kAccountRoomsPerHour)
-    return CreationRefusal{429, kAccountRateText};
-  if (live_rooms_ >= limits_.rooms) return CreationRefusal{429, kRelayFullText};
   return std::nullopt;
 }
 
@@ -46,15 +68,21 @@ std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> RelayRooms::create(
   auto identity = RelayRoomIdentity{hyphenated_uuid(credentials.value().session_id), account,
                                     feature, std::move(credentials.value())};
 
-  std::lock_guard lock(mutex_);
-  auto& account_rooms = accounts_[account];
-  if (auto refused = limit_reached(account_rooms, now)) return *refused;
-  auto room = std::make_shared<RelayRoom>(std::move(identity), now);
-  for (const auto token : room->tokens()) by_token_.emplace(token, room);
-  rooms_.emplace(room->id(), room);
-  account_rooms.live.push_back(room);
-  account_rooms.creations.push_back(now);
-  ++live_rooms_;
+  std::shared_ptr<RelayRoom> replaced;
+  std::shared_ptr<RelayRoom> room;
+  {
+    std::lock_guard lock(mutex_);
+    auto& account_rooms = accounts_[account];
+    if (auto refused = limit_reached(account_rooms, now, replaced)) return *refused;
+    room = std::make_shared<RelayRoom>(std::move(identity), now);
+    for (const auto token : room->tokens()) by_token_.emplace(token, room);
+    rooms_.emplace(room->id(), room);
+    account_rooms.live.push_back(room);
+    account_rooms.creations.push_back(now);
+    if (!replaced) ++live_rooms_;
+  }
+  // Outside the registry's lock, as the housekeeping does: ending a room tells its sockets.
+  if (replaced) replaced->end(nullptr, now);
   return room;
 }
 

@@ -43,7 +43,8 @@ inline constexpr std::string_view kRelayFullText =
 
 // How many rooms the relay holds.
 struct RelayRoomLimits {
-  // Rooms of one account that hold a place (RelayRoom::holds_account_place).
+  // Rooms of one account that hold a place (RelayRoom::holds_account_place): every room until
+  // it ends.
   std::size_t rooms_per_account = 32;
   // Rooms that have not ended, of every account.
   std::size_t rooms = 10'000;
@@ -57,10 +58,11 @@ class RelayRooms {
  public:
   explicit RelayRooms(RelayRoomLimits limits = {}) : limits_(limits) {}
 
-  // A new room of the account. Refused with 429 when the account's rooms hold all of its
-  // places (rooms whose operator left do not count: a restarted desktop makes its links again
-  // at once), when it has created 120 rooms in the last hour, or when the relay holds its most
-  // rooms; with 503 when the system's random source fails. Its cost does not grow with the
+  // A new room of the account. When the account's rooms hold all of its places, the one whose
+  // operator has been gone longest (at least 30 s) ends to make way, so a restarted desktop
+  // makes its room and links again at once; without such a room it is refused with 429. Also
+  // 429 when the account has created 120 rooms in the last hour, or when the relay holds its
+  // most rooms; 503 when the system's random source fails. Its cost does not grow with the
   // rooms of other accounts.
   std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> create(const std::string& account,
                                                                    const std::string& feature,
@@ -84,8 +86,14 @@ class RelayRooms {
 
   // Drops the account's ended rooms and its creations over an hour old.
   static void prune(AccountRooms& account, room::MonotonicInstant now);
-  // Why the account may not create a room now, or nothing. Under the lock.
-  std::optional<CreationRefusal> limit_reached(AccountRooms& account, room::MonotonicInstant now);
+  // Why the account may not create a room now, or nothing; `replaced` is then the room that
+  // must end to make way, if any, already out of the account's count. Under the lock.
+  std::optional<CreationRefusal> limit_reached(AccountRooms& account, room::MonotonicInstant now,
+                                               std::shared_ptr<RelayRoom>& replaced);
+  // Takes out of the account's rooms the one whose operator has been gone longest, at least
+  // kReplaceableAfter; null when there is none.
+  static std::shared_ptr<RelayRoom> take_replaceable(AccountRooms& account,
+                                                     room::MonotonicInstant now);
   void forget(std::unordered_map<std::string, std::shared_ptr<RelayRoom>>::iterator room);
 
   const RelayRoomLimits limits_;

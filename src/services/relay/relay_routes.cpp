@@ -5,6 +5,7 @@
 
 #include "room/join_page.h"
 #include "room/room_http_text.h"
+#include "room/room_roles.h"
 #include "room/socket_handshake.h"
 #include "services/relay/relay_descriptor.h"
 #include "services/relay/room_creation_request.h"
@@ -122,20 +123,30 @@ room::RoomResponse join_page(const RelayRouteContext& context, const room::RoomR
   return room::join_page_response(request, link.room->id(), token, link.role, room::JoinMode::link);
 }
 
+// A viewer's place among the relay's, or nothing when they are all taken; every other role
+// needs none (the places kept from viewers are theirs).
+std::optional<ViewerPlaces::Place> relay_place(const RelayRouteContext& context,
+                                               std::string_view role,
+                                               const room::ConnectionSource& client) {
+  if (role != room::kObserverRole || !context.viewer_places) return ViewerPlaces::Place();
+  return context.viewer_places->take(client);
+}
+
 RelayAnswer open_socket(const RelayRouteContext& context, const room::RoomRequest& request,
-                        const std::string& token) {
+                        const std::string& token, const room::ConnectionSource& client) {
   if (auto refused = room::handshake_refusal(request)) return std::move(*refused);
   const auto now = context.clocks.monotonic();
   auto found = context.rooms->find(token, now);
   if (std::holds_alternative<LinkRefusal>(found)) return RoomUnavailable{};
   auto& link = std::get<RoomLink>(found);
-  const auto socket = link.room->admit(link.role, now);
+  auto place = relay_place(context, link.role, client);
+  const auto socket = place ? link.room->admit(link.role, now) : std::nullopt;
   if (!socket) {
     if (link.room->ended()) return RoomUnavailable{};
     return RoomFull{};
   }
-  auto handler =
-      std::make_shared<RelaySocketHandler>(link.room, *socket, link.role, context.clocks);
+  auto handler = std::make_shared<RelaySocketHandler>(link.room, *socket, link.role, context.clocks,
+                                                      std::move(*place));
   return RelayUpgrade{room::SocketUpgrade{token, link.role}, std::move(link.room), *socket,
                       std::move(handler)};
 }
@@ -152,7 +163,8 @@ room::RoomResponse relay_refusal(const CreationRefusal& refused) {
 }
 
 void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context,
-                         services::HttpRequest request, AnswerRelayRequest answer) {
+                         services::HttpRequest request, room::ConnectionSource client,
+                         AnswerRelayRequest answer) {
   const std::string_view target = request.target();
   const std::string_view path = target.substr(0, target.find('?'));
   const auto method = request.method();
@@ -178,7 +190,7 @@ void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context
       return;
     }
     if (auto token = room::single_segment_after(path, "/ws/")) {
-      answer(open_socket(*context, header, *token));
+      answer(open_socket(*context, header, *token, client));
       return;
     }
   }

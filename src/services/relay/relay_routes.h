@@ -7,12 +7,15 @@
 #include <variant>
 
 #include "room/room_clocks.h"
+#include "room/room_connections.h"
 #include "room/room_frame_handler.h"
 #include "room/room_http.h"
 #include "services/common/http_message.h"
+#include "services/common/trusted_proxies.h"
 #include "services/relay/account_checks.h"
 #include "services/relay/relay_frame_handler.h"
 #include "services/relay/relay_rooms.h"
+#include "services/relay/viewer_places.h"
 
 namespace koravent::relay {
 
@@ -29,6 +32,10 @@ struct RelayRouteContext {
   OrganisationCheck check_organisation;
   InvitationHandler invitations;
   SessionCheck check_session;
+  // The relay's places for viewer sockets; without it viewers are held only by their rooms.
+  std::shared_ptr<ViewerPlaces> viewer_places;
+  // Whose word on a request's client counts (X-Forwarded-For).
+  services::TrustedProxies trusted_proxies;
 };
 
 // A socket route accepted the request: the upgraded connection becomes a socket session of the
@@ -57,13 +64,15 @@ using AnswerRelayRequest = std::function<void(RelayAnswer)>;
 room::RoomResponse relay_refusal(unsigned status);
 room::RoomResponse relay_refusal(const CreationRefusal& refused);
 
-// Answers one request to the relay: "POST /v1/rooms" (after the account service's word on the
-// caller's role in the named workspace, or without one on the caller's session), "POST"/"OPTIONS
-// /v1/team/invitations" (by the invitation handler), "GET /join/{token}" (a role link's page), "GET
-// /ws/{token}" and "GET /health"; anything else is 404. Refusals are JSON with a `message`, but a
-// link's page is refused with the LAN room's texts, for a browser. The answer's version and
-// keep-alive are the connection's business.
+// Answers one request to the relay from `client` (room::connection_source of its address): "POST /v1/rooms"
+// (after the account service's word on the caller's role in the named workspace, or without one
+// on the caller's session), "POST"/"OPTIONS /v1/team/invitations" (by the invitation handler),
+// "GET /join/{token}" (a role link's page), "GET /ws/{token}" (a viewer's socket takes one of
+// the relay's viewer places, counted for the client) and "GET /health"; anything else is 404.
+// Refusals are JSON with a `message`, but a link's page is refused with the LAN room's texts,
+// for a browser. The answer's version and keep-alive are the connection's business.
 void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context,
-                         services::HttpRequest request, AnswerRelayRequest answer);
+                         services::HttpRequest request, room::ConnectionSource client,
+                         AnswerRelayRequest answer);
 
 }  // namespace koravent::relay

@@ -50,6 +50,10 @@ RelayServer::RelayServer(RelaySetup setup)
   routes->check_organisation = std::move(setup.check_organisation);
   routes->invitations = std::move(setup.invitations);
   routes->check_session = std::move(setup.check_session);
+  routes->viewer_places = std::make_shared<ViewerPlaces>(
+      ViewerLimits{setup.options.sockets - kept_from_viewers(setup.options.sockets),
+                   setup.options.viewers_per_address});
+  routes->trusted_proxies = setup.options.trusted_proxies;
   routes_ = std::move(routes);
 }
 
@@ -92,9 +96,10 @@ RelayServer::~RelayServer() {
 
 void RelayServer::serve(tcp::socket socket) {
   services::serve_accepted(std::move(socket), *connections_, trusted_proxies_,
-                           tls_ ? &*tls_ : nullptr, [this](auto stream, const auto&) {
+                           tls_ ? &*tls_ : nullptr, [this](auto stream, const auto& peer) {
                              return std::make_shared<BasicRelayHttpConnection<decltype(stream)>>(
-                                 std::move(stream), routes_, connections_, first_byte_deadline_);
+                                 std::move(stream), routes_, connections_, first_byte_deadline_,
+                                 peer);
                            });
 }
 

@@ -108,7 +108,7 @@ TEST_F(RelayCreationTest, TheDescriptorsLinksLeadToTheRoomsPagesAndSocket) {
   }
 }
 
-TEST_F(RelayCreationTest, OperatedRoomsAndRoomsNobodyJoinedYetHoldTheAccountsPlaces) {
+TEST_F(RelayCreationTest, AJoinedRoomKeepsCountingForItsAccountUntilItEnds) {
   // The fixture gives an account three places.
   const auto operated = create_room();
   const auto watched = create_room();
@@ -119,13 +119,25 @@ TEST_F(RelayCreationTest, OperatedRoomsAndRoomsNobodyJoinedYetHoldTheAccountsPla
             kAccountRoomsFullText);
   EXPECT_EQ(create({{"Authorization", "Bearer " + token("account-2")}}).response.result_int(), 201);
 
-  // A room whose operator is connected keeps its place; one watched without its operator does
-  // not.
+  // A room joined by a viewer only counts as one with its operator does.
   TestSocket media, viewer;
   join(media, operated.media);
   join(viewer, watched.observer);
-  EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 201);
   EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 429);
+
+  // The room nobody joined ends at its 10 minutes; the watched one lives its hour without an
+  // operator and counts until then.
+  clocks_.advance(std::chrono::minutes(10));
+  const auto fourth = create_room();
+  TestSocket fourth_viewer;
+  join(fourth_viewer, fourth.observer);
+  clocks_.advance(std::chrono::minutes(50) - std::chrono::milliseconds(1));
+  EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 429);
+  EXPECT_FALSE(viewer.closed_within(0ms));
+  clocks_.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(viewer.closed_within(5s)) << "the housekeeping ends it";
+  EXPECT_EQ(create({{"Authorization", "Bearer " + token()}}).response.result_int(), 201);
+  EXPECT_FALSE(fourth_viewer.closed_within(0ms));
 }
 
 // An account with the relay's usual 32 places.

@@ -132,17 +132,33 @@ inline std::string creation_request(
 // unless set otherwise) and an
 // invitation handler that answers 418 (so the test sees the request reached it).
 class RelayTest : public ::testing::Test {
+ public:
+  // The fixture's options with these limits, for a subclass to change further.
+  static RelayOptions options_with(std::size_t rooms_per_account, std::size_t sockets_per_address,
+                                   std::optional<TlsFiles> tls = std::nullopt,
+                                   services::TrustedProxies trusted_proxies = {}) {
+    RelayOptions options;
+    options.tls = std::move(tls);
+    options.trusted_proxies = std::move(trusted_proxies);
+    options.rooms_per_account = rooms_per_account;
+    options.sockets_per_address = sockets_per_address;
+    return options;
+  }
+
  protected:
   explicit RelayTest(std::size_t rooms_per_account = 32, std::size_t sockets_per_address = 1'000,
                      std::size_t threads = 2, std::optional<TlsFiles> tls = std::nullopt,
-                     services::TrustedProxies trusted_proxies = {}) {
+                     services::TrustedProxies trusted_proxies = {})
+      : RelayTest(options_with(rooms_per_account, sockets_per_address, std::move(tls),
+                               std::move(trusted_proxies)),
+                  threads) {}
+
+  // A relay with these options; its port, secret and clocks are the fixture's.
+  explicit RelayTest(RelayOptions options, std::size_t threads = 2) {
     RelaySetup setup;
+    setup.options = std::move(options);
     setup.options.port = 0;
-    setup.options.tls = std::move(tls);
-    setup.options.trusted_proxies = std::move(trusted_proxies);
     setup.options.secret = kSecret;
-    setup.options.rooms_per_account = rooms_per_account;
-    setup.options.sockets_per_address = sockets_per_address;
     setup.clocks = clocks_.clocks();
     setup.check_organisation = organisations_.check();
     setup.check_session = sessions_.check();

@@ -39,6 +39,7 @@ TEST(RelayOptions, DefaultsServeLoopback) {
   EXPECT_FALSE(relay.tls);
   EXPECT_EQ(relay.sockets, 20'000u);
   EXPECT_EQ(relay.sockets_per_address, 1'000u);
+  EXPECT_EQ(relay.viewers_per_address, 100u);
   EXPECT_EQ(relay.rooms_per_account, 32u);
 }
 
@@ -49,6 +50,7 @@ TEST(RelayOptions, FlagsAndTheirEnvironmentNames) {
            {{"KORAVENT_RELAY_JWT_SECRET", kSecret},
             {"KORAVENT_RELAY_ACCOUNTS_URL", "http://127.0.0.1:9"},
             {"KORAVENT_RELAY_MAX_SOCKETS", "7"},
+            {"KORAVENT_RELAY_MAX_VIEWERS_PER_ADDRESS", "3"},
             {"KORAVENT_RELAY_TRUSTED_PROXY", "10.0.0.0/8 192.0.2.7"}});
   ASSERT_TRUE(options.ok()) << options.error();
   const auto& relay = options.value();
@@ -60,6 +62,7 @@ TEST(RelayOptions, FlagsAndTheirEnvironmentNames) {
   EXPECT_EQ(relay.tls->key, "key.pem");
   EXPECT_EQ(relay.sockets, 7u);
   EXPECT_EQ(relay.sockets_per_address, 5u);
+  EXPECT_EQ(relay.viewers_per_address, 3u);
   EXPECT_TRUE(relay.trusted_proxies.trusts(boost::asio::ip::make_address("10.3.2.1")));
   EXPECT_TRUE(relay.trusted_proxies.trusts(boost::asio::ip::make_address("192.0.2.7")));
   EXPECT_FALSE(relay.trusted_proxies.trusts(boost::asio::ip::make_address("192.0.2.8")));
@@ -115,6 +118,7 @@ TEST(RelayOptions, RefusedSettings) {
         "k.pem"}},
       {"a port out of range", {"--port", "65536"}},
       {"no sockets", {"--max-sockets", "0"}},
+      {"no viewers", {"--max-viewers-per-address", "0"}},
       {"an unknown flag", {"--region", "eu"}},
       {"a flag twice", {"--port", "1", "--port", "2"}},
       {"a trusted proxy that is no network", {"--trusted-proxy", "proxy.example.org"}},

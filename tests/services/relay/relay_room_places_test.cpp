@@ -1,5 +1,5 @@
-// A crowd on a room's public link: the viewers take every place they may, and the operator and
-// the team still join.
+// Crowds on the public links: the viewers take every place they may, in a room and across the
+// relay, and the operator, the team and room creation still get in.
 #include <sys/resource.h>
 
 #include "relay_fixture.h"
@@ -13,10 +13,16 @@ constexpr std::size_t kViewers = 1'000;
 
 class RoomPlacesTest : public RelayTest {
  protected:
-  // The viewers that take the places come from 127.0.0.2, so the relay's cap of 1,000 sockets
-  // per address leaves them all their tries; the rest of the crowd, the operator and the team
-  // come from 127.0.0.1, another address, as they would.
-  RoomPlacesTest() : RelayTest(32, /*sockets_per_address=*/kViewers) {}
+  // The viewers that take the places come from 127.0.0.2, so the relay's caps of 1,000 sockets
+  // and viewers per address leave them all their tries; the rest of the crowd, the operator and
+  // the team come from 127.0.0.1, another address, as they would.
+  RoomPlacesTest() : RelayTest(crowd_options()) {}
+
+  static RelayOptions crowd_options() {
+    auto options = options_with(32, /*sockets_per_address=*/kViewers);
+    options.viewers_per_address = kViewers;
+    return options;
+  }
 
   // Both ends of every socket live in this process.
   void SetUp() override {
@@ -58,6 +64,105 @@ TEST_F(RoomPlacesTest, AThousandViewersLeaveTheOperatorAndTheTeamTheirPlaces) {
   ASSERT_TRUE(media.send(snapshot));
   EXPECT_EQ(pastor.receive(), snapshot);
   EXPECT_EQ(protocol.receive(), snapshot);
+}
+
+// A relay of 40 sockets: viewers may take 36 of them, at most 15 of one address.
+class RelayViewerPlacesTest : public RelayTest {
+ protected:
+  RelayViewerPlacesTest() : RelayTest(small_relay()) {}
+
+  static RelayOptions small_relay() {
+    auto options = options_with(32, /*sockets_per_address=*/1'000);
+    options.sockets = 40;
+    options.viewers_per_address = 15;
+    options.trusted_proxies = services::TrustedProxies::parse({"127.0.0.9"}).value();
+    return options;
+  }
+
+  // A viewer's upgrade from the address into the room (saying it speaks for `forwarded_for`
+  // when given): its status. A refused connection is closed and its place waited for, so
+  // refusals never hold the relay's places.
+  int viewer(boost::asio::io_context& context, const std::string& source, const CreatedRoom& room,
+             std::vector<std::unique_ptr<IdleConnection>>& admitted,
+             const std::string& forwarded_for = {}) {
+    auto connection = std::make_unique<IdleConnection>(context, port(), source);
+    if (!connection->connected()) return 0;
+    auto request = socket_request("/ws/" + room.observer, port());
+    if (!forwarded_for.empty()) {
+      request.insert(request.size() - 2, "X-Forwarded-For: " + forwarded_for + "\r\n");
+    }
+    const int status = connection->exchange(request).response.result_int();
+    if (status == 101) {
+      admitted.push_back(std::move(connection));
+    } else {
+      connection.reset();
+      EXPECT_TRUE(eventually([&] { return server_->connections()->size() == admitted.size(); }));
+    }
+    return status;
+  }
+};
+
+TEST_F(RelayViewerPlacesTest, ViewersFillingTheRelayLeaveRoomCreationAndAnOperatorForAnother) {
+  EXPECT_EQ(kept_from_viewers(40), 4u);
+  EXPECT_EQ(kept_from_viewers(20'000), 2'000u);
+  // One account's three display links, watched from three addresses: each tries 16 viewers.
+  std::vector<CreatedRoom> displays;
+  for (int i = 0; i < 3; ++i) displays.push_back(create_room("account-1", "internet-display"));
+  boost::asio::io_context context;
+  std::vector<std::unique_ptr<IdleConnection>> admitted;
+  const struct {
+    const char* source;
+    std::size_t admitted;  // the rest are refused as a full room's viewers are
+  } crowd[] = {
+      {"127.0.0.2", 15},  // its share
+      {"127.0.0.3", 15},
+      {"127.0.0.4", 6},  // the relay's 36
+  };
+  for (const auto& address : crowd) {
+    std::size_t in = 0;
+    for (int i = 0; i < 16; ++i) {
+      const int status = viewer(context, address.source, displays[i % 3], admitted);
+      EXPECT_TRUE(status == 101 || status == 429) << address.source << " " << status;
+      in += status == 101;
+    }
+    EXPECT_EQ(in, address.admitted) << address.source;
+  }
+  ASSERT_EQ(admitted.size(), 36u);
+
+  // Another account still opens a room, and its operator and its team join it.
+  const auto other = create_room("account-2");
+  ASSERT_FALSE(other.id.empty());
+  TestSocket media, pastor;
+  join(media, other.media);
+  join(pastor, other.pastor);
+  const auto snapshot = frame(other, uuid_number(1), {{"type", "snapshot"}});
+  ASSERT_TRUE(media.send(snapshot));
+  EXPECT_EQ(pastor.receive(), snapshot);
+
+  // Its viewers wait for a viewer's place, which a viewer leaving gives back.
+  EXPECT_EQ(upgrade_from("127.0.0.5", port(), "/ws/" + other.observer), 429);
+  admitted.pop_back();
+  EXPECT_TRUE(eventually(
+      [&] { return upgrade_from("127.0.0.5", port(), "/ws/" + other.observer) == 101; }));
+}
+
+// Behind a trusted proxy (127.0.0.9) a viewer counts for the client the proxy names; anyone
+// else's header counts for nothing.
+TEST_F(RelayViewerPlacesTest, BehindATrustedProxyViewersCountForTheClientItNames) {
+  const auto display = create_room("account-1", "internet-display");
+  boost::asio::io_context context;
+  std::vector<std::unique_ptr<IdleConnection>> admitted;
+  for (int i = 0; i < 15; ++i) {
+    ASSERT_EQ(viewer(context, "127.0.0.9", display, admitted, "127.0.1.1"), 101) << i;
+  }
+  EXPECT_EQ(viewer(context, "127.0.0.9", display, admitted, "127.0.1.1"), 429);
+  EXPECT_EQ(viewer(context, "127.0.0.9", display, admitted, "127.0.1.2"), 101);
+  for (int i = 0; i < 15; ++i) {
+    ASSERT_EQ(viewer(context, "127.0.0.3", display, admitted, "127.0.1." + std::to_string(10 + i)),
+              101)
+        << i;
+  }
+  EXPECT_EQ(viewer(context, "127.0.0.3", display, admitted, "127.0.1.99"), 429);
 }
 
 }  // namespace

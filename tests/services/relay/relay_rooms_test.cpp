@@ -1,6 +1,7 @@
 // The relay's rooms: creation with the account's and the relay's limits, links by token, the
 // places of a room's sockets, and the ends a room comes to (its 12 hours, its operator gone for
-// 60 minutes, nobody joining within 10 minutes), all on an injected clock.
+// 60 minutes, nobody joining within 10 minutes, making way for a new room of its account), all
+// on an injected clock.
 #include <gtest/gtest.h>
 
 #include "services/relay/relay_rooms.h"
@@ -58,30 +59,65 @@ TEST(RelayRooms, ARoomHasAHyphenatedIdAndFourLinksWithTheirRoles) {
   EXPECT_EQ(link_status(rooms, "0123456789abcdef0123456789abcdef", kStart), 404u);
 }
 
-TEST(RelayRooms, TheAccountsPlacesGoToOperatedRoomsAndToRoomsNobodyJoinedYet) {
+TEST(RelayRooms, EveryRoomHoldsItsAccountsPlaceUntilItEnds) {
   RelayRooms rooms({.rooms_per_account = 3});
   const auto operated = made(rooms.create("account-1", "collaboration", kStart));
-  const auto watched = made(rooms.create("account-1", "collaboration", kStart));
+  const auto watched = made(rooms.create("account-1", "internet-display", kStart));
   const auto unjoined = made(rooms.create("account-1", "collaboration", kStart + 1min));
   ASSERT_TRUE(operated && watched && unjoined);
-  // Three rooms nobody joined yet hold the three places.
-  EXPECT_EQ(refusal_text(rooms.create("account-1", "collaboration", kStart + 1min)),
-            kAccountRoomsFullText);
-  EXPECT_EQ(refusal_of(rooms.create("account-2", "collaboration", kStart + 1min)), 0u);
-
   ASSERT_TRUE(operated->admit("media", kStart + 2min));
   ASSERT_TRUE(watched->admit("observer", kStart + 2min));
-  // A room watched without its operator holds no place.
-  const auto fourth = made(rooms.create("account-1", "collaboration", kStart + 2min));
-  ASSERT_TRUE(fourth);
-  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 2min)), 429u);
-  // Ten minutes after its creation, a room nobody joined holds no place either.
+  // Operated or not, joined or not, each holds its place.
+  EXPECT_EQ(refusal_text(rooms.create("account-1", "collaboration", kStart + 2min)),
+            kAccountRoomsFullText);
+  EXPECT_EQ(refusal_of(rooms.create("account-2", "collaboration", kStart + 2min)), 0u);
+
+  // The room nobody joined is over after its 10 minutes.
   EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 11min - 1ns)), 429u);
-  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 11min)), 0u);
+  const auto fourth = made(rooms.create("account-1", "collaboration", kStart + 11min));
+  ASSERT_TRUE(fourth && fourth->admit("observer", kStart + 11min));
+  // The room watched without its operator counts for its whole hour.
+  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 60min - 1ns)), 429u);
+  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 60min)), 0u);
+  EXPECT_FALSE(operated->ended()) << "nothing makes way: no operator has left";
   // An ended room's place is free at once.
-  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 11min)), 429u);
-  operated->end(nullptr, kStart + 11min);
-  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 11min)), 0u);
+  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 60min)), 429u);
+  operated->end(nullptr, kStart + 60min);
+  EXPECT_EQ(refusal_of(rooms.create("account-1", "collaboration", kStart + 60min)), 0u);
+}
+
+TEST(RelayRooms, ARoomWhoseOperatorHasLeftMakesWayForANewRoomOfItsAccount) {
+  RelayRooms rooms({.rooms_per_account = 3});
+  std::vector<std::shared_ptr<RelayRoom>> held;
+  std::vector<std::uint64_t> operators;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(made(rooms.create("account-1", "internet-display", kStart)));
+    ASSERT_TRUE(held.back());
+    const auto socket = held.back()->admit("media", kStart);
+    ASSERT_TRUE(socket);
+    operators.push_back(*socket);
+  }
+  const auto& left_first = held[0];
+  const auto& left_later = held[1];
+  left_first->leave(operators[0], kStart + 1min);
+  left_later->leave(operators[1], kStart + 2min);
+
+  // Gone for less than 30 s, an operator may be coming back.
+  EXPECT_EQ(refusal_text(rooms.create("account-1", "collaboration", kStart + 1min + 29s)),
+            kAccountRoomsFullText);
+  EXPECT_FALSE(left_first->ended());
+  // The room whose operator has been gone longest ends for the new one, then the next.
+  const auto now = kStart + 2min + 30s;
+  ASSERT_TRUE(made(rooms.create("account-1", "collaboration", now)));
+  EXPECT_TRUE(left_first->ended());
+  EXPECT_FALSE(left_later->ended());
+  EXPECT_EQ(link_status(rooms, left_first->credentials().observer_token, now), 410u);
+  ASSERT_TRUE(made(rooms.create("account-1", "collaboration", now)));
+  EXPECT_TRUE(left_later->ended());
+  // Rooms with their operator, and new rooms whose operator has not come yet, never make way.
+  EXPECT_EQ(refusal_text(rooms.create("account-1", "collaboration", now + 9min)),
+            kAccountRoomsFullText);
+  EXPECT_FALSE(held[2]->ended());
 }
 
 TEST(RelayRooms, ARestartedProgramMakesItsRoomAndEightDisplayLinksAgainAtOnce) {

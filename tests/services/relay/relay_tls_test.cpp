@@ -74,7 +74,7 @@ class EchoHandler : public room::RoomFrameHandler {
       : broadcast_(std::move(broadcast)) {}
 
   room::FrameOutcome handle_text_frame(room::RoomConnection&, const room::RoomText& text) override {
-    broadcast_->send(text);
+    broadcast_->send(text, room::MonotonicInstant{});
     return room::FrameOutcome::Accepted;
   }
   void end_connection(room::RoomConnection&) override { ++ended; }
@@ -92,7 +92,7 @@ class TlsRoomServer {
   explicit TlsRoomServer(net::ssl::context& tls)
       : tls_(tls), acceptor_(context_, {net::ip::make_address_v4("127.0.0.1"), 0}) {
     feed_.pending_queue = std::make_shared<PoisonableMutex<std::deque<room::RoomText>>>();
-    feed_.room_broadcast = std::make_shared<room::RoomBroadcast>(128);
+    feed_.room_broadcast = std::make_shared<room::RoomBroadcast>();
     handler_ = std::make_shared<EchoHandler>(feed_.room_broadcast);
     accept_next();
     thread_ = std::thread([this] { context_.run(); });
@@ -140,13 +140,11 @@ class TlsRoomServer {
                               auto session = std::make_shared<room::TlsRoomSocketSession>(
                                   std::move(opening->stream), handler_, feed_,
                                   room::SocketUpgrade{"token", "observer"}, connections_);
-                              if (connections_->admit(session, kLoopback)) {
+                              if (connections_->admit(session, net::ip::address_v4::loopback())) {
                                 session->accept(opening->request);
                               }
                             });
   }
-
-  static constexpr std::uint32_t kLoopback = 0x7f000001;
 
   net::io_context context_;
   net::executor_work_guard<net::io_context::executor_type> work_{context_.get_executor()};

@@ -3,6 +3,7 @@
 #include <boost/json/parse.hpp>
 
 #include "relay_fixture.h"
+#include "room/crowd.h"
 
 namespace koravent::relay {
 namespace {
@@ -23,10 +24,17 @@ boost::json::object payload_of_type(const char* type) {
   return {{"type", type}};
 }
 
+// The crowds below come from this machine's one address.
+RelayOptions traffic_options() {
+  auto options = RelayTest::options_with(/*rooms_per_account=*/1, /*sockets_per_address=*/1'000);
+  options.viewers_per_address = 1'000;
+  return options;
+}
+
 // A room with the operator, a pastor and an observer connected.
 class RelayTrafficTest : public RelayTest {
  protected:
-  RelayTrafficTest() : RelayTest(/*rooms_per_account=*/1) {}
+  RelayTrafficTest() : RelayTest(traffic_options()) {}
 
   void SetUp() override {
     room_ = create_room();
@@ -60,37 +68,68 @@ class RelayTrafficTest : public RelayTest {
   TestSocket observer_;
 };
 
-TEST_F(RelayTrafficTest, EveryAcceptedEnvelopeReachesEverySocketTheSendersToo) {
-  const auto snapshot = frame(room_, kMediaDevice, snapshot_payload());
-  ASSERT_TRUE(media_.send(snapshot));
-  for (auto* socket : {&media_, &pastor_, &observer_}) next_is(*socket, snapshot, "snapshot");
-
-  const auto request = frame(room_, kPastorDevice,
-                             timing_request_payload(room_.id, kPastorDevice, "pastor",
-                                                    uuid_number(50), clocks_.wall_ms()));
-  ASSERT_TRUE(pastor_.send(request));
-  for (auto* socket : {&media_, &pastor_, &observer_}) next_is(*socket, request, "request");
+// Each accepted envelope goes back to its sender and to the sockets that read its type: the
+// operator's snapshots to everyone, the team's requests to the operator, decisions and team
+// messages to the operator and the team, a heartbeat to nobody else.
+TEST_F(RelayTrafficTest, EachEnvelopeReachesItsSenderAndTheSocketsThatReadIt) {
+  const struct {
+    const char* name;
+    TestSocket* sender;
+    std::string text;
+    bool media, pastor, observer;  // who receives it
+  } cases[] = {
+      {"operator's snapshot", &media_, frame(room_, kMediaDevice, snapshot_payload()), true, true,
+       true},
+      {"team's timing request", &pastor_,
+       frame(room_, kPastorDevice,
+             timing_request_payload(room_.id, kPastorDevice, "pastor", uuid_number(50),
+                                    clocks_.wall_ms())),
+       true, true, false},
+      {"operator's decision", &media_,
+       frame(room_, kMediaDevice, decision_payload("timing-decision", uuid_number(50), "approve")),
+       true, true, false},
+      {"team's message", &pastor_,
+       frame(room_, kPastorDevice,
+             team_message_payload(room_.id, kPastorDevice, "pastor", uuid_number(51), "Two minutes",
+                                  clocks_.wall_ms())),
+       true, true, false},
+      {"team's heartbeat", &pastor_, frame(room_, kPastorDevice, heartbeat_payload()), false, true,
+       false},
+      {"viewer's heartbeat", &observer_, frame(room_, kObserverDevice, heartbeat_payload()), false,
+       false, true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.sender->send(c.text)) << c.name;
+    // The sender's own copy tells that the relay has passed it on; the operator's next snapshot
+    // then comes next for everyone.
+    next_is(*c.sender, c.text, c.name);
+    const auto marker = frame(room_, kMediaDevice, snapshot_payload());
+    ASSERT_TRUE(media_.send(marker));
+    const struct {
+      TestSocket* socket;
+      bool receives;
+    } sockets[] = {{&media_, c.media}, {&pastor_, c.pastor}, {&observer_, c.observer}};
+    for (const auto& s : sockets) {
+      if (s.receives && s.socket != c.sender) next_is(*s.socket, c.text, c.name);
+      next_is(*s.socket, marker, c.name);
+    }
+  }
 }
 
 TEST_F(RelayTrafficTest, SnapshotRequestsReachOnlyTheOperatorAtMostOnceASecond) {
   TestSocket observers[3];
   for (auto& observer : observers) join(observer, room_.observer);
-  // Three viewers join within 100 ms and each asks for a snapshot; each one's heartbeat after
-  // its request tells when the relay has taken the request.
+  // Three viewers join within 100 ms and each asks for a snapshot; the echo of each one's
+  // heartbeat after its request tells that the relay has taken the request.
   for (int i = 0; i < 3; ++i) {
     const auto device = uuid_number(100 + i);
     ASSERT_TRUE(observers[i].send(frame(room_, device, payload_of_type("request-snapshot"))));
-    ASSERT_TRUE(observers[i].send(frame(room_, device, heartbeat_payload())));
+    const auto heartbeat = frame(room_, device, heartbeat_payload());
+    ASSERT_TRUE(observers[i].send(heartbeat));
+    next_is(observers[i], heartbeat, "the viewer's own heartbeat");
     clocks_.advance(30ms);
   }
-  int requests = 0;
-  for (int heartbeats = 0; heartbeats < 3;) {
-    const auto type = type_of(media_.receive());
-    ASSERT_FALSE(type.empty());
-    heartbeats += type == "heartbeat";
-    requests += type == "request-snapshot";
-  }
-  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(type_of(media_.receive()), "request-snapshot") << "the first goes out at once";
 
   // The second is over: the one request that waited goes out, the third asked for nothing more.
   clocks_.advance(1s);
@@ -100,22 +139,16 @@ TEST_F(RelayTrafficTest, SnapshotRequestsReachOnlyTheOperatorAtMostOnceASecond) 
   const auto marker = frame(room_, kMediaDevice, snapshot_payload());
   ASSERT_TRUE(media_.send(marker));
   next_is(media_, marker, "media");
-  // The viewers saw the heartbeats and then the marker: no snapshot request.
+  // Nobody else saw a snapshot request.
   for (auto* socket : {&pastor_, &observer_, &observers[0], &observers[1], &observers[2]}) {
-    std::optional<std::string> received;
-    for (int i = 0; i < 4 && received != marker; ++i) {
-      received = socket->receive();
-      ASSERT_TRUE(received);
-      EXPECT_NE(type_of(received), "request-snapshot");
-    }
-    EXPECT_EQ(received, marker);
+    next_is(*socket, marker, "viewer");
   }
 }
 
 TEST_F(RelayTrafficTest, RefusedEnvelopesReachNobodyAndLeaveTheSocketOpen) {
   const auto repeated = frame(room_, kPastorDevice, heartbeat_payload());
   ASSERT_TRUE(pastor_.send(repeated));
-  for (auto* socket : {&media_, &pastor_, &observer_}) next_is(*socket, repeated, "first copy");
+  next_is(pastor_, repeated, "first copy");
 
   const struct {
     const char* name;
@@ -136,10 +169,14 @@ TEST_F(RelayTrafficTest, RefusedEnvelopesReachNobodyAndLeaveTheSocketOpen) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.sender->send(c.text)) << c.name;
-    // The sender's next valid frame is the next thing anyone sees.
+    // The sender's next valid frame is the next thing it sees, and the operator's snapshot
+    // after it the next thing anyone sees.
     const auto marker = frame(room_, c.device, heartbeat_payload());
     ASSERT_TRUE(c.sender->send(marker)) << c.name;
-    for (auto* socket : {&media_, &pastor_, &observer_}) next_is(*socket, marker, c.name);
+    next_is(*c.sender, marker, c.name);
+    const auto snapshot = frame(room_, kMediaDevice, snapshot_payload());
+    ASSERT_TRUE(media_.send(snapshot)) << c.name;
+    for (auto* socket : {&media_, &pastor_, &observer_}) next_is(*socket, snapshot, c.name);
   }
 }
 
@@ -209,6 +246,72 @@ TEST_F(RelayTrafficTest, AnOversizedFrameOrTheBudgetsEndEndsThatSocketOnly) {
     EXPECT_TRUE(received_before_long(other, after_window)) << c.name;
     EXPECT_FALSE(other.closed_within(0ms)) << c.name;
   }
+}
+
+// A crowd on the public link beats as fast as each socket may, all at once. A heartbeat goes
+// back to its sender only, so the operator, the team phone and the viewer that read are never
+// cut, and the operator's next snapshot is the next thing each of them gets.
+TEST_F(RelayTrafficTest, AHeartbeatBurstOfTheCrowdCutsNoSocketThatReads) {
+  constexpr int kCrowd = room::testing::kCrowdSockets;
+  constexpr int kBeats = 30;  // each viewer's whole budget
+  std::vector<std::unique_ptr<TestSocket>> crowd;
+  for (int i = 0; i < kCrowd; ++i) {
+    crowd.push_back(std::make_unique<TestSocket>());
+    join(*crowd.back(), room_.observer);
+  }
+  std::vector<std::string> last(kCrowd);
+  for (int beat = 0; beat < kBeats; ++beat) {
+    for (int i = 0; i < kCrowd; ++i) {
+      last[i] = frame(room_, uuid_number(1'000 + i), heartbeat_payload());
+      ASSERT_TRUE(crowd[i]->send(last[i])) << i;
+    }
+  }
+  for (int i = 0; i < kCrowd; ++i) {
+    ASSERT_TRUE(received_before_long(*crowd[i], last[i])) << "viewer " << i << " got its own";
+  }
+
+  const auto snapshot = frame(room_, kMediaDevice, snapshot_payload());
+  ASSERT_TRUE(media_.send(snapshot));
+  const struct {
+    TestSocket* socket;
+    const char* who;
+  } readers[] = {{&media_, "operator"}, {&pastor_, "team phone"}, {&observer_, "viewer"}};
+  for (const auto& reader : readers) {
+    next_is(*reader.socket, snapshot, reader.who);
+    EXPECT_FALSE(reader.socket->closed_within(0ms)) << reader.who;
+  }
+  for (int i = 0; i < kCrowd; ++i) EXPECT_EQ(crowd[i]->receive(), snapshot) << "viewer " << i;
+}
+
+// A viewer that stops reading while the operator sends the largest snapshots its budget allows
+// is let go once it is behind for real; the sockets that read get every snapshot and stay.
+TEST_F(RelayTrafficTest, AViewerThatStopsReadingIsEndedAndTheReadersStay) {
+  TestSocket stopped(/*receive_buffer=*/4096);
+  ASSERT_EQ(stopped.open(port(), "/ws/" + room_.observer, /*start_reading=*/false), 101);
+  // The operator, the team phone, the viewer that reads and the one that stopped.
+  ASSERT_TRUE(eventually([&] { return server_->connections()->size() == 4; }));
+  // 20 MB at most, ten snapshots at a time: far more than the backlog and the connection's
+  // buffers hold.
+  bool let_go = false;
+  for (int batch = 0; batch < 60 && !let_go; ++batch) {
+    std::vector<std::string> snapshots;
+    for (int i = 0; i < 10; ++i) {
+      snapshots.push_back(frame(room_, kMediaDevice, snapshot_payload()));
+      auto& snapshot = snapshots.back();
+      snapshot.insert(snapshot.size() - 1, 32'768 - snapshot.size(), ' ');
+      ASSERT_TRUE(media_.send(snapshot)) << batch;
+    }
+    for (auto* reader : {&media_, &pastor_, &observer_}) {
+      for (const auto& snapshot : snapshots) next_is(*reader, snapshot, "reader");
+    }
+    // The operator's budget is 120 frames in 10 s: 100, then the next 100 over 10 s later.
+    if (batch % 10 == 9) clocks_.advance(11s);
+    let_go = server_->connections()->size() == 3;
+  }
+  EXPECT_TRUE(let_go);
+  stopped.start_reading();
+  EXPECT_TRUE(stopped.closed_within(10s));
+  for (auto* reader : {&media_, &pastor_, &observer_}) EXPECT_FALSE(reader->closed_within(0ms));
 }
 
 TEST_F(RelayTrafficTest, AReconnectingOperatorGetsThePendingRequest) {

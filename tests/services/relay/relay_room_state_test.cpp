@@ -1,0 +1,76 @@
+// What a relay room keeps of the devices that come and go: viewers choose their ids, so the
+// room keeps a bounded number of them, and never at the operator's or the team's cost.
+#include <gtest/gtest.h>
+
+#include "collaboration/manual_clocks.h"
+#include "collaboration/room_envelopes.h"
+#include "services/relay/relay_frame_handler.h"
+#include "services/relay/relay_rooms.h"
+
+namespace koravent::relay {
+namespace {
+
+using collaboration::testing::envelope;
+using collaboration::testing::heartbeat_payload;
+using collaboration::testing::ManualClocks;
+using collaboration::testing::text_of;
+using collaboration::testing::uuid_number;
+
+const std::string kDesk = uuid_number(1);
+const std::string kPhone = uuid_number(2);
+
+// One socket of the room through its frame handler, as a session would drive it.
+class Device {
+ public:
+  Device(const std::shared_ptr<RelayRoom>& room, const std::string& token, const std::string& role,
+         const ManualClocks& clocks)
+      : room_(room),
+        clocks_(clocks),
+        handler_(room, *room->admit(role, clocks.clocks().monotonic()), role, clocks.clocks()) {
+    connection_.role_token = token;
+    connection_.role = role;
+  }
+  ~Device() { handler_.end_connection(connection_); }
+
+  room::FrameOutcome beat(const std::string& device) {
+    const auto text =
+        text_of(envelope(room_->id(), device, clocks_.wall_ms(), heartbeat_payload()));
+    return handler_.handle_text_frame(connection_, std::make_shared<const std::string>(text));
+  }
+
+ private:
+  std::shared_ptr<RelayRoom> room_;
+  const ManualClocks& clocks_;
+  RelaySocketHandler handler_;
+  room::RoomConnection connection_;
+};
+
+TEST(RelayRoomState, ViewerChurnLeavesTheDeviceBindingsAtTheirBound) {
+  ManualClocks clocks;
+  RelayRooms rooms;
+  const auto created = rooms.create("account-1", "collaboration", clocks.clocks().monotonic());
+  const auto room = std::get<std::shared_ptr<RelayRoom>>(created);
+  const auto& links = room->credentials();
+  Device desk(room, links.media_token, "media", clocks);
+  Device phone(room, links.pastor_token, "pastor", clocks);
+  ASSERT_EQ(desk.beat(kDesk), room::FrameOutcome::Accepted);
+  ASSERT_EQ(phone.beat(kPhone), room::FrameOutcome::Accepted);
+
+  // A viewer opens the public link, beats once with a new id and leaves, 20,000 times.
+  constexpr int kCycles = 20'000;
+  for (int i = 0; i < kCycles; ++i) {
+    Device viewer(room, links.observer_token, "observer", clocks);
+    ASSERT_EQ(viewer.beat(uuid_number(100'000 + i)), room::FrameOutcome::Accepted) << i;
+  }
+  auto& bindings = room->device_bindings();
+  EXPECT_EQ(bindings.size(), room::kDeviceBindingLimit);
+  // The operator's and the team's ids are still theirs; of the viewers', the latest are kept.
+  EXPECT_TRUE(bindings.owned_elsewhere(kDesk, links.observer_token));
+  EXPECT_TRUE(bindings.owned_elsewhere(kPhone, links.observer_token));
+  EXPECT_TRUE(bindings.owned_elsewhere(uuid_number(100'000 + kCycles - 1), links.media_token));
+  EXPECT_FALSE(bindings.owned_elsewhere(uuid_number(100'000), links.media_token));
+  ASSERT_EQ(desk.beat(kDesk), room::FrameOutcome::Accepted);
+}
+
+}  // namespace
+}  // namespace koravent::relay
