@@ -172,8 +172,8 @@ void answer_request(Relay& relay, http::request<http::string_body> request,
   const bool creation = request.target() == "/v1/rooms";
   std::optional<RelayAnswer> answered;
   // Requests come from three clients in turn.
-  const auto client = room::connection_source(
-      boost::asio::ip::address_v4(0x7f000001 + relay.requests++ % 3));
+  const auto client =
+      room::connection_source(boost::asio::ip::address_v4(0x7f000001 + relay.requests++ % 3));
   route_relay_request(relay.context, std::move(request), client, [&answered](RelayAnswer answer) {
     if (answered) __builtin_trap();  // answered twice
     answered = std::move(answer);

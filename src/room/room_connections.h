@@ -1,7 +1,6 @@
 #pragma once
 
 #include <boost/asio/ip/address.hpp>
-#include <boost/asio/ip/address_v6.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+
+#include "room/connection_source.h"
 
 namespace koravent::room {
 
@@ -27,13 +28,6 @@ struct RoomConnectionLimits {
   // the last answer on a kept-alive connection.
   std::chrono::milliseconds first_byte_deadline{5'000};
 };
-
-// The client a connection is counted against: an IPv4 address as itself (in its IPv4-mapped
-// form), an IPv6 one by its /64 network, since one subscriber is given a whole /64; ::1 counts
-// as 127.0.0.1. Keys of the two families never meet: a mapped key has ffff in bits 80 to 95, a
-// /64 key has its lower half zero.
-using ConnectionSource = boost::asio::ip::address_v6;
-ConnectionSource connection_source(const boost::asio::ip::address& peer);
 
 // Every open connection of one room's server, HTTP or socket, so the server can cap their
 // number and close them all when the room stops.

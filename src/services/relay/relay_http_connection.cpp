@@ -49,8 +49,7 @@ void BasicRelayHttpConnection<Stream>::on_request(beast::error_code error) {
   auto request = this->parser().release();
   request_.emplace(request.base());
   const auto client =
-      room::connection_source(
-      services::request_client(context_->trusted_proxies, peer_, request));
+      room::connection_source(services::request_client(context_->trusted_proxies, peer_, request));
   await_answer();
   // The answer may come from another thread (the account service's client), and may come after
   // the connection ended: it holds the connection weakly and is taken up on its strand.

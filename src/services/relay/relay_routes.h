@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "room/connection_source.h"
 #include "room/room_clocks.h"
-#include "room/room_connections.h"
 #include "room/room_frame_handler.h"
 #include "room/room_http.h"
 #include "services/common/http_message.h"
@@ -64,12 +64,12 @@ using AnswerRelayRequest = std::function<void(RelayAnswer)>;
 room::RoomResponse relay_refusal(unsigned status);
 room::RoomResponse relay_refusal(const CreationRefusal& refused);
 
-// Answers one request to the relay from `client` (room::connection_source of its address): "POST /v1/rooms"
-// (after the account service's word on the caller's role in the named workspace, or without one
-// on the caller's session), "POST"/"OPTIONS /v1/team/invitations" (by the invitation handler),
-// "GET /join/{token}" (a role link's page), "GET /ws/{token}" (a viewer's socket takes one of
-// the relay's viewer places, counted for the client) and "GET /health"; anything else is 404.
-// Refusals are JSON with a `message`, but a link's page is refused with the LAN room's texts,
+// Answers one request to the relay from `client` (room::connection_source of its address): "POST
+// /v1/rooms" (after the account service's word on the caller's role in the named workspace, or
+// without one on the caller's session), "POST"/"OPTIONS /v1/team/invitations" (by the invitation
+// handler), "GET /join/{token}" (a role link's page), "GET /ws/{token}" (a viewer's socket takes
+// one of the relay's viewer places, counted for the client) and "GET /health"; anything else is
+// 404. Refusals are JSON with a `message`, but a link's page is refused with the LAN room's texts,
 // for a browser. The answer's version and keep-alive are the connection's business.
 void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context,
                          services::HttpRequest request, room::ConnectionSource client,

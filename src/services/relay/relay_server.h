@@ -54,6 +54,7 @@ class RelayServer {
   std::uint16_t port() const { return port_; }
   const std::shared_ptr<RelayRooms>& rooms() const { return rooms_; }
   const std::shared_ptr<room::RoomConnections>& connections() const { return connections_; }
+  const ViewerPlaces& viewer_places() const { return *routes_->viewer_places; }
   // Stops accepting, closes every connection and socket and joins the threads. More than one
   // call is harmless.
   void stop();

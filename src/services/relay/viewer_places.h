@@ -7,7 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "room/room_connections.h"
+#include "room/connection_source.h"
 
 namespace koravent::relay {
 
@@ -49,8 +49,8 @@ class ViewerPlaces {
 
   explicit ViewerPlaces(ViewerLimits limits);
 
-  // A place for a viewer socket of the client (room::connection_source of its address), or nothing when the
-  // relay's viewers, or that client's, hold all theirs.
+  // A place for a viewer socket of the client (room::connection_source of its address), or nothing
+  // when the relay's viewers, or that client's, hold all theirs.
   std::optional<Place> take(const room::ConnectionSource& client);
   std::size_t taken() const;
 

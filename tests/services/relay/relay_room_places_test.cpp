@@ -80,25 +80,30 @@ class RelayViewerPlacesTest : public RelayTest {
   }
 
   // A viewer's upgrade from the address into the room (saying it speaks for `forwarded_for`
-  // when given): its status. A refused connection is closed and its place waited for, so
-  // refusals never hold the relay's places.
-  int viewer(boost::asio::io_context& context, const std::string& source, const CreatedRoom& room,
-             std::vector<std::unique_ptr<IdleConnection>>& admitted,
-             const std::string& forwarded_for = {}) {
+  // when given): whether it took a viewer's place. A refused viewer is accepted and closed as a
+  // full room's (4429), so its place is what tells; the place is taken before the upgrade is
+  // answered. A refused connection is closed and its place waited for, so refusals never hold
+  // the relay's places.
+  bool viewer(boost::asio::io_context& context, const std::string& source, const CreatedRoom& room,
+              std::vector<std::unique_ptr<IdleConnection>>& admitted,
+              const std::string& forwarded_for = {}) {
     auto connection = std::make_unique<IdleConnection>(context, port(), source);
-    if (!connection->connected()) return 0;
+    if (!connection->connected()) return false;
     auto request = socket_request("/ws/" + room.observer, port());
     if (!forwarded_for.empty()) {
       request.insert(request.size() - 2, "X-Forwarded-For: " + forwarded_for + "\r\n");
     }
+    const auto places_before = server_->viewer_places().taken();
+    const auto open_before = server_->connections()->size();
     const int status = connection->exchange(request).response.result_int();
-    if (status == 101) {
+    EXPECT_EQ(status, 101) << source;
+    if (status == 101 && server_->viewer_places().taken() > places_before) {
       admitted.push_back(std::move(connection));
-    } else {
-      connection.reset();
-      EXPECT_TRUE(eventually([&] { return server_->connections()->size() == admitted.size(); }));
+      return true;
     }
-    return status;
+    connection.reset();
+    EXPECT_TRUE(eventually([&] { return server_->connections()->size() <= open_before; }));
+    return false;
   }
 };
 
@@ -121,9 +126,7 @@ TEST_F(RelayViewerPlacesTest, ViewersFillingTheRelayLeaveRoomCreationAndAnOperat
   for (const auto& address : crowd) {
     std::size_t in = 0;
     for (int i = 0; i < 16; ++i) {
-      const int status = viewer(context, address.source, displays[i % 3], admitted);
-      EXPECT_TRUE(status == 101 || status == 429) << address.source << " " << status;
-      in += status == 101;
+      in += viewer(context, address.source, displays[i % 3], admitted);
     }
     EXPECT_EQ(in, address.admitted) << address.source;
   }
@@ -140,10 +143,9 @@ TEST_F(RelayViewerPlacesTest, ViewersFillingTheRelayLeaveRoomCreationAndAnOperat
   EXPECT_EQ(pastor.receive(), snapshot);
 
   // Its viewers wait for a viewer's place, which a viewer leaving gives back.
-  EXPECT_EQ(upgrade_from("127.0.0.5", port(), "/ws/" + other.observer), 429);
+  EXPECT_FALSE(viewer(context, "127.0.0.5", other, admitted));
   admitted.pop_back();
-  EXPECT_TRUE(eventually(
-      [&] { return upgrade_from("127.0.0.5", port(), "/ws/" + other.observer) == 101; }));
+  EXPECT_TRUE(eventually([&] { return viewer(context, "127.0.0.5", other, admitted); }));
 }
 
 // Behind a trusted proxy (127.0.0.9) a viewer counts for the client the proxy names; anyone
@@ -153,16 +155,16 @@ TEST_F(RelayViewerPlacesTest, BehindATrustedProxyViewersCountForTheClientItNames
   boost::asio::io_context context;
   std::vector<std::unique_ptr<IdleConnection>> admitted;
   for (int i = 0; i < 15; ++i) {
-    ASSERT_EQ(viewer(context, "127.0.0.9", display, admitted, "127.0.1.1"), 101) << i;
+    ASSERT_TRUE(viewer(context, "127.0.0.9", display, admitted, "127.0.1.1")) << i;
   }
-  EXPECT_EQ(viewer(context, "127.0.0.9", display, admitted, "127.0.1.1"), 429);
-  EXPECT_EQ(viewer(context, "127.0.0.9", display, admitted, "127.0.1.2"), 101);
+  EXPECT_FALSE(viewer(context, "127.0.0.9", display, admitted, "127.0.1.1"));
+  EXPECT_TRUE(viewer(context, "127.0.0.9", display, admitted, "127.0.1.2"));
   for (int i = 0; i < 15; ++i) {
-    ASSERT_EQ(viewer(context, "127.0.0.3", display, admitted, "127.0.1." + std::to_string(10 + i)),
-              101)
+    ASSERT_TRUE(
+        viewer(context, "127.0.0.3", display, admitted, "127.0.1." + std::to_string(10 + i)))
         << i;
   }
-  EXPECT_EQ(viewer(context, "127.0.0.3", display, admitted, "127.0.1.99"), 429);
+  EXPECT_FALSE(viewer(context, "127.0.0.3", display, admitted, "127.0.1.99"));
 }
 
 }  // namespace
