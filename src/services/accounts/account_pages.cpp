@@ -3,7 +3,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/url/parse.hpp>
 
-#include "room/html_text.h"
+#include "server/html_text.h"
 #include "services/accounts/auth_call.h"
 #include "services/accounts/database_errors.h"
 #include "services/accounts/link_redirects.h"
@@ -16,8 +16,8 @@ namespace koravent::accounts {
 
 namespace http = boost::beast::http;
 namespace json = boost::json;
-using services::HttpRequest;
-using services::HttpResponse;
+using server::HttpRequest;
+using server::HttpResponse;
 
 namespace {
 
@@ -119,10 +119,10 @@ HttpResponse page(const ApiContext& context, unsigned status, const std::string&
       "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
       "<meta name=\"referrer\" content=\"no-referrer\">" +
-      head + "<title>" + room::html_text(title) +
+      head + "<title>" + server::html_text(title) +
       " · Koravent</title><link rel=\"stylesheet\" href=\"/account/page.css\"></head>\n"
       "<body><main><p class=\"brand\">Koravent</p><h1>" +
-      room::html_text(title) + "</h1>\n" + content + "</main></body></html>\n";
+      server::html_text(title) + "</h1>\n" + content + "</main></body></html>\n";
   add_page_headers(context, response);
   response.prepare_payload();
   return response;
@@ -130,7 +130,7 @@ HttpResponse page(const ApiContext& context, unsigned status, const std::string&
 
 HttpResponse notice(const ApiContext& context, unsigned status, const std::string& text) {
   return page(context, status, status < 400 ? "Done" : "This link cannot be used",
-              "<p>" + room::html_text(text) + "</p>");
+              "<p>" + server::html_text(text) + "</p>");
 }
 
 HttpResponse see_other(const std::string& location) {
@@ -163,7 +163,7 @@ DbResult<std::optional<json::object>> link_view(const ApiContext& context,
 }
 
 std::string token_field(const std::string& token) {
-  return "<input type=\"hidden\" name=\"token\" value=\"" + room::html_text(token) + "\">";
+  return "<input type=\"hidden\" name=\"token\" value=\"" + server::html_text(token) + "\">";
 }
 
 // The sign-up link's page: the password chosen at sign-up proves, with the mailbox, whose the
@@ -172,7 +172,7 @@ HttpResponse password_form(const ApiContext& context, unsigned status, const std
                            const std::string& email, const std::string& message = "") {
   return page(context, status, "Confirm your email address",
               "<p>Enter the password you chose when you signed up for Koravent with " +
-                  room::html_text(email) +
+                  server::html_text(email) +
                   ", then press the button.</p>"
                   "<form method=\"post\" action=\"/account/confirm\">" +
                   token_field(token) +
@@ -182,7 +182,7 @@ HttpResponse password_form(const ApiContext& context, unsigned status, const std
                   "<button type=\"submit\">Confirm my email address</button></form>" +
                   (message.empty() ? std::string()
                                    : "<p class=\"message\" role=\"alert\">" +
-                                         room::html_text(message) + "</p>"));
+                                         server::html_text(message) + "</p>"));
 }
 
 HttpResponse link_page(const ApiContext& context, const std::string& target) {
@@ -279,7 +279,7 @@ HttpResponse reset_page(const ApiContext& context) {
               "<p id=\"message\" class=\"message\" role=\"status\"></p>"
               "<script src=\"/account/reset-password.js\"></script>",
               "<meta name=\"koravent-apikey\" content=\"" +
-                  room::html_text(context.settings.public_key) + "\">");
+                  server::html_text(context.settings.public_key) + "\">");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ DbResult<std::string> auth_call(const ApiContext& context, const std::string& sq
       [&](PgConnection& connection) { return first_text(connection.run(sql, params)); });
 }
 
-services::HttpResponse auth_refusal_of(const DbError& error) {
+server::HttpResponse auth_refusal_of(const DbError& error) {
   const Refusal refusal = refusal_of(error);
   return auth_refusal(refusal.status, refusal.sentence);
 }

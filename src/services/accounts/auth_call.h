@@ -13,6 +13,6 @@ DbResult<std::string> auth_call(const ApiContext& context, const std::string& sq
                                 const SqlParams& params = {});
 
 // A database refusal as an auth route answers it ({code, msg}).
-services::HttpResponse auth_refusal_of(const DbError& error);
+server::HttpResponse auth_refusal_of(const DbError& error);
 
 }  // namespace koravent::accounts

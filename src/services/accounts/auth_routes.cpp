@@ -19,8 +19,8 @@ namespace koravent::accounts {
 
 namespace http = boost::beast::http;
 namespace json = boost::json;
-using services::HttpRequest;
-using services::HttpResponse;
+using server::HttpRequest;
+using server::HttpResponse;
 using services::text_field;
 
 namespace {
@@ -77,7 +77,7 @@ HttpResponse current_user(const ApiContext& context, const HttpRequest& request)
                         {std::string(claims->at("session_id").as_string()),
                          std::string(claims->at("sub").as_string())});
   if (!user.ok()) return auth_refusal_of(user.error());
-  return services::json_response(200, user.value());
+  return server::json_response(200, user.value());
 }
 
 HttpResponse recover(const ApiContext& context, const HttpRequest& request,
@@ -99,7 +99,7 @@ HttpResponse recover(const ApiContext& context, const HttpRequest& request,
                  std::to_string(context.settings.recovery_address_limit),
                  stored_token_hash(link_token), link_token});
   if (!recorded.ok()) return auth_refusal_of(recorded.error());
-  return services::json_response(200, "{}");
+  return server::json_response(200, "{}");
 }
 
 // {token, password}: a sign-up link confirmed as the page confirms it. Other links are not
@@ -117,7 +117,7 @@ HttpResponse verify(const ApiContext& context, const HttpRequest& request,
   const Confirmation confirmation = confirm_sign_up(context, *token, *password, client);
   switch (confirmation.outcome) {
     case Confirmation::Outcome::confirmed:
-      return services::json_response(200, "{}");
+      return server::json_response(200, "{}");
     case Confirmation::Outcome::wrong_password:
       return auth_refusal(400, kBadCredentials);
     case Confirmation::Outcome::invalid_link:

@@ -15,8 +15,8 @@
 namespace koravent::accounts {
 
 namespace json = boost::json;
-using services::HttpRequest;
-using services::HttpResponse;
+using server::HttpRequest;
+using server::HttpResponse;
 
 namespace {
 
@@ -98,7 +98,7 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
   if (refresh_hash) return session_answer(context, created.value(), refresh_token);
   // Only what this caller sent: whoever registered the address before stays unknown to them.
   const json::object answer{{"email", account}, {"user_metadata", json::parse(metadata)}};
-  return services::json_response(200, json::serialize(answer));
+  return server::json_response(200, json::serialize(answer));
 }
 
 }  // namespace koravent::accounts

@@ -17,7 +17,7 @@ std::string hyphenated_uuid(std::string_view compact) {
   return text;
 }
 
-void RelayRooms::prune(AccountRooms& account, room::MonotonicInstant now) {
+void RelayRooms::prune(AccountRooms& account, server::MonotonicInstant now) {
   std::erase_if(account.live, [](const auto& room) { return room->ended(); });
   while (!account.creations.empty() && now - account.creations.front() >= kAccountRateWindow) {
     account.creations.pop_front();
@@ -25,9 +25,9 @@ void RelayRooms::prune(AccountRooms& account, room::MonotonicInstant now) {
 }
 
 std::shared_ptr<RelayRoom> RelayRooms::take_replaceable(AccountRooms& account,
-                                                        room::MonotonicInstant now) {
+                                                        server::MonotonicInstant now) {
   auto oldest = account.live.end();
-  std::optional<room::MonotonicInstant> oldest_since;
+  std::optional<server::MonotonicInstant> oldest_since;
   for (auto it = account.live.begin(); it != account.live.end(); ++it) {
     const auto since = (*it)->operator_gone_since();
     if (since && now - *since >= kReplaceableAfter && (!oldest_since || *since < *oldest_since)) {
@@ -42,7 +42,7 @@ std::shared_ptr<RelayRoom> RelayRooms::take_replaceable(AccountRooms& account,
 }
 
 std::optional<CreationRefusal> RelayRooms::limit_reached(AccountRooms& account,
-                                                         room::MonotonicInstant now,
+                                                         server::MonotonicInstant now,
                                                          std::shared_ptr<RelayRoom>& replaced) {
   prune(account, now);
   if (account.creations.size() >= kAccountRoomsPerHour)
@@ -62,7 +62,7 @@ std::optional<CreationRefusal> RelayRooms::limit_reached(AccountRooms& account,
 }
 
 std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> RelayRooms::create(
-    const std::string& account, const std::string& feature, room::MonotonicInstant now) {
+    const std::string& account, const std::string& feature, server::MonotonicInstant now) {
   auto credentials = room::make_room_credentials();
   if (!credentials.ok()) return CreationRefusal{503};
   auto identity = RelayRoomIdentity{hyphenated_uuid(credentials.value().session_id), account,
@@ -87,7 +87,7 @@ std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> RelayRooms::create(
 }
 
 std::variant<RoomLink, LinkRefusal> RelayRooms::find(std::string_view token,
-                                                     room::MonotonicInstant now) const {
+                                                     server::MonotonicInstant now) const {
   std::shared_ptr<RelayRoom> room;
   {
     std::lock_guard lock(mutex_);
@@ -107,7 +107,7 @@ void RelayRooms::forget(
   rooms_.erase(room);
 }
 
-void RelayRooms::tick(room::MonotonicInstant now) {
+void RelayRooms::tick(server::MonotonicInstant now) {
   std::vector<std::shared_ptr<RelayRoom>> live;
   {
     std::lock_guard lock(mutex_);

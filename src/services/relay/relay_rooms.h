@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "room/room_clocks.h"
+#include "server/clocks.h"
 #include "services/relay/relay_room.h"
 #include "services/relay/room_creation_request.h"
 
@@ -66,13 +66,13 @@ class RelayRooms {
   // rooms of other accounts.
   std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> create(const std::string& account,
                                                                    const std::string& feature,
-                                                                   room::MonotonicInstant now);
+                                                                   server::MonotonicInstant now);
   std::variant<RoomLink, LinkRefusal> find(std::string_view token,
-                                           room::MonotonicInstant now) const;
+                                           server::MonotonicInstant now) const;
   // Ends rooms that are over (RelayRoom::over), sends snapshot requests whose second is over,
   // and forgets rooms ended 12 hours ago (unjoined ones at once) and accounts with nothing left
   // to count.
-  void tick(room::MonotonicInstant now);
+  void tick(server::MonotonicInstant now);
   // Rooms remembered, ended ones included.
   std::size_t size() const;
 
@@ -81,19 +81,19 @@ class RelayRooms {
   // hour, oldest first.
   struct AccountRooms {
     std::vector<std::shared_ptr<RelayRoom>> live;
-    std::deque<room::MonotonicInstant> creations;
+    std::deque<server::MonotonicInstant> creations;
   };
 
   // Drops the account's ended rooms and its creations over an hour old.
-  static void prune(AccountRooms& account, room::MonotonicInstant now);
+  static void prune(AccountRooms& account, server::MonotonicInstant now);
   // Why the account may not create a room now, or nothing; `replaced` is then the room that
   // must end to make way, if any, already out of the account's count. Under the lock.
-  std::optional<CreationRefusal> limit_reached(AccountRooms& account, room::MonotonicInstant now,
+  std::optional<CreationRefusal> limit_reached(AccountRooms& account, server::MonotonicInstant now,
                                                std::shared_ptr<RelayRoom>& replaced);
   // Takes out of the account's rooms the one whose operator has been gone longest, at least
   // kReplaceableAfter; null when there is none.
   static std::shared_ptr<RelayRoom> take_replaceable(AccountRooms& account,
-                                                     room::MonotonicInstant now);
+                                                     server::MonotonicInstant now);
   void forget(std::unordered_map<std::string, std::shared_ptr<RelayRoom>>::iterator room);
 
   const RelayRoomLimits limits_;

@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const room::MonotonicInstant kStart{std::chrono::hours(1000)};
+const server::MonotonicInstant kStart{std::chrono::hours(1000)};
 
 std::shared_ptr<RelayRoom> made(std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> made) {
   auto* room = std::get_if<std::shared_ptr<RelayRoom>>(&made);
@@ -30,7 +30,8 @@ std::string_view refusal_text(
   return refused != nullptr ? refused->message : std::string_view("created");
 }
 
-unsigned link_status(const RelayRooms& rooms, std::string_view token, room::MonotonicInstant now) {
+unsigned link_status(const RelayRooms& rooms, std::string_view token,
+                     server::MonotonicInstant now) {
   const auto found = rooms.find(token, now);
   if (const auto* refused = std::get_if<LinkRefusal>(&found)) return refused->status;
   return 200;
