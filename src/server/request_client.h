@@ -8,7 +8,8 @@
 namespace koravent::server {
 
 // The client a request speaks for: its peer, or behind a trusted proxy the client that proxy
-// names in X-Forwarded-For (TrustedProxies::client_address).
+// names in X-Forwarded-For; a trusted proxy's own address when it names none that is not
+// trusted (TrustedProxies::client_address).
 boost::asio::ip::address request_client(const TrustedProxies& proxies,
                                         const boost::asio::ip::address& peer,
                                         const boost::beast::http::fields& headers);

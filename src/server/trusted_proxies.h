@@ -21,9 +21,13 @@ class TrustedProxies {
   bool empty() const { return v4_.empty() && v6_.empty(); }
   bool trusts(const boost::asio::ip::address& address) const;
 
-  // The client of a request that came from `peer` with these X-Forwarded-For values: from a
-  // trusted proxy, the right-most address of the list that is not itself trusted (where the
-  // list stops being readable, the last address read); from anyone else, the peer.
+  // The client of a request that came from `peer` with these X-Forwarded-For values, as a plain
+  // address (plain_address). From anyone but a trusted proxy: the peer. From a trusted proxy:
+  // the right-most address of the list that is not itself trusted. That can be a trusted
+  // proxy's own address: the peer's when the header is missing or empty, and the last trusted
+  // address read when every address of the list is trusted or the list stops being readable
+  // (an entry that is not an address) before an untrusted one. A caller that limits clients by
+  // this address then limits that proxy.
   boost::asio::ip::address client_address(const boost::asio::ip::address& peer,
                                           const std::vector<std::string_view>& forwarded_for) const;
 
