@@ -92,8 +92,10 @@ bool MailSender::record(const Result& result) {
   });
   if (!recorded.ok()) {
     log_line("the mail sender could not record a result: " + recorded.error().message);
+    return false;
   }
-  return recorded.ok();
+  if (!result.recorded_line.empty()) log_line(result.recorded_line);
+  return true;
 }
 
 void MailSender::note_held_server(const std::string& reason) {
@@ -111,8 +113,7 @@ MailSender::Result MailSender::result_of(const OutboxMail& mail, const DeliveryO
   const Result failed{"select auth.mail_not_sent($1, null)", {id}};
   switch (outcome.delivery) {
     case Delivery::sent:
-      log_line(label + " sent");
-      return {"select auth.mail_sent($1)", {id}};
+      return {"select auth.mail_sent($1)", {id}, label + " sent"};
     case Delivery::refused:
       log_line(label + " failed: " + outcome.reason);
       return failed;
