@@ -10,12 +10,25 @@
 
 namespace koravent::relay {
 
-RelayRoom::RelayRoom(RelayRoomIdentity identity, server::MonotonicInstant created_at)
+RelayRoom::RelayRoom(RelayRoomIdentity identity, server::MonotonicInstant created_at,
+                     std::shared_ptr<std::atomic<std::size_t>> live)
     : identity_(std::move(identity)),
       created_at_(created_at),
       broadcast_(std::make_shared<room::RoomBroadcast>()),
-      pending_queue_(std::make_shared<PoisonableMutex<std::deque<room::RoomText>>>()) {
+      pending_queue_(std::make_shared<PoisonableMutex<std::deque<room::RoomText>>>()),
+      live_(std::move(live)) {
   presence_.media_last_present = created_at;
+  if (live_) ++*live_;
+}
+
+RelayRoom::~RelayRoom() {
+  if (live_) --*live_;
+}
+
+void RelayRoom::leave_live_count() {
+  std::lock_guard lock(mutex_);
+  if (live_) --*live_;
+  live_.reset();
 }
 
 std::array<std::string_view, 4> RelayRoom::tokens() const {
@@ -163,6 +176,8 @@ bool RelayRoom::end(const room::RoomText& notice, server::MonotonicInstant now) 
     std::lock_guard lock(mutex_);
     if (presence_.ended_at) return false;
     presence_.ended_at = now;
+    if (live_) --*live_;
+    live_.reset();
     presence_.deferred_snapshot_request.reset();
     for (const auto& [number, socket] : presence_.sockets) {
       if (auto session = socket.session.lock()) sessions.push_back(std::move(session));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <boost/json/object.hpp>
 #include <chrono>
 #include <cstddef>
@@ -55,7 +56,13 @@ struct RelayRoomIdentity {
 // reaches nobody else. Safe to use from any thread.
 class RelayRoom {
  public:
-  RelayRoom(RelayRoomIdentity identity, server::MonotonicInstant created_at);
+  // `live` counts the relay's rooms that have not ended: the room is counted in it from here
+  // until it ends or leaves the count.
+  RelayRoom(RelayRoomIdentity identity, server::MonotonicInstant created_at,
+            std::shared_ptr<std::atomic<std::size_t>> live = nullptr);
+  ~RelayRoom();
+  RelayRoom(const RelayRoom&) = delete;
+  RelayRoom& operator=(const RelayRoom&) = delete;
 
   const std::string& id() const { return identity_.id; }
   const std::string& account() const { return identity_.account; }
@@ -97,6 +104,9 @@ class RelayRoom {
   // Ends the room: `notice` (when given) goes to every socket, and each socket closes once it
   // has sent it (2 s at most); without one they close at once. False when it had ended already.
   bool end(const room::RoomText& notice, server::MonotonicInstant now);
+  // Takes the room out of the live count before it ends: a room that is about to end to make
+  // way for a new one.
+  void leave_live_count();
   bool ended() const;
   std::optional<server::MonotonicInstant> ended_at() const;
   bool media_connected() const;
@@ -152,7 +162,8 @@ class RelayRoom {
   PoisonableMutex<room::RateLimitWindows> rate_windows_;
   room::DeviceBindings device_bindings_;
   mutable std::mutex mutex_;
-  Presence presence_;  // guarded by mutex_
+  Presence presence_;                               // guarded by mutex_
+  std::shared_ptr<std::atomic<std::size_t>> live_;  // guarded by mutex_; null once out of it
 };
 
 // The rate window key of a socket.

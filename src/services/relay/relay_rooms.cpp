@@ -53,7 +53,7 @@ std::optional<CreationRefusal> RelayRooms::limit_reached(AccountRooms& account,
   const bool full = static_cast<std::size_t>(placed) >= limits_.rooms_per_account;
   if (full) replaced = take_replaceable(account, now);
   if (full && !replaced) return CreationRefusal{429, kAccountRoomsFullText};
-  const std::size_t live = live_rooms_ - (replaced ? 1 : 0);
+  const std::size_t live = live_rooms_->load() - (replaced ? 1 : 0);
   if (live >= limits_.rooms) {
     if (replaced) account.live.push_back(std::move(replaced));
     return CreationRefusal{429, kRelayFullText};
@@ -74,12 +74,12 @@ std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> RelayRooms::create(
     std::lock_guard lock(mutex_);
     auto& account_rooms = accounts_[account];
     if (auto refused = limit_reached(account_rooms, now, replaced)) return *refused;
-    room = std::make_shared<RelayRoom>(std::move(identity), now);
+    if (replaced) replaced->leave_live_count();
+    room = std::make_shared<RelayRoom>(std::move(identity), now, live_rooms_);
     for (const auto token : room->tokens()) by_token_.emplace(token, room);
     rooms_.emplace(room->id(), room);
     account_rooms.live.push_back(room);
     account_rooms.creations.push_back(now);
-    if (!replaced) ++live_rooms_;
   }
   // Outside the registry's lock, as the housekeeping does: ending a room tells its sockets.
   if (replaced) replaced->end(nullptr, now);
@@ -122,7 +122,6 @@ void RelayRooms::tick(server::MonotonicInstant now) {
       if (!ended_at) live.push_back(it->second);
       ++it;
     }
-    live_rooms_ = live.size();
     for (auto it = accounts_.begin(); it != accounts_.end();) {
       auto& account = it->second;
       prune(account, now);

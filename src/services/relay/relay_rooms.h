@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -56,7 +57,8 @@ struct RelayRoomLimits {
 // thread.
 class RelayRooms {
  public:
-  explicit RelayRooms(RelayRoomLimits limits = {}) : limits_(limits) {}
+  explicit RelayRooms(RelayRoomLimits limits = {})
+      : limits_(limits), live_rooms_(std::make_shared<std::atomic<std::size_t>>(0)) {}
 
   // A new room of the account. When the account's rooms hold all of its places, the one whose
   // operator has been gone longest (at least 30 s) ends to make way, so a restarted desktop
@@ -101,8 +103,9 @@ class RelayRooms {
   std::unordered_map<std::string, std::shared_ptr<RelayRoom>> rooms_;  // by id
   std::map<std::string, std::shared_ptr<RelayRoom>, std::less<>> by_token_;
   std::unordered_map<std::string, AccountRooms> accounts_;
-  // Rooms not known to have ended: counted up at creation, recounted at every tick.
-  std::size_t live_rooms_ = 0;
+  // Rooms that have not ended: each room counts itself from its creation until it ends, or
+  // until it is chosen to make way for a new one.
+  const std::shared_ptr<std::atomic<std::size_t>> live_rooms_;
 };
 
 // The hyphenated (8-4-4-4-12) form of a UUID written as 32 hexadecimal digits.

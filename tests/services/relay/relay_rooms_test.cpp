@@ -167,6 +167,30 @@ TEST(RelayRooms, TheRelayHoldsAtMostMaxRoomsRoomsThatHaveNotEnded) {
   EXPECT_EQ(refusal_of(rooms.create("account-4", "collaboration", kStart)), 0u);
 }
 
+TEST(RelayRooms, ARoomGivesItsPlaceInTheRelayBackWhenItEndsWithoutWaitingForTheHousekeeping) {
+  RelayRooms rooms({.rooms_per_account = 1, .rooms = 2});
+  const auto first = made(rooms.create("account-1", "collaboration", kStart));
+  const auto second = made(rooms.create("account-2", "collaboration", kStart));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(refusal_text(rooms.create("account-3", "collaboration", kStart)), kRelayFullText);
+  // Ended by its operator between two ticks: the place is free at once.
+  first->end(nullptr, kStart + 1s);
+  const auto third = made(rooms.create("account-3", "collaboration", kStart + 1s));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(refusal_text(rooms.create("account-4", "collaboration", kStart + 1s)), kRelayFullText);
+
+  // A room that makes way for its account's new one leaves the count once, not twice.
+  const auto socket = second->admit("media", kStart + 1s);
+  ASSERT_TRUE(socket);
+  second->leave(*socket, kStart + 2s);
+  const auto now = kStart + 2s + kReplaceableAfter;
+  ASSERT_TRUE(made(rooms.create("account-2", "collaboration", now)));
+  EXPECT_TRUE(second->ended());
+  EXPECT_EQ(refusal_text(rooms.create("account-4", "collaboration", now)), kRelayFullText);
+  rooms.tick(now);
+  EXPECT_EQ(refusal_text(rooms.create("account-4", "collaboration", now)), kRelayFullText);
+}
+
 TEST(RelayRooms, ARoomKeepsPlacesForItsOperatorAndItsTeamThatViewersNeverTake) {
   RelayRooms rooms;
   const auto room = made(rooms.create("account-1", "collaboration", kStart));
