@@ -8,6 +8,7 @@
 #include "services/accounts/database_errors.h"
 #include "services/accounts/link_redirects.h"
 #include "services/accounts/password_reset.h"
+#include "services/accounts/request_query.h"
 #include "services/accounts/session_tokens.h"
 #include "services/accounts/sign_up_confirmation.h"
 #include "services/common/json_text.h"
@@ -142,15 +143,6 @@ HttpResponse see_other(const std::string& location) {
   return response;
 }
 
-std::optional<std::string> query_value(std::string_view encoded_query, const char* key) {
-  const std::string target = "/?" + std::string(encoded_query);
-  auto url = boost::urls::parse_origin_form(target);
-  if (!url) return std::nullopt;
-  auto found = url->params().find(key);
-  if (found == url->params().end()) return std::nullopt;
-  return std::string((*found).value);
-}
-
 // What a usable link is for and whose address it proves ({purpose, email}); none for a link
 // that cannot be used.
 DbResult<std::optional<json::object>> link_view(const ApiContext& context,
@@ -186,8 +178,7 @@ HttpResponse password_form(const ApiContext& context, unsigned status, const std
 }
 
 HttpResponse link_page(const ApiContext& context, const std::string& target) {
-  auto url = boost::urls::parse_origin_form(target);
-  const auto token = url ? query_value(url->encoded_query(), "token") : std::nullopt;
+  const auto token = query_value(target, "token");
   if (!token || token->empty()) return notice(context, 400, kInvalidLink);
   auto view = link_view(context, *token);
   if (!view.ok()) return notice(context, 503, kUnavailable);
@@ -255,7 +246,7 @@ HttpResponse confirm_with_password(const ApiContext& context, const std::string&
 
 HttpResponse use_link(const ApiContext& context, const HttpRequest& request,
                       const std::string& client) {
-  const auto token = query_value(request.body(), "token");
+  const auto token = form_value(request.body(), "token");
   if (!token || token->empty()) return notice(context, 400, kInvalidLink);
   auto view = link_view(context, *token);
   if (!view.ok()) return notice(context, 503, kUnavailable);
@@ -264,7 +255,7 @@ HttpResponse use_link(const ApiContext& context, const HttpRequest& request,
   if (purpose == "recovery") return use_recovery_link(context, *token);
   return confirm_with_password(context, *token,
                                services::text_field(*view.value(), "email").value_or(""),
-                               query_value(request.body(), "password"), client);
+                               form_value(request.body(), "password"), client);
 }
 
 HttpResponse reset_page(const ApiContext& context) {

@@ -8,6 +8,7 @@
 #include "services/accounts/logout_route.h"
 #include "services/accounts/password_check.h"
 #include "services/accounts/password_reset.h"
+#include "services/accounts/request_query.h"
 #include "services/accounts/session_answer.h"
 #include "services/accounts/session_tokens.h"
 #include "services/accounts/sign_up_confirmation.h"
@@ -90,7 +91,7 @@ HttpResponse recover(const ApiContext& context, const HttpRequest& request,
   // An address off the allow-list is not refused (that would tell nothing new) but replaced by
   // the service's own reset page.
   const std::string redirect_to =
-      allowed_redirect(context.settings, redirect_query(request.target()).value_or(""))
+      allowed_redirect(context.settings, query_value(request.target(), "redirect_to").value_or(""))
           .value_or(own_reset_page(context.settings));
   const std::string link_token = new_opaque_token();
   auto recorded =

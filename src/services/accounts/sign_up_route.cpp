@@ -6,6 +6,7 @@
 
 #include "services/accounts/auth_call.h"
 #include "services/accounts/link_redirects.h"
+#include "services/accounts/request_query.h"
 #include "services/accounts/session_answer.h"
 #include "services/accounts/session_tokens.h"
 #include "services/accounts/sign_up_details.h"
@@ -92,7 +93,8 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
   auto created =
       auth_call(context, "select auth.sign_up($1, $2, $3::jsonb, $4, $5, $6, $7, $8, $9)::text",
                 {account, *hash, metadata, refresh_hash, stored_token_hash(link_token), link_token,
-                 allowed_redirect(context.settings, redirect_query(request.target()).value_or("")),
+                 allowed_redirect(context.settings,
+                                  query_value(request.target(), "redirect_to").value_or("")),
                  kept_hash, context.settings.test_mode ? "true" : "false"});
   if (!created.ok()) return auth_refusal_of(created.error());
   if (refresh_hash) return session_answer(context, created.value(), refresh_token);
