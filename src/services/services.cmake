@@ -47,6 +47,8 @@ if(KORAVENT_TESTS)
                                                              ${GENERATED_DIR})
   target_link_libraries(koravent_accounts_tests PRIVATE koravent_accounts_core GTest::gtest
                                                         GTest::gtest_main)
+  # Its options tests run the service's program, built beside it.
+  add_dependencies(koravent_accounts_tests koravent-accounts)
   koravent_test_code(koravent_accounts_tests)
   # A set of its own, not the desktop tests': GTK's -pthread defines _REENTRANT there, which
   # would void that set here.

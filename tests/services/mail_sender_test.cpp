@@ -37,20 +37,33 @@ TEST(MailMessage, HeadersCannotBeInjectedAndTheBodyEndsLinesInCrLf) {
 }
 
 TEST(MailTexts, LinksComeFromThePublicAddressAndRowsWithoutTokensSendNothing) {
+  // Each linked mail: its link on a line of its own, and what the page it opens will ask for.
+  struct Case {
+    const char* kind;
+    const char* says;
+  } cases[] = {
+      {"signup_confirmation", "enter the password you chose when you signed up"},
+      {"recovery", "choose a new password"},
+  };
   OutboxMail mail;
-  mail.kind = "recovery";
   mail.recipient = "ruth@example.org";
-  mail.token = "abc_DEF-123";
-  auto message = compose_mail(mail, "https://accounts.example/");
-  ASSERT_TRUE(message);
-  EXPECT_NE(message->text.find("https://accounts.example/account/confirm?token=abc_DEF-123\n"),
-            std::string::npos);
-  mail.token.clear();
-  EXPECT_FALSE(compose_mail(mail, "https://accounts.example"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    mail.kind = c.kind;
+    mail.token = "abc_DEF-123";
+    auto message = compose_mail(mail, "https://accounts.example/");
+    ASSERT_TRUE(message);
+    EXPECT_NE(
+        message->text.find(":\n\nhttps://accounts.example/account/confirm?token=abc_DEF-123\n"),
+        std::string::npos);
+    EXPECT_NE(message->text.find(c.says), std::string::npos);
+    mail.token.clear();
+    EXPECT_FALSE(compose_mail(mail, "https://accounts.example"));
+  }
   mail.kind = "organisation_invitation";
   mail.organisation_name = "Grace Church";
   mail.role = "planner";
-  message = compose_mail(mail, "https://accounts.example");
+  const auto message = compose_mail(mail, "https://accounts.example");
   ASSERT_TRUE(message);
   EXPECT_NE(message->text.find("\"Grace Church\" on Koravent as planner"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts_fixture.h"
+#include "service_help_checks.h"
 #include "services/accounts/accounts_options.h"
 
 namespace koravent::accounts::testing {
@@ -102,6 +103,39 @@ TEST(AccountsOptions, MailNeedsExactlyOneTransportAndTheSmtpPasswordNeverComesFr
   EXPECT_TRUE(with({"--mail-dir", "/tmp/m", "--address", "0.0.0.0", "--public-url",
                     "https://accounts.example"})
                   .ok());
+}
+
+TEST(AccountsOptions, TheHelpListsEveryFlagTheServiceReadsOnALineOfItsOwn) {
+  koravent::testing::expect_help_lists_what_is_read<AccountsCommand>(
+      accounts_program(), [](const std::vector<std::string>& flags) {
+        return read_accounts_command(flags, environment_of({}));
+      });
+}
+
+TEST(AccountsOptions, TheProgramPrintsItsHelpOrNamesTheMissingFlag) {
+  koravent::testing::expect_the_program_answers(accounts_program(), "public-key");
+}
+
+TEST(ServiceHelp, ARefusalSaysWhyThenWhereTheFlagsAreListed) {
+  const struct {
+    const char* reason;
+    const char* line;
+  } cases[] = {
+      {"--public-key is required",
+       "koravent-accounts: --public-key is required; see koravent-accounts --help\n"},
+      {"The secret file could not be read.",
+       "koravent-accounts: The secret file could not be read. See koravent-accounts --help.\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(services::command_line_refusal(accounts_program(), c.reason), c.line);
+  }
+  const std::pair<std::vector<std::string>, bool> asked[] = {
+      {{"--help"}, true},
+      {{"--port", "1", "-h"}, true},
+      {{"--public-key=--help"}, false},
+      {{"--helpful"}, false},
+  };
+  for (const auto& [flags, help] : asked) EXPECT_EQ(services::asks_for_help(flags), help);
 }
 
 TEST(MailTransports, AnSmtpUrlMustNameAServerWithoutCredentials) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "services/common/service_listener.h"
+
 namespace koravent::services {
 namespace {
 
@@ -75,9 +77,8 @@ TEST(TrustedProxies, NetworksMustBeAddressesOrCidr) {
 }
 
 TEST(TrustedProxies, GivenAsRepeatedFlagsOrAsAListInTheEnvironment) {
-  const std::vector<std::string> names{"trusted-proxy"};
-  auto flags = ServiceOptions::read({"--trusted-proxy", "10.0.0.1", "--trusted-proxy=::1"}, names,
-                                    "KORAVENT_TEST_", nullptr, names);
+  auto flags = ServiceOptions::read({"--trusted-proxy", "10.0.0.1", "--trusted-proxy=::1"},
+                                    kListenerFlags, "KORAVENT_TEST_", nullptr);
   ASSERT_TRUE(flags.ok()) << flags.error();
   auto from_flags = read_trusted_proxies(flags.value());
   ASSERT_TRUE(from_flags.ok());
@@ -89,16 +90,16 @@ TEST(TrustedProxies, GivenAsRepeatedFlagsOrAsAListInTheEnvironment) {
     if (name == "KORAVENT_TEST_TRUSTED_PROXY") return "10.0.0.0/8, 192.0.2.7 ";
     return std::nullopt;
   };
-  auto listed = ServiceOptions::read({}, names, "KORAVENT_TEST_", environment, names);
+  auto listed = ServiceOptions::read({}, kListenerFlags, "KORAVENT_TEST_", environment);
   auto from_environment = read_trusted_proxies(listed.value());
   ASSERT_TRUE(from_environment.ok()) << from_environment.error();
   EXPECT_TRUE(from_environment.value().trusts(ip::make_address("10.200.0.1")));
   EXPECT_TRUE(from_environment.value().trusts(ip::make_address("192.0.2.7")));
 
   // Other flags stay single.
-  EXPECT_FALSE(
-      ServiceOptions::read({"--port", "1", "--port", "2"}, {"port"}, "KORAVENT_TEST_", nullptr)
-          .ok());
+  EXPECT_FALSE(ServiceOptions::read({"--port", "1", "--port", "2"}, {{"port", "N", "", "its port"}},
+                                    "KORAVENT_TEST_", nullptr)
+                   .ok());
 }
 
 }  // namespace

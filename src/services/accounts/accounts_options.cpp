@@ -9,68 +9,81 @@ namespace koravent::accounts {
 
 namespace {
 
-const std::vector<std::string> kFlags{"address",
-                                      "port",
-                                      "database-url",
-                                      "migration-database-url",
-                                      "issuer",
-                                      "public-key",
-                                      "password-cost",
-                                      "secret-file",
-                                      "sign-in-failure-limit",
-                                      "sign-up-limit",
-                                      "recovery-limit",
-                                      "recovery-address-limit",
-                                      "refresh-reuse-grace-seconds",
-                                      "confirm-email",
-                                      "test-mode",
-                                      "migrate-only"};
+using Use = services::Flag::Use;
 
-constexpr const char* kDefaultDatabase = "dbname=koravent user=koravent_service";
+const std::vector<services::Flag> kFlags{
+    {"address", "ADDRESS", "127.0.0.1", "IP address to listen on"},
+    {"port", "N", "47321", "port to listen on; 0 takes a free one"},
+    {"database-url", "CONNINFO", "dbname=koravent user=koravent_service",
+     "PostgreSQL connection of the requests, as a role that owns nothing"},
+    {"migration-database-url", "CONNINFO", "",
+     "connection that applies the migrations at start, as the schema's owner; without it "
+     "--database-url"},
+    {"public-key", "KEY", "", "key every request carries as apikey; --migrate-only needs none",
+     Use::required},
+    {"secret-file", "FILE", "",
+     "file holding the signing secret, at least 32 bytes; else KORAVENT_ACCOUNTS_JWT_SECRET"},
+    {"issuer", "TEXT", "koravent-accounts", "iss of the tokens it signs"},
+    {"password-cost", "COST", "interactive",
+     "work of a password hash: lowest (tests only), interactive or moderate"},
+    {"sign-in-failure-limit", "N", "10",
+     "wrong passwords per 5 minutes, per client address and per e-mail"},
+    {"sign-up-limit", "N", "10", "sign-ups per hour per client address"},
+    {"recovery-limit", "N", "1", "password-reset mails per minute per e-mail"},
+    {"recovery-address-limit", "N", "10", "password-reset requests per hour per client address"},
+    {"refresh-reuse-grace-seconds", "N", "10",
+     "seconds a used refresh token still refreshes; reused later, it ends its session"},
+    {"test-mode", "", "",
+     "for the test suites only: sign-ups are signed in before their address is confirmed"},
+    {"confirm-email", "", "",
+     "in test mode, sign-ups wait for the mailed link all the same (outside it they always do)"},
+    {"migrate-only", "", "", "apply the migrations and exit"}};
 
 }  // namespace
 
+const services::ServiceProgram& accounts_program() {
+  static const services::ServiceProgram program{
+      "koravent-accounts",
+      "The account service: sign-in, workspaces, teams and shared programmes, over PostgreSQL.",
+      "KORAVENT_ACCOUNTS_",
+      services::joined_flags({kFlags, mail_flags(), services::kListenerFlags})};
+  return program;
+}
+
 Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& arguments,
                                               const EnvLookup& environment) {
-  std::vector<std::string> flags = kFlags;
-  flags.insert(flags.end(), mail_flag_names().begin(), mail_flag_names().end());
-  flags.insert(flags.end(), services::kListenerFlags.begin(), services::kListenerFlags.end());
-  std::vector<std::string> repeatable = services::kRepeatableListenerFlags;
-  repeatable.push_back("redirect-url");
-  auto read = services::ServiceOptions::read(arguments, flags, "KORAVENT_ACCOUNTS_", environment,
-                                             repeatable);
+  auto read = services::read_command_line(accounts_program(), arguments, environment);
   if (!read.ok()) return fail(read.error());
   const auto& options = read.value();
   AccountsCommand command;
   auto& startup = command.startup;
   auto& settings = startup.settings;
   command.migrate_only = options.flag("migrate-only");
-  startup.address = options.text("address").value_or("127.0.0.1");
-  startup.database_url = options.text("database-url").value_or(kDefaultDatabase);
+  startup.address = options.value("address");
+  startup.database_url = options.value("database-url");
   startup.migration_url = options.text("migration-database-url").value_or(startup.database_url);
-  settings.issuer = options.text("issuer").value_or(settings.issuer);
+  settings.issuer = options.value("issuer");
   settings.public_key = options.text("public-key").value_or("");
   settings.confirm_email = options.flag("confirm-email");
   settings.test_mode = options.flag("test-mode");
 
-  auto cost = password_cost_named(options.text("password-cost").value_or("interactive"));
+  auto cost = password_cost_named(options.value("password-cost"));
   if (!cost) return fail("--password-cost takes lowest, interactive or moderate");
   settings.password_cost = *cost;
 
   struct Number {
     const char* name;
-    long long fallback, least, most;
+    long long least, most;
   };
-  const Number numbers[] = {{"port", 47321, 0, 65535},
-                            {"sign-in-failure-limit", 10, 1, 1000000},
-                            {"sign-up-limit", 10, 1, 1000000},
-                            {"recovery-limit", 1, 1, 1000000},
-                            {"recovery-address-limit", 10, 1, 1000000},
-                            {"refresh-reuse-grace-seconds", 10, 0, 3600}};
+  const Number numbers[] = {{"port", 0, 65535},
+                            {"sign-in-failure-limit", 1, 1000000},
+                            {"sign-up-limit", 1, 1000000},
+                            {"recovery-limit", 1, 1000000},
+                            {"recovery-address-limit", 1, 1000000},
+                            {"refresh-reuse-grace-seconds", 0, 3600}};
   long long values[std::size(numbers)];
   for (std::size_t i = 0; i < std::size(numbers); ++i) {
-    auto value =
-        options.number(numbers[i].name, numbers[i].fallback, numbers[i].least, numbers[i].most);
+    auto value = options.number(numbers[i].name, numbers[i].least, numbers[i].most);
     if (!value.ok()) return fail(value.error());
     values[i] = value.value();
   }

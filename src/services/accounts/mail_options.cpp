@@ -24,11 +24,23 @@ std::string without_trailing_slash(std::string text) {
 
 }  // namespace
 
-const std::vector<std::string>& mail_flag_names() {
-  static const std::vector<std::string> names{"smtp-url",    "smtp-user", "smtp-password-file",
-                                              "mail-from",   "mail-dir",  "public-url",
-                                              "redirect-url"};
-  return names;
+const std::vector<services::Flag>& mail_flags() {
+  using Use = services::Flag::Use;
+  static const std::vector<services::Flag> flags{
+      {"smtp-url", "URL", "",
+       "send mail through this server: smtps://host:465, or smtp://host:587 with STARTTLS "
+       "(this or --mail-dir)"},
+      {"smtp-user", "NAME", "",
+       "SMTP login; its password in KORAVENT_ACCOUNTS_SMTP_PASSWORD or --smtp-password-file"},
+      {"smtp-password-file", "FILE", "", "file holding the SMTP password"},
+      {"mail-from", "SENDER", kDefaultMailFrom,
+       "sender of every mail: an address, or a name and <address>"},
+      {"mail-dir", "DIR", "",
+       "write each mail as an .eml file into DIR instead of sending it (this or --smtp-url)"},
+      {"public-url", "URL", "",
+       "start of mailed links; without it http://<address>:<port>, on loopback only"},
+      {"redirect-url", "URL", "", "an address a password-reset link may lead to", Use::repeatable}};
+  return flags;
 }
 
 Result<bool> read_mail_options(const services::ServiceOptions& options,

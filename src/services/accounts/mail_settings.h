@@ -18,11 +18,13 @@ inline constexpr const char* kChooseOneMailTransport =
     "Choose one way to send mail: --smtp-url for a mail server, or --mail-dir for a folder of "
     ".eml files.";
 
+inline constexpr const char* kDefaultMailFrom = "Koravent <no-reply@koravent.invalid>";
+
 // How the outbox leaves the service: exactly one of an SMTP server or a folder of .eml files.
 struct MailSettings {
   std::optional<SmtpSettings> smtp;
   std::string directory;
-  std::string from = "Koravent <no-reply@koravent.invalid>";
+  std::string from = kDefaultMailFrom;
   std::chrono::milliseconds poll{1000};  // how often an idle sender looks for due mail
   std::chrono::seconds first_retry{2};   // doubled after each failed try
   std::chrono::seconds longest_retry{60 * 60};

@@ -26,14 +26,15 @@ const char* kSignature = "\nKoravent\n";
 MailMessage confirmation(const OutboxMail& mail, const std::string& link) {
   return {mail.recipient, "Confirm your email address for Koravent",
           "Hello,\n\n"
-          "A Koravent account was created with this email address. Open this link to confirm "
-          "that the address is yours:\n\n" +
+          "A Koravent account was created with this email address. To confirm that the address "
+          "is yours, open this link and enter the password you chose when you signed up:\n\n" +
               link +
               "\n\n"
-              "The link works once and for 24 hours. Until the address is confirmed, the account "
-              "cannot accept team invitations.\n\n"
-              "If you did not create this account, ignore this email: nobody can use the address "
-              "to join a team without this link.\n" +
+              "The link works once and for 24 hours; if you signed up more than once, only the "
+              "link in the newest email works. Until the address is confirmed, nobody can sign "
+              "in to the account.\n\n"
+              "If you did not create this account, ignore this email: without this link the "
+              "account cannot be used.\n" +
               kSignature};
 }
 
@@ -45,7 +46,7 @@ MailMessage recovery(const OutboxMail& mail, const std::string& link) {
               link +
               "\n\n"
               "The link works once and for one hour. Setting a new password signs the account "
-              "out on every computer.\n\n"
+              "out on every computer, and confirms the address if it was not confirmed yet.\n\n"
               "If you did not ask for this, ignore this email: your password stays as it is.\n" +
               kSignature};
 }

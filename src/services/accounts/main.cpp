@@ -1,5 +1,5 @@
 // koravent-accounts: the account service (sign-in, workspaces, teams, shared programmes) over
-// PostgreSQL. Flags: see accounts_options.cpp and the README.
+// PostgreSQL. Flags: `koravent-accounts --help`, accounts_options.cpp and the README.
 #include <sodium.h>
 
 #include <boost/asio/io_context.hpp>
@@ -10,14 +10,18 @@
 
 int main(int argc, char** argv) {
   using namespace koravent;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (services::asks_for_help(arguments)) {
+    std::cout << services::help_text(accounts::accounts_program());
+    return 0;
+  }
   if (sodium_init() < 0) {
     std::cerr << "koravent-accounts: libsodium could not start\n";
     return 1;
   }
-  auto command = accounts::read_accounts_command(std::vector<std::string>(argv + 1, argv + argc),
-                                                 process_environment());
+  auto command = accounts::read_accounts_command(arguments, process_environment());
   if (!command.ok()) {
-    std::cerr << "koravent-accounts: " << command.error() << '\n';
+    std::cerr << services::command_line_refusal(accounts::accounts_program(), command.error());
     return 2;
   }
   if (command.value().migrate_only) {

@@ -18,13 +18,17 @@
 namespace koravent::services {
 
 // What both services take about their port: --tls-certificate with --tls-key, and
-// --trusted-proxy (repeatable). Their flag names are kListenerFlags.
+// --trusted-proxy (repeatable). Their flags are kListenerFlags.
 struct ListenerOptions {
   std::optional<TlsFiles> tls;
   TrustedProxies trusted_proxies;
 };
-inline const std::vector<std::string> kListenerFlags{"tls-certificate", "tls-key", "trusted-proxy"};
-inline const std::vector<std::string> kRepeatableListenerFlags{"trusted-proxy"};
+inline const std::vector<Flag> kListenerFlags{
+    {"tls-certificate", "FILE", "",
+     "PEM certificate chain; with --tls-key the port serves only TLS"},
+    {"tls-key", "FILE", "", "PEM private key of --tls-certificate"},
+    {"trusted-proxy", "CIDR", "",
+     "a reverse proxy whose connections' X-Forwarded-For names the client", Flag::Use::repeatable}};
 Result<ListenerOptions> read_listener_options(const ServiceOptions& options);
 
 // A service's listening socket on `address` (an IP address) and `port` (0 takes a free one),

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <string_view>
 
 namespace koravent::services {
 
 Result<ServiceOptions> ServiceOptions::read(const std::vector<std::string>& arguments,
-                                            const std::vector<std::string>& known_names,
-                                            std::string environment_prefix, EnvLookup environment,
-                                            const std::vector<std::string>& repeatable) {
+                                            const std::vector<Flag>& flags,
+                                            std::string environment_prefix, EnvLookup environment) {
   ServiceOptions options;
+  options.flags_ = flags;
   options.prefix_ = std::move(environment_prefix);
   options.environment_ = std::move(environment);
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -22,25 +21,37 @@ Result<ServiceOptions> ServiceOptions::read(const std::vector<std::string>& argu
     if (auto equals = name.find('='); equals != std::string::npos) {
       value = name.substr(equals + 1);
       name.resize(equals);
-    } else if (std::find(known_names.begin(), known_names.end(), name) != known_names.end() &&
-               i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0) {
+    } else if (options.flag_named(name) != nullptr && i + 1 < arguments.size() &&
+               arguments[i + 1].rfind("--", 0) != 0) {
       value = arguments[++i];
     } else {
       value = "true";
     }
-    if (std::find(known_names.begin(), known_names.end(), name) == known_names.end()) {
-      return fail("Unknown option: --" + name);
+    const Flag* flag = options.flag_named(name);
+    if (flag == nullptr) return fail("Unknown option: --" + name);
+    if (flag->use != Flag::Use::repeatable && options.given_.count(name) > 0) {
+      return fail("Option given twice: --" + name);
     }
-    const bool repeats = std::find(repeatable.begin(), repeatable.end(), name) != repeatable.end();
-    if (!repeats && options.given_.count(name) > 0) return fail("Option given twice: --" + name);
     options.given_.emplace(name, value);
   }
   return options;
 }
 
+const Flag* ServiceOptions::flag_named(const std::string& name) const {
+  const auto found = std::find_if(flags_.begin(), flags_.end(),
+                                  [&](const Flag& flag) { return flag.name == name; });
+  return found == flags_.end() ? nullptr : &*found;
+}
+
 std::optional<std::string> ServiceOptions::text(const std::string& name) const {
   if (auto found = given_.find(name); found != given_.end()) return found->second;
   return from_environment(name);
+}
+
+std::string ServiceOptions::value(const std::string& name) const {
+  if (auto given = text(name)) return *given;
+  const Flag* flag = flag_named(name);
+  return flag == nullptr ? std::string() : std::string(flag->fallback);
 }
 
 std::vector<std::string> ServiceOptions::texts(const std::string& name) const {
@@ -65,18 +76,17 @@ std::optional<std::string> ServiceOptions::from_environment(const std::string& n
   return environment_ ? environment_(variable) : std::nullopt;
 }
 
-Result<long long> ServiceOptions::number(const std::string& name, long long fallback,
-                                         long long least, long long most) const {
-  auto given = text(name);
-  if (!given) return fallback;
-  long long value = 0;
-  const auto [end, error] = std::from_chars(given->data(), given->data() + given->size(), value);
-  if (error != std::errc() || end != given->data() + given->size() || value < least ||
-      value > most) {
+Result<long long> ServiceOptions::number(const std::string& name, long long least,
+                                         long long most) const {
+  const std::string given = value(name);
+  long long number = 0;
+  const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), number);
+  if (error != std::errc() || end != given.data() + given.size() || number < least ||
+      number > most) {
     return fail("--" + name + " takes a whole number from " + std::to_string(least) + " to " +
                 std::to_string(most));
   }
-  return value;
+  return number;
 }
 
 bool ServiceOptions::flag(const std::string& name) const {

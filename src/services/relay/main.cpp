@@ -1,5 +1,5 @@
-// koravent-relay: the cloud relay (rooms, their sockets, team invitations). Flags: see
-// relay_options.cpp and the README.
+// koravent-relay: the cloud relay (rooms, their sockets, team invitations). Flags:
+// `koravent-relay --help`, relay_options.cpp and the README.
 #include <sodium.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "services/relay/account_service_client.h"
 #include "services/relay/invitation_route.h"
 #include "services/relay/organisation_check.h"
+#include "services/relay/relay_options.h"
 #include "services/relay/relay_server.h"
 #include "services/relay/session_check.h"
 
@@ -36,14 +37,18 @@ void log_failure() noexcept {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (services::asks_for_help(arguments)) {
+    std::cout << services::help_text(relay::relay_program());
+    return 0;
+  }
   if (sodium_init() < 0) {
     std::cerr << "koravent-relay: libsodium could not start\n";
     return 1;
   }
-  auto options = relay::read_relay_options(std::vector<std::string>(argv + 1, argv + argc),
-                                           process_environment());
+  auto options = relay::read_relay_options(arguments, process_environment());
   if (!options.ok()) {
-    std::cerr << "koravent-relay: " << options.error() << '\n';
+    std::cerr << services::command_line_refusal(relay::relay_program(), options.error());
     return 2;
   }
   room::set_failure_hook(log_failure);

@@ -21,6 +21,8 @@ if(KORAVENT_TESTS)
   target_link_libraries(koravent_relay_tests PRIVATE koravent_relay_core koravent_accounts_core
                                                      koravent_test_socket GTest::gtest
                                                      GTest::gtest_main)
+  # Its options tests run the relay's program, built beside it.
+  add_dependencies(koravent_relay_tests koravent-relay)
   koravent_test_code(koravent_relay_tests)
   koravent_reuse_precompiled(koravent_relay_tests koravent_accounts_tests)
   gtest_discover_tests(koravent_relay_tests DISCOVERY_TIMEOUT 60

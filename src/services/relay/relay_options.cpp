@@ -9,19 +9,27 @@
 namespace koravent::relay {
 namespace {
 
-const std::vector<std::string> kFlags{"address",
-                                      "port",
-                                      "public-url",
-                                      "accounts-url",
-                                      "accounts-public-key",
-                                      "issuer",
-                                      "audience",
-                                      "secret-file",
-                                      "max-sockets",
-                                      "max-sockets-per-address",
-                                      "max-viewers-per-address",
-                                      "max-rooms-per-account",
-                                      "max-rooms"};
+using Use = services::Flag::Use;
+
+const std::vector<services::Flag> kFlags{
+    {"address", "ADDRESS", "127.0.0.1", "IP address to listen on"},
+    {"port", "N", "47322", "port to listen on; 0 takes a free one"},
+    {"public-url", "URL", "",
+     "start of its links; without it http://127.0.0.1:<port> (plain http only on 127.0.0.1)"},
+    {"accounts-url", "URL", "http://127.0.0.1:47321",
+     "the account service that vouches for sessions and roles"},
+    {"accounts-public-key", "KEY", "", "the account service's public key, its apikey",
+     Use::required},
+    {"secret-file", "FILE", "",
+     "file holding the signing secret it shares with the account service; else "
+     "KORAVENT_RELAY_JWT_SECRET"},
+    {"issuer", "TEXT", "koravent-accounts", "iss the account service's tokens carry"},
+    {"audience", "TEXT", "authenticated", "aud the account service's tokens carry"},
+    {"max-sockets", "N", "20000", "sockets and connections in all; viewers get all but a tenth"},
+    {"max-sockets-per-address", "N", "1000", "sockets of one client address"},
+    {"max-viewers-per-address", "N", "100", "viewer sockets of one client address, in all rooms"},
+    {"max-rooms-per-account", "N", "32", "rooms of one account, each until it ends"},
+    {"max-rooms", "N", "10000", "rooms that have not ended, of every account"}};
 
 // An http(s) address without query or fragment; the path's trailing slash dropped.
 Result<std::string> base_url(const std::string& flag, const std::string& text) {
@@ -40,9 +48,8 @@ Result<std::string> base_url(const std::string& flag, const std::string& text) {
   return url;
 }
 
-Result<std::size_t> count(const services::ServiceOptions& options, const std::string& name,
-                          long long fallback) {
-  auto value = options.number(name, fallback, 1, 1'000'000);
+Result<std::size_t> count(const services::ServiceOptions& options, const std::string& name) {
+  auto value = options.number(name, 1, 1'000'000);
   if (!value.ok()) return fail(value.error());
   return static_cast<std::size_t>(value.value());
 }
@@ -53,17 +60,22 @@ std::string loopback_public_url(bool tls, unsigned short port) {
   return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port);
 }
 
+const services::ServiceProgram& relay_program() {
+  static const services::ServiceProgram program{
+      "koravent-relay",
+      "The cloud relay: rooms over the internet, internet display links, team invitations.",
+      "KORAVENT_RELAY_", services::joined_flags({kFlags, services::kListenerFlags})};
+  return program;
+}
+
 Result<RelayOptions> read_relay_options(const std::vector<std::string>& arguments,
                                         const EnvLookup& environment) {
-  auto flags = kFlags;
-  flags.insert(flags.end(), services::kListenerFlags.begin(), services::kListenerFlags.end());
-  auto read = services::ServiceOptions::read(arguments, flags, "KORAVENT_RELAY_", environment,
-                                             services::kRepeatableListenerFlags);
+  auto read = services::read_command_line(relay_program(), arguments, environment);
   if (!read.ok()) return fail(read.error());
   const auto& options = read.value();
   RelayOptions relay;
-  relay.address = options.text("address").value_or(relay.address);
-  auto port = options.number("port", relay.port, 0, 65535);
+  relay.address = options.value("address");
+  auto port = options.number("port", 0, 65535);
   if (!port.ok()) return fail(port.error());
   relay.port = static_cast<unsigned short>(port.value());
 
@@ -88,20 +100,19 @@ Result<RelayOptions> read_relay_options(const std::vector<std::string>& argument
   } else {
     relay.public_url = loopback_public_url(relay.tls.has_value(), relay.port);
   }
-  auto accounts_url =
-      base_url("accounts-url", options.text("accounts-url").value_or(relay.accounts_url));
+  auto accounts_url = base_url("accounts-url", options.value("accounts-url"));
   if (!accounts_url.ok()) return fail(accounts_url.error());
   relay.accounts_url = std::move(accounts_url.value());
   relay.accounts_public_key = options.text("accounts-public-key").value_or("");
   if (relay.accounts_public_key.empty()) return fail("--accounts-public-key is required");
-  relay.issuer = options.text("issuer").value_or(relay.issuer);
-  relay.audience = options.text("audience").value_or(relay.audience);
+  relay.issuer = options.value("issuer");
+  relay.audience = options.value("audience");
 
-  auto sockets = count(options, "max-sockets", 20'000);
-  auto per_address = count(options, "max-sockets-per-address", 1'000);
-  auto viewers_per_address = count(options, "max-viewers-per-address", 100);
-  auto rooms = count(options, "max-rooms-per-account", 32);
-  auto relay_rooms = count(options, "max-rooms", 10'000);
+  auto sockets = count(options, "max-sockets");
+  auto per_address = count(options, "max-sockets-per-address");
+  auto viewers_per_address = count(options, "max-viewers-per-address");
+  auto rooms = count(options, "max-rooms-per-account");
+  auto relay_rooms = count(options, "max-rooms");
   for (const auto* value : {&sockets, &per_address, &viewers_per_address, &rooms, &relay_rooms}) {
     if (!value->ok()) return fail(value->error());
   }

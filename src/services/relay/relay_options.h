@@ -8,6 +8,7 @@
 
 #include "common/environment.h"
 #include "common/result.h"
+#include "services/common/service_program.h"
 #include "services/common/tls_context.h"
 #include "services/common/trusted_proxies.h"
 
@@ -49,6 +50,10 @@ struct RelayOptions {
 // take `ws:` links only from there; a relay serving TLS hands out https links only.
 // The links' start of a relay on 127.0.0.1 at `port`: https when it serves TLS.
 std::string loopback_public_url(bool tls, unsigned short port);
+
+// The relay's name, what it is, and every flag it takes, as it reads them and as --help lists
+// them.
+const services::ServiceProgram& relay_program();
 
 Result<RelayOptions> read_relay_options(const std::vector<std::string>& arguments,
                                         const EnvLookup& environment);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "services/relay/relay_options.h"
+#include "services/service_help_checks.h"
 
 namespace koravent::relay {
 namespace {
@@ -126,6 +127,17 @@ TEST(RelayOptions, RefusedSettings) {
   for (const auto& c : cases) EXPECT_FALSE(read(c.flags).ok()) << c.name;
   EXPECT_FALSE(read_relay_options({}, environment({{"KORAVENT_RELAY_JWT_SECRET", kSecret}})).ok())
       << "the account service's key is required";
+}
+
+TEST(RelayOptions, TheHelpListsEveryFlagTheRelayReadsOnALineOfItsOwn) {
+  koravent::testing::expect_help_lists_what_is_read<RelayOptions>(
+      relay_program(), [](const std::vector<std::string>& flags) {
+        return read_relay_options(flags, environment({{"KORAVENT_RELAY_JWT_SECRET", kSecret}}));
+      });
+}
+
+TEST(RelayOptions, TheProgramPrintsItsHelpOrNamesTheMissingFlag) {
+  koravent::testing::expect_the_program_answers(relay_program(), "accounts-public-key");
 }
 
 TEST(RelayOptions, TheRelaysRoomsAreBoundedByMaxRooms) {
