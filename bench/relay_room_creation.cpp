@@ -12,7 +12,7 @@ namespace {
 
 using namespace koravent;
 
-const room::MonotonicInstant kNow{std::chrono::hours(1000)};
+const server::MonotonicInstant kNow{std::chrono::hours(1000)};
 
 void BM_RelayRoomCreation(benchmark::State& state) {
   if (sodium_init() < 0) {

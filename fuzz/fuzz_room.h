@@ -21,7 +21,7 @@ inline constexpr long long kWallMs = 1'760'000'000'000;
 inline std::atomic<long long> fuzz_seconds{0};
 
 inline RoomServerState fuzz_room() {
-  RoomClocks clocks;
+  Clocks clocks;
   clocks.monotonic = [] { return MonotonicInstant(std::chrono::seconds(fuzz_seconds.load())); };
   clocks.wall = [] {
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(kWallMs));

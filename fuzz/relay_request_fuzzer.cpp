@@ -89,9 +89,9 @@ struct Relay {
   std::uint32_t requests = 0;
 
   Relay() {
-    room::RoomClocks clocks;
+    server::Clocks clocks;
     clocks.monotonic = [minutes = minutes] {
-      return room::MonotonicInstant(std::chrono::minutes(*minutes));
+      return server::MonotonicInstant(std::chrono::minutes(*minutes));
     };
     clocks.wall = [] {
       return std::chrono::system_clock::time_point(std::chrono::seconds(kWallSeconds));
@@ -151,7 +151,7 @@ void name_link(http::request<http::string_body>& request,
 }
 
 // The links of a room just made, read back from its descriptor.
-std::optional<room::RoomCredentials> made_room(Relay& relay, const room::RoomResponse& response) {
+std::optional<room::RoomCredentials> made_room(Relay& relay, const server::HttpResponse& response) {
   if (response.result() != http::status::created) return std::nullopt;
   const auto descriptor = boost::json::parse(response.body()).as_object();
   const std::string_view socket_url = descriptor.at("mediaSocketUrl").as_string();
@@ -173,7 +173,7 @@ void answer_request(Relay& relay, http::request<http::string_body> request,
   std::optional<RelayAnswer> answered;
   // Requests come from three clients in turn.
   const auto client =
-      room::connection_source(boost::asio::ip::address_v4(0x7f000001 + relay.requests++ % 3));
+      server::connection_source(boost::asio::ip::address_v4(0x7f000001 + relay.requests++ % 3));
   route_relay_request(relay.context, std::move(request), client, [&answered](RelayAnswer answer) {
     if (answered) __builtin_trap();  // answered twice
     answered = std::move(answer);
@@ -192,7 +192,7 @@ void answer_request(Relay& relay, http::request<http::string_body> request,
       std::holds_alternative<RoomFull>(*answered)) {
     return;
   }
-  auto& response = std::get<room::RoomResponse>(*answered);
+  auto& response = std::get<server::HttpResponse>(*answered);
   if (creation) {
     if (auto made = made_room(relay, response)) relay.last_room = std::move(made);
   }
@@ -207,7 +207,7 @@ void answer_request(Relay& relay, http::request<http::string_body> request,
 // read, or the error that ends the connection (need_more when the input ends first).
 boost::beast::error_code read_request(boost::asio::const_buffer& rest,
                                       http::request_parser<http::string_body>& parser) {
-  parser.header_limit(room::kRequestHeaderLimit);
+  parser.header_limit(server::kRequestHeaderLimit);
   parser.body_limit(kRelayBodyLimit);
   parser.eager(true);
   boost::beast::error_code error;

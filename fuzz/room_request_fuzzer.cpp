@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const RoomRequest request = parser.release();
     auto answer = route_room_request(room, request, 0x7f000001u);
-    if (auto* response = std::get_if<RoomResponse>(&answer)) {
+    if (auto* response = std::get_if<HttpResponse>(&answer)) {
       std::ostringstream out;
       out << *response;
     }

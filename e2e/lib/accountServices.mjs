@@ -240,8 +240,7 @@ export async function revokeSessions(services, email) {
 export async function confirmEmail(services, email) {
   await runSql(
     services,
-    `update auth.users set email_confirmed_at = now(), confirmation_hash = null
-     where email = lower(:'email')`,
+    `update auth.users set email_confirmed_at = now() where email = lower(:'email')`,
     { email },
   );
 }

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "app/lifecycle.h"
-#include "room/failure_hook.h"
+#include "server/failure_hook.h"
 
 namespace koravent::app {
 
@@ -57,7 +57,7 @@ void report_current_exception() noexcept {
 void install_panic_hook() {
   hook_installed.store(true);
   // The room server's handlers report what escapes them as any other native failure.
-  room::set_failure_hook(&report_current_exception);
+  server::set_failure_hook(&report_current_exception);
   std::set_terminate(on_terminate);
 }
 

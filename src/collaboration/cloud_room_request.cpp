@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "collaboration/cloud_room_texts.h"
-#include "room/unicode_text.h"
+#include "server/unicode_text.h"
 
 namespace koravent::collaboration {
 namespace {
@@ -32,7 +32,7 @@ Result<RelayHeaders> relay_request_headers(const CloudRoomArguments& arguments) 
   if (!known_feature(feature)) return fail(std::string(kInvalidRoomFeature));
   headers.emplace_back("x-koravent-feature", feature);
   if (arguments.creation_key) {
-    const auto key = room::trim_unicode_white_space(*arguments.creation_key);
+    const auto key = server::trim_unicode_white_space(*arguments.creation_key);
     if (!visible_ascii(key, kCreationKeyMaxBytes)) return fail(std::string(kInvalidCreationKey));
     if (!key.empty()) headers.emplace_back("Authorization", "Bearer " + std::string(key));
   }

@@ -17,12 +17,12 @@ namespace koravent::collaboration {
 
 // How rooms are made on this computer.
 struct RoomHostSettings {
-  RoomClocks clocks;
+  Clocks clocks;
   // The address the room's links name: the LAN probe's answer. Unset means 127.0.0.1.
   std::function<boost::asio::ip::address_v4()> lan_address;
   // Rooms listen on every IPv4 interface; tests narrow this to loopback.
   boost::asio::ip::address_v4 listen_address = boost::asio::ip::address_v4::any();
-  RoomConnectionLimits connection_limits;
+  ConnectionLimits connection_limits;
 
   static RoomHostSettings from_environment(const EnvLookup& env);
 };

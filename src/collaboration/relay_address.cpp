@@ -4,7 +4,7 @@
 #include <boost/url/url.hpp>
 
 #include "collaboration/cloud_room_texts.h"
-#include "room/unicode_text.h"
+#include "server/unicode_text.h"
 
 namespace koravent::collaboration {
 namespace {
@@ -28,7 +28,7 @@ bool is_loopback_host(const urls::url& address) {
 }  // namespace
 
 Result<std::string> relay_rooms_url(std::string_view relay_url) {
-  const auto parsed = urls::parse_uri(room::trim_unicode_white_space(relay_url));
+  const auto parsed = urls::parse_uri(server::trim_unicode_white_space(relay_url));
   if (!parsed) return fail(std::string(kInvalidRelayUrl));
   urls::url address(*parsed);
   address.normalize_scheme();

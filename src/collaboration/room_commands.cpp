@@ -25,7 +25,7 @@ std::optional<Room> take_room(CollaborationHost::RoomSlot& slot) {
   return taken;
 }
 
-bool join_window_over(const Room& room, const RoomClocks& clocks) {
+bool join_window_over(const Room& room, const Clocks& clocks) {
   return clocks.monotonic() >= room.server_state.expires_at;
 }
 

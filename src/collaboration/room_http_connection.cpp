@@ -7,10 +7,10 @@ namespace koravent::collaboration {
 
 RoomHttpConnection::RoomHttpConnection(boost::asio::ip::tcp::socket socket, std::uint32_t source,
                                        RoomServerState state,
-                                       std::shared_ptr<RoomConnections> connections,
+                                       std::shared_ptr<ConnectionRegistry> connections,
                                        std::chrono::milliseconds first_byte_deadline)
-    : room::RoomHttpConnectionBase(boost::beast::tcp_stream(std::move(socket)),
-                                   std::move(connections), first_byte_deadline, 0),
+    : server::HttpConnectionBase(boost::beast::tcp_stream(std::move(socket)),
+                                 std::move(connections), first_byte_deadline, 0),
       source_(source),
       state_(std::move(state)) {}
 
@@ -39,7 +39,7 @@ void RoomHttpConnection::on_request(boost::beast::error_code error) {
     }
     return;
   }
-  respond(std::move(std::get<RoomResponse>(answer)));
+  respond(std::move(std::get<HttpResponse>(answer)));
 }
 
 }  // namespace koravent::collaboration

@@ -8,17 +8,17 @@
 #include "collaboration/room_routes.h"
 #include "collaboration/room_server_state.h"
 #include "collaboration/shared_room.h"
-#include "room/room_http_connection_base.h"
+#include "server/http_connection_base.h"
 
 namespace koravent::collaboration {
 
 // One HTTP/1.1 connection to a room's server: requests carry headers only (a request with a
 // body ends the connection); they are answered through the routes, and a socket upgrade is
 // handed over to a socket session.
-class RoomHttpConnection : public room::RoomHttpConnectionBase {
+class RoomHttpConnection : public server::HttpConnectionBase {
  public:
   RoomHttpConnection(boost::asio::ip::tcp::socket socket, std::uint32_t source,
-                     RoomServerState state, std::shared_ptr<RoomConnections> connections,
+                     RoomServerState state, std::shared_ptr<ConnectionRegistry> connections,
                      std::chrono::milliseconds first_byte_deadline);
 
  private:

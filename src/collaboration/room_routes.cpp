@@ -14,9 +14,9 @@ constexpr std::string_view kHealthBody =
     R"({"dravemil":"collaboration","protocolVersion":1,"status":"available"})";
 constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
 
-RoomResponse respond(const RoomRequest& request, http::status status, std::string_view body = {},
+HttpResponse respond(const RoomRequest& request, http::status status, std::string_view body = {},
                      std::string_view content_type = {}) {
-  RoomResponse response(status, request.version());
+  HttpResponse response(status, request.version());
   if (!content_type.empty()) response.set(http::field::content_type, content_type);
   response.body() = std::string(body);
   response.keep_alive(request.keep_alive());
@@ -44,7 +44,7 @@ bool pin_matches(std::string_view given, std::string_view pin) {
   return difference == 0;
 }
 
-RoomResponse join_page(const RoomServerState& state, const RoomRequest& request,
+HttpResponse join_page(const RoomServerState& state, const RoomRequest& request,
                        const std::string& token) {
   if (window_over(state)) return join_link_refusal(request, true);
   const std::string* role = role_of(state, token);

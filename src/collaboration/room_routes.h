@@ -27,7 +27,7 @@ struct RoomJoinQuery {
 // ignored. Fails with "missing field `pin`" or "duplicate field `pin`".
 Result<RoomJoinQuery> room_join_query_from_url(std::string_view query);
 
-using RoomRouteAnswer = std::variant<RoomResponse, SocketUpgrade>;
+using RoomRouteAnswer = std::variant<HttpResponse, SocketUpgrade>;
 
 // Answers one request of a room's server: "/health", "/join/{token}" and "/ws/{token}?pin=",
 // with every check in its fixed order. `source` is the client's IPv4 address (for the PIN

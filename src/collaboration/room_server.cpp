@@ -7,20 +7,20 @@ namespace koravent::collaboration {
 namespace net = boost::asio;
 using net::ip::tcp;
 
-RoomServer::RoomServer(RoomServerState state, RoomConnectionLimits limits)
+RoomServer::RoomServer(RoomServerState state, ConnectionLimits limits)
     : state_(std::move(state)),
       limits_(limits),
-      connections_(std::make_shared<RoomConnections>(limits)) {}
+      connections_(std::make_shared<ConnectionRegistry>(limits)) {}
 
 std::shared_ptr<RoomServer> RoomServer::start(net::any_io_executor executor, tcp::acceptor listener,
-                                              RoomServerState state, RoomConnectionLimits limits) {
+                                              RoomServerState state, ConnectionLimits limits) {
   auto server = std::make_shared<RoomServer>(std::move(state), limits);
   // Weakly: the server owns the loop, and the stop signal alone keeps the server.
   server->accept_loop_ =
-      RoomAcceptLoop::start(std::move(executor), std::move(listener),
-                            [weak = std::weak_ptr<RoomServer>(server)](tcp::socket socket) {
-                              if (auto self = weak.lock()) self->serve(std::move(socket));
-                            });
+      AcceptLoop::start(std::move(executor), std::move(listener),
+                        [weak = std::weak_ptr<RoomServer>(server)](tcp::socket socket) {
+                          if (auto self = weak.lock()) self->serve(std::move(socket));
+                        });
   return server;
 }
 

@@ -18,20 +18,20 @@ class RoomServer : public std::enable_shared_from_this<RoomServer> {
   // new connection gets a strand of its own.
   static std::shared_ptr<RoomServer> start(boost::asio::any_io_executor executor,
                                            boost::asio::ip::tcp::acceptor listener,
-                                           RoomServerState state, RoomConnectionLimits limits);
+                                           RoomServerState state, ConnectionLimits limits);
 
   // Safe to call from any thread, more than once.
   void shut_down();
 
-  RoomServer(RoomServerState state, RoomConnectionLimits limits);
+  RoomServer(RoomServerState state, ConnectionLimits limits);
 
  private:
   void serve(boost::asio::ip::tcp::socket socket);
 
   RoomServerState state_;
-  RoomConnectionLimits limits_;
-  std::shared_ptr<RoomConnections> connections_;
-  std::shared_ptr<RoomAcceptLoop> accept_loop_;
+  ConnectionLimits limits_;
+  std::shared_ptr<ConnectionRegistry> connections_;
+  std::shared_ptr<AcceptLoop> accept_loop_;
 };
 
 // The room's one-shot stop: firing it, or destroying it unfired, shuts the server down.

@@ -4,7 +4,7 @@
 
 namespace koravent::collaboration {
 
-RoomServerState make_room_server_state(const RoomCredentials& credentials, RoomClocks clocks) {
+RoomServerState make_room_server_state(const RoomCredentials& credentials, Clocks clocks) {
   auto tokens = std::make_shared<RoleTokens>();
   tokens->emplace(credentials.media_token, kMediaRole);
   tokens->emplace(credentials.protocol_token, kProtocolRole);
@@ -24,7 +24,7 @@ RoomServerState make_room_server_state(const RoomCredentials& credentials, RoomC
   state.pending_queue = std::make_shared<PoisonableMutex<std::deque<RoomText>>>();
   state.device_bindings = std::make_shared<DeviceBindings>();
   state.pin_attempts = std::make_shared<PinAttemptLimiter>();
-  state.clocks = std::make_shared<const RoomClocks>(std::move(clocks));
+  state.clocks = std::make_shared<const Clocks>(std::move(clocks));
   return state;
 }
 

@@ -38,11 +38,11 @@ struct RoomServerState {
   std::shared_ptr<DeviceBindings> device_bindings;
   // Failed socket joins per source address.
   std::shared_ptr<PinAttemptLimiter> pin_attempts;
-  std::shared_ptr<const RoomClocks> clocks;
+  std::shared_ptr<const Clocks> clocks;
 };
 
 // A fresh room's state: empty collections, a channel with no receiver, and a join window of
 // 43,200 seconds from now by the monotonic clock.
-RoomServerState make_room_server_state(const RoomCredentials& credentials, RoomClocks clocks);
+RoomServerState make_room_server_state(const RoomCredentials& credentials, Clocks clocks);
 
 }  // namespace koravent::collaboration

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "room/html_text.h"
 #include "room/room_link_texts.h"
+#include "server/html_text.h"
 
 namespace koravent::room {
 namespace {
@@ -114,13 +114,14 @@ std::string render_join_page(std::string_view room_id, std::string_view token,
       {"__TOKEN__", token},
       {"__ROLE__", role},
       {"__JOIN_MODE__", link ? "link" : "pin"}};
-  return filled(document, placeholders, html_text) +
+  return filled(document, placeholders, server::html_text) +
          filled(script, placeholders, script_string_text);
 }
 
-RoomResponse join_page_response(const RoomRequest& request, std::string_view room_id,
-                                std::string_view token, std::string_view role, JoinMode mode) {
-  RoomResponse response(http::status::ok, request.version());
+server::HttpResponse join_page_response(const RoomRequest& request, std::string_view room_id,
+                                        std::string_view token, std::string_view role,
+                                        JoinMode mode) {
+  server::HttpResponse response(http::status::ok, request.version());
   response.set(http::field::content_type, "text/html; charset=utf-8");
   response.set(http::field::cache_control, "no-store");
   response.set("referrer-policy", "no-referrer");
@@ -132,8 +133,9 @@ RoomResponse join_page_response(const RoomRequest& request, std::string_view roo
   return response;
 }
 
-RoomResponse join_link_refusal(const RoomRequest& request, bool expired) {
-  RoomResponse response(expired ? http::status::gone : http::status::not_found, request.version());
+server::HttpResponse join_link_refusal(const RoomRequest& request, bool expired) {
+  server::HttpResponse response(expired ? http::status::gone : http::status::not_found,
+                                request.version());
   response.set(http::field::content_type, "text/html; charset=utf-8");
   response.body() = std::string(expired ? kRoomExpiredText : kUnknownLinkText);
   response.keep_alive(request.keep_alive());

@@ -27,11 +27,12 @@ std::string render_join_page(std::string_view room_id, std::string_view token,
                              std::string_view role, JoinMode mode);
 
 // 200 with the rendered page, under the page's security policy and never cached.
-RoomResponse join_page_response(const RoomRequest& request, std::string_view room_id,
-                                std::string_view token, std::string_view role, JoinMode mode);
+server::HttpResponse join_page_response(const RoomRequest& request, std::string_view room_id,
+                                        std::string_view token, std::string_view role,
+                                        JoinMode mode);
 
 // A role link that leads to no page: 410 "This Koravent session has expired" when `expired`,
 // else 404 "Invalid or expired Koravent link", as a browser shows it (no page headers).
-RoomResponse join_link_refusal(const RoomRequest& request, bool expired);
+server::HttpResponse join_link_refusal(const RoomRequest& request, bool expired);
 
 }  // namespace koravent::room

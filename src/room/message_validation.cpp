@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "room/room_ids.h"
-#include "room/unicode_text.h"
+#include "server/unicode_text.h"
 
 namespace koravent::room {
 namespace {
@@ -96,8 +96,8 @@ bool operational_message_valid(const json::object& payload, std::string_view ses
   const auto* message = object_at(payload, "message");
   if (message == nullptr) return false;
   const auto* text = string_at(*message, "text");
-  if (text == nullptr || trim_unicode_white_space(*text).empty() ||
-      count_scalar_values(*text) > kMaxOperationalMessageChars) {
+  if (text == nullptr || server::trim_unicode_white_space(*text).empty() ||
+      server::count_scalar_values(*text) > kMaxOperationalMessageChars) {
     return false;
   }
   const auto* urgent = message->if_contains("urgent");

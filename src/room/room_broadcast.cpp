@@ -6,7 +6,7 @@ namespace koravent::room {
 
 // Seeing the writer take a text, or find nothing waiting, restarts the stall time. With nothing
 // waiting, any one text is taken.
-bool RoomBroadcast::Receiver::State::behind_with(std::size_t size, MonotonicInstant now,
+bool RoomBroadcast::Receiver::State::behind_with(std::size_t size, server::MonotonicInstant now,
                                                  const RoomBacklogLimits& limits) {
   if (unread.empty() || taken != taken_seen) {
     taken_seen = taken;
@@ -41,12 +41,12 @@ std::shared_ptr<RoomBroadcast::Receiver> RoomBroadcast::subscribe(Reader reader,
   return receiver;
 }
 
-std::size_t RoomBroadcast::send(RoomText text, MonotonicInstant now, Readers to,
+std::size_t RoomBroadcast::send(RoomText text, server::MonotonicInstant now, Readers to,
                                 const Receiver* sender) {
   return send(make_room_frame(std::move(text)), now, to, sender);
 }
 
-std::size_t RoomBroadcast::send(RoomFrame frame, MonotonicInstant now, Readers to,
+std::size_t RoomBroadcast::send(RoomFrame frame, server::MonotonicInstant now, Readers to,
                                 const Receiver* sender) {
   std::vector<std::shared_ptr<const std::function<void()>>> to_wake;
   std::size_t delivered = 0;

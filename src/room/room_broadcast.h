@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "room/outgoing_frame.h"
-#include "room/room_clocks.h"
+#include "server/clocks.h"
 
 namespace koravent::room {
 
@@ -61,9 +61,9 @@ class RoomBroadcast {
   // Delivers to every receiver among `to`, and to `sender` (a connection's own receiver) even
   // when it is not among them; answers how many received it (0: the text is lost). `now` is
   // the monotonic time, by which stalled writers are told apart.
-  std::size_t send(RoomText text, MonotonicInstant now, Readers to = kEveryReader,
+  std::size_t send(RoomText text, server::MonotonicInstant now, Readers to = kEveryReader,
                    const Receiver* sender = nullptr);
-  std::size_t send(RoomFrame frame, MonotonicInstant now, Readers to = kEveryReader,
+  std::size_t send(RoomFrame frame, server::MonotonicInstant now, Readers to = kEveryReader,
                    const Receiver* sender = nullptr);
 
   std::size_t receiver_count() const;
@@ -93,14 +93,15 @@ class RoomBroadcast::Receiver {
     // The progress last seen by a send, and when: with texts waiting and no take since, the
     // writer has been stalled at least since then.
     std::uint64_t taken_seen = 0;
-    MonotonicInstant taken_seen_at{};
+    server::MonotonicInstant taken_seen_at{};
     std::shared_ptr<const std::function<void()>> wake;
     bool waiting = false;
     bool fell_behind = false;
     bool closed = false;
 
     // Whether one more frame of `size` bytes would leave the receiver behind for real.
-    bool behind_with(std::size_t size, MonotonicInstant now, const RoomBacklogLimits& limits);
+    bool behind_with(std::size_t size, server::MonotonicInstant now,
+                     const RoomBacklogLimits& limits);
   };
   explicit Receiver(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
   std::shared_ptr<Shared> shared_;

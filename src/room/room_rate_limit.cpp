@@ -3,13 +3,13 @@
 namespace koravent::room {
 
 bool check_rate_limit(PoisonableMutex<RateLimitWindows>& windows, const std::string& key,
-                      MonotonicInstant now, RateBudget budget) {
+                      server::MonotonicInstant now, RateBudget budget) {
   auto locked = windows.lock();
   if (!locked) return false;
   return spend_rate_budget((*locked)[key], now, budget);
 }
 
-bool spend_rate_budget(RateWindow& window, MonotonicInstant now, RateBudget budget) {
+bool spend_rate_budget(RateWindow& window, server::MonotonicInstant now, RateBudget budget) {
   // An instant exactly one window old still counts.
   while (!window.empty() && now - window.front() > budget.window) window.pop_front();
   if (window.size() >= budget.frames) return false;

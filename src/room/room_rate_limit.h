@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "common/poisonable_mutex.h"
-#include "room/room_clocks.h"
+#include "server/clocks.h"
 
 namespace koravent::room {
 
@@ -18,7 +18,7 @@ struct RateBudget {
 };
 
 // The instants of the frames one key has sent within the last window, oldest first.
-using RateWindow = std::deque<MonotonicInstant>;
+using RateWindow = std::deque<server::MonotonicInstant>;
 
 // The instants of the frames counted per key (a role link on the LAN, a socket on the relay).
 using RateLimitWindows = std::unordered_map<std::string, RateWindow>;
@@ -26,9 +26,9 @@ using RateLimitWindows = std::unordered_map<std::string, RateWindow>;
 // Allows and counts the frame of `key`, or refuses it without counting when the key has spent
 // its budget. An unusable lock refuses.
 bool check_rate_limit(PoisonableMutex<RateLimitWindows>& windows, const std::string& key,
-                      MonotonicInstant now, RateBudget budget);
+                      server::MonotonicInstant now, RateBudget budget);
 
 // The same for a window that only its caller touches, such as one connection's own.
-bool spend_rate_budget(RateWindow& window, MonotonicInstant now, RateBudget budget);
+bool spend_rate_budget(RateWindow& window, server::MonotonicInstant now, RateBudget budget);
 
 }  // namespace koravent::room

@@ -6,7 +6,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
-#include "room/failure_hook.h"
+#include "server/failure_hook.h"
 
 namespace koravent::room {
 namespace {
@@ -26,7 +26,7 @@ constexpr std::size_t kReadPiece = kRoomFrameLimit + 1;
 template <class NextLayer>
 BasicRoomSocketSession<NextLayer>::BasicRoomSocketSession(
     NextLayer stream, std::shared_ptr<RoomFrameHandler> handler, RoomFeed feed, SocketUpgrade link,
-    std::shared_ptr<RoomConnections> connections)
+    std::shared_ptr<server::ConnectionRegistry> connections)
     : socket_(std::move(stream)),
       handler_(std::move(handler)),
       feed_(std::move(feed)),
@@ -63,7 +63,7 @@ void BasicRoomSocketSession<NextLayer>::accept(const RoomRequest& request) {
 
   subscribe();
   socket_.async_accept(request, [self = this->shared_from_this()](beast::error_code error) {
-    run_guarded([&] {
+    server::run_guarded([&] {
       if (error) {
         self->end();
       } else {
@@ -79,7 +79,7 @@ void BasicRoomSocketSession<NextLayer>::subscribe() {
   // is done, instead of waking another thread for every device.
   auto wake = [weak = this->weak_from_this(), executor = socket_.get_executor()] {
     net::defer(executor, [weak] {
-      run_guarded([&] {
+      server::run_guarded([&] {
         if (auto self = weak.lock()) self->pump();
       });
     });
@@ -110,7 +110,7 @@ void BasicRoomSocketSession<NextLayer>::read_more() {
   const std::size_t room = message_.size() < kReadPiece ? kReadPiece - message_.size() : 1;
   socket_.async_read_some(message_, room,
                           [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-                            run_guarded([&] { self->on_read(error); });
+                            server::run_guarded([&] { self->on_read(error); });
                           });
 }
 
@@ -167,7 +167,7 @@ void BasicRoomSocketSession<NextLayer>::pump() {
     sending_ = next;
     stream.async_write_frame(std::move(next), written,
                              [self = this->shared_from_this()](beast::error_code error) {
-                               run_guarded([&] { self->on_written(error); });
+                               server::run_guarded([&] { self->on_written(error); });
                              });
     return;
   }
@@ -212,13 +212,13 @@ void BasicRoomSocketSession<NextLayer>::on_written(beast::error_code error) {
 template <class NextLayer>
 void BasicRoomSocketSession<NextLayer>::shut_down() {
   net::post(socket_.get_executor(),
-            [self = this->shared_from_this()] { run_guarded([&] { self->end(); }); });
+            [self = this->shared_from_this()] { server::run_guarded([&] { self->end(); }); });
 }
 
 template <class NextLayer>
 void BasicRoomSocketSession<NextLayer>::end_after_notice(RoomText notice) {
   net::post(socket_.get_executor(), [self = this->shared_from_this(), notice = std::move(notice)] {
-    run_guarded([&] {
+    server::run_guarded([&] {
       if (self->ended_) return;
       const bool still_to_send = (self->sending_ && self->sending_->text() == notice) ||
                                  (self->receiver_ && self->receiver_->holds(notice));
@@ -229,7 +229,7 @@ void BasicRoomSocketSession<NextLayer>::end_after_notice(RoomText notice) {
       self->close_after_ = notice;
       self->revocation_deadline_.expires_after(kRevocationGrace);
       self->revocation_deadline_.async_wait([self](beast::error_code error) {
-        run_guarded([&] {
+        server::run_guarded([&] {
           if (!error) self->end();
         });
       });

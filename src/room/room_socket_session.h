@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "room/frame_turn_stream.h"
-#include "room/room_connections.h"
 #include "room/room_frame_handler.h"
 #include "room/room_http.h"
+#include "server/connection_registry.h"
 
 namespace koravent::room {
 
@@ -25,13 +25,14 @@ namespace koravent::room {
 // the WebSocket: plain TCP, or TLS over TCP with its handshake already done.
 template <class NextLayer>
 class BasicRoomSocketSession
-    : public RoomConnections::Member,
+    : public server::ConnectionRegistry::Member,
       public RevocableConnection,
       public std::enable_shared_from_this<BasicRoomSocketSession<NextLayer>> {
  public:
   // The upgraded request is answered by accept(); the stream's executor must be a strand.
   BasicRoomSocketSession(NextLayer stream, std::shared_ptr<RoomFrameHandler> handler, RoomFeed feed,
-                         SocketUpgrade link, std::shared_ptr<RoomConnections> connections);
+                         SocketUpgrade link,
+                         std::shared_ptr<server::ConnectionRegistry> connections);
   ~BasicRoomSocketSession() override;
 
   // Completes the opening handshake, then starts the session. Call on the stream's strand,
@@ -60,7 +61,7 @@ class BasicRoomSocketSession
   std::shared_ptr<RoomFrameHandler> handler_;
   RoomFeed feed_;
   RoomConnection connection_;
-  std::shared_ptr<RoomConnections> connections_;
+  std::shared_ptr<server::ConnectionRegistry> connections_;
   std::shared_ptr<RoomBroadcast::Receiver> receiver_;
   std::deque<RoomText> replay_;
   boost::beast::flat_buffer message_;

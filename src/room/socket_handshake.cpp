@@ -14,8 +14,9 @@ bool has_token(const RoomRequest& request, http::field field, std::string_view t
   return found != request.end() && http::token_list{found->value()}.exists(token);
 }
 
-RoomResponse plain_refusal(const RoomRequest& request, http::status status, std::string_view why) {
-  RoomResponse response(status, request.version());
+server::HttpResponse plain_refusal(const RoomRequest& request, http::status status,
+                                   std::string_view why) {
+  server::HttpResponse response(status, request.version());
   response.set(http::field::content_type, "text/plain; charset=utf-8");
   response.body() = std::string(why);
   response.keep_alive(request.keep_alive());
@@ -25,7 +26,7 @@ RoomResponse plain_refusal(const RoomRequest& request, http::status status, std:
 
 }  // namespace
 
-std::optional<RoomResponse> handshake_refusal(const RoomRequest& request) {
+std::optional<server::HttpResponse> handshake_refusal(const RoomRequest& request) {
   const auto refuse = [&request](std::string_view why) {
     return plain_refusal(request, http::status::bad_request, why);
   };

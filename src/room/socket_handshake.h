@@ -10,6 +10,6 @@ namespace koravent::room {
 // protocol version), checked by hand in the WebSocket library's own order, so that the
 // library's accept never refuses a request that already passed the server's checks. Nothing
 // when it is one.
-std::optional<RoomResponse> handshake_refusal(const RoomRequest& request);
+std::optional<server::HttpResponse> handshake_refusal(const RoomRequest& request);
 
 }  // namespace koravent::room

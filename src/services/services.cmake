@@ -4,15 +4,16 @@
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 
 file(GLOB SERVICE_COMMON_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/services/common/*.cpp)
-add_library(koravent_service_common STATIC ${SERVICE_COMMON_SOURCES}
-                                           ${CMAKE_SOURCE_DIR}/src/common/read_file.cpp)
+# What only the two hosted services share: options and --help, tokens, secrets, CORS, request
+# logs, JSON and e-mail address rules.
+add_library(koravent_service_common STATIC ${SERVICE_COMMON_SOURCES})
 target_include_directories(koravent_service_common PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(koravent_service_common PRIVATE -Wall -Wextra)
 target_compile_definitions(koravent_service_common PUBLIC BOOST_ASIO_NO_DEPRECATED)
-# The HTTP server core (accept loop, connection registry, limits, TLS) is the room library's.
+# The HTTP server core (accept loop, connection registry, limits, TLS) is koravent_server.
 target_link_libraries(koravent_service_common PUBLIC
-  koravent_room PkgConfig::SODIUM Boost::json Boost::url OpenSSL::SSL Threads::Threads)
-koravent_reuse_precompiled(koravent_service_common koravent_room)
+  koravent_server PkgConfig::SODIUM Boost::json Boost::url OpenSSL::SSL Threads::Threads)
+koravent_reuse_precompiled(koravent_service_common koravent_server)
 
 # The numbered migrations, compiled in; a changed .sql file regenerates the list.
 set(ACCOUNTS_DIR ${CMAKE_SOURCE_DIR}/src/services/accounts)
@@ -31,7 +32,7 @@ list(REMOVE_ITEM ACCOUNTS_SOURCES ${ACCOUNTS_DIR}/main.cpp)
 add_library(koravent_accounts_core STATIC ${ACCOUNTS_SOURCES} ${ACCOUNTS_MIGRATIONS_CPP})
 target_compile_options(koravent_accounts_core PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 target_link_libraries(koravent_accounts_core PUBLIC koravent_service_common PkgConfig::LIBPQ CURL::libcurl)
-koravent_reuse_precompiled(koravent_accounts_core koravent_room)
+koravent_reuse_precompiled(koravent_accounts_core koravent_server)
 
 add_executable(koravent-accounts ${ACCOUNTS_DIR}/main.cpp)
 target_link_libraries(koravent-accounts PRIVATE koravent_accounts_core)

@@ -15,8 +15,8 @@ class ManualClocks {
  public:
   static constexpr std::int64_t kStartWallMs = 1'760'000'000'000;
 
-  RoomClocks clocks() const {
-    RoomClocks clocks;
+  Clocks clocks() const {
+    Clocks clocks;
     clocks.monotonic = [state = state_] {
       if (state->broken) throw std::runtime_error("monotonic clock broken");
       return MonotonicInstant(std::chrono::nanoseconds(state->monotonic_ns.load()));

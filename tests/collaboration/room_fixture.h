@@ -11,16 +11,16 @@
 #include "collaboration/room_commands.h"
 #include "common/runtime.h"
 #include "manual_clocks.h"
-#include "room/eventually.h"
 #include "room_envelopes.h"
+#include "support/eventually.h"
 #include "test_socket.h"
 
 namespace koravent::collaboration::testing {
 
-using room::testing::eventually;
+using koravent::testing::eventually;
 
 inline RoomHostSettings loopback_settings(const ManualClocks& clocks,
-                                          RoomConnectionLimits limits = {}) {
+                                          ConnectionLimits limits = {}) {
   RoomHostSettings settings;
   settings.clocks = clocks.clocks();
   settings.connection_limits = limits;
@@ -34,7 +34,7 @@ class RoomHostTest : public ::testing::Test {
  protected:
   RoomHostTest() = default;
   // Rooms whose server keeps these limits on its connections.
-  explicit RoomHostTest(RoomConnectionLimits limits)
+  explicit RoomHostTest(ConnectionLimits limits)
       : host_{runtime_.executor(), loopback_settings(clocks_, limits)} {}
 
   boost::json::object start_room() {

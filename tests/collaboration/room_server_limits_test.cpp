@@ -114,7 +114,7 @@ class RoomServerLimitsTest : public testing::RoomTest {
 // Silent connections wait a minute here: only the limits on numbers are at work.
 class PatientRoomTest : public RoomServerLimitsTest {
  protected:
-  PatientRoomTest() : RoomServerLimitsTest(RoomConnectionLimits{.first_byte_deadline = 1min}) {}
+  PatientRoomTest() : RoomServerLimitsTest(ConnectionLimits{.first_byte_deadline = 1min}) {}
 };
 
 TEST_F(PatientRoomTest, IdleSocketsFromOneAddressLeaveTheRoomToEveryoneElse) {
@@ -166,7 +166,7 @@ TEST_F(PatientRoomTest, AtMost512ConnectionsAreOpenAtOnceAndANewcomerTakesTheOld
 // Connections here get 300 ms for the first byte of a request.
 class HastyRoomTest : public RoomServerLimitsTest {
  protected:
-  HastyRoomTest() : RoomServerLimitsTest(RoomConnectionLimits{.first_byte_deadline = 300ms}) {}
+  HastyRoomTest() : RoomServerLimitsTest(ConnectionLimits{.first_byte_deadline = 300ms}) {}
 };
 
 TEST_F(HastyRoomTest, AConnectionIsClosedWhenNoRequestBeginsWithinTheFirstByteDeadline) {
@@ -191,7 +191,7 @@ TEST_F(HastyRoomTest, AConnectionIsClosedWhenNoRequestBeginsWithinTheFirstByteDe
 // A room of four connections whose clocks fail on demand, so its handlers throw.
 class SmallRoomTest : public RoomServerLimitsTest {
  protected:
-  SmallRoomTest() : RoomServerLimitsTest(RoomConnectionLimits{.connections = 4, .reserve = 0}) {}
+  SmallRoomTest() : RoomServerLimitsTest(ConnectionLimits{.connections = 4, .reserve = 0}) {}
 };
 
 TEST_F(SmallRoomTest, AConnectionWhoseHandlerThrewGivesItsPlaceBack) {

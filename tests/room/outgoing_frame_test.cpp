@@ -49,7 +49,7 @@ TEST(OutgoingFrame, OneFrameServesEveryReceiverAndLivesUntilTheSlowestIsDoneWith
     built->push_back('z');
     std::shared_ptr<const std::string> text = std::move(built);
     payload = text->data();
-    EXPECT_EQ(channel.send(std::move(text), MonotonicInstant{}), 2u);
+    EXPECT_EQ(channel.send(std::move(text), server::MonotonicInstant{}), 2u);
   }
   std::weak_ptr<const OutgoingFrame> watched;
   const OutgoingFrame* first = nullptr;

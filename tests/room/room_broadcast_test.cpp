@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const MonotonicInstant kStart{std::chrono::hours(1)};
+const server::MonotonicInstant kStart{std::chrono::hours(1)};
 
 RoomText text(int n) {
   return std::make_shared<const std::string>(std::to_string(n));

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "accounts_fixture.h"
-#include "room/eventually.h"
 #include "services/common/jwt.h"
+#include "support/eventually.h"
 #include "support/forked_process.h"
 
 namespace koravent::accounts::testing {
@@ -21,7 +21,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
 using boost::beast::http::verb;
-using room::testing::eventually;
+using koravent::testing::eventually;
 using namespace std::chrono_literals;
 
 constexpr std::size_t kMiB = 1024 * 1024;

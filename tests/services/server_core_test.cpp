@@ -31,8 +31,8 @@ std::string sign_up_body(const std::string& email) {
          R"(","password":"correct horse","data":{"terms_version":"pilot-2026-09-22","privacy_version":"pilot-2026-09-22","consented_at":"2030-03-17T17:46:40Z"}})";
 }
 
-services::TrustedProxies trusting(const std::vector<std::string>& networks) {
-  auto parsed = services::TrustedProxies::parse(networks);
+server::TrustedProxies trusting(const std::vector<std::string>& networks) {
+  auto parsed = server::TrustedProxies::parse(networks);
   if (!parsed.ok()) throw std::runtime_error(parsed.error());
   return parsed.value();
 }
@@ -173,7 +173,7 @@ TEST_F(ServerCoreTest, WithCertificateAndKeyItServesOnlyHttpsAndAWrongKeyStopsTh
   const TestCertificate other;
   auto mismatched = startup_of(test_settings(clock_));
   mismatched.tls =
-      services::TlsFiles{certificate.certificate_path().string(), other.key_path().string()};
+      server::TlsFiles{certificate.certificate_path().string(), other.key_path().string()};
   const auto refused = AccountsServer::start(std::move(mismatched));
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.error().find("does not belong to the certificate"), std::string::npos)
@@ -181,7 +181,7 @@ TEST_F(ServerCoreTest, WithCertificateAndKeyItServesOnlyHttpsAndAWrongKeyStopsTh
 
   auto startup = startup_of(test_settings(clock_));
   startup.tls =
-      services::TlsFiles{certificate.certificate_path().string(), certificate.key_path().string()};
+      server::TlsFiles{certificate.certificate_path().string(), certificate.key_path().string()};
   start(std::move(startup));
   const auto answer = https_call(server_->port(), certificate, "/auth/v1/user");
   ASSERT_TRUE(answer.has_value());

@@ -1,14 +1,15 @@
 // Which address a request counts as, behind the proxies a service trusts.
-#include "services/common/trusted_proxies.h"
+#include "server/trusted_proxies.h"
 
 #include <gtest/gtest.h>
 
-#include "services/common/service_listener.h"
+#include "services/common/listener_options.h"
 
 namespace koravent::services {
 namespace {
 
 namespace ip = boost::asio::ip;
+using server::TrustedProxies;
 
 TEST(TrustedProxies, TheClientIsTheRightMostForwardedAddressThatIsNotTrusted) {
   auto proxies = TrustedProxies::parse({"10.0.0.0/8", "192.0.2.7", "2001:db8::/32"});

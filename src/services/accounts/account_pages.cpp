@@ -3,11 +3,12 @@
 #include <boost/json/parse.hpp>
 #include <boost/url/parse.hpp>
 
-#include "room/html_text.h"
+#include "server/html_text.h"
 #include "services/accounts/auth_call.h"
 #include "services/accounts/database_errors.h"
 #include "services/accounts/link_redirects.h"
 #include "services/accounts/password_reset.h"
+#include "services/accounts/request_query.h"
 #include "services/accounts/session_tokens.h"
 #include "services/accounts/sign_up_confirmation.h"
 #include "services/common/json_text.h"
@@ -16,8 +17,8 @@ namespace koravent::accounts {
 
 namespace http = boost::beast::http;
 namespace json = boost::json;
-using services::HttpRequest;
-using services::HttpResponse;
+using server::HttpRequest;
+using server::HttpResponse;
 
 namespace {
 
@@ -119,10 +120,10 @@ HttpResponse page(const ApiContext& context, unsigned status, const std::string&
       "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
       "<meta name=\"referrer\" content=\"no-referrer\">" +
-      head + "<title>" + room::html_text(title) +
+      head + "<title>" + server::html_text(title) +
       " · Koravent</title><link rel=\"stylesheet\" href=\"/account/page.css\"></head>\n"
       "<body><main><p class=\"brand\">Koravent</p><h1>" +
-      room::html_text(title) + "</h1>\n" + content + "</main></body></html>\n";
+      server::html_text(title) + "</h1>\n" + content + "</main></body></html>\n";
   add_page_headers(context, response);
   response.prepare_payload();
   return response;
@@ -130,7 +131,7 @@ HttpResponse page(const ApiContext& context, unsigned status, const std::string&
 
 HttpResponse notice(const ApiContext& context, unsigned status, const std::string& text) {
   return page(context, status, status < 400 ? "Done" : "This link cannot be used",
-              "<p>" + room::html_text(text) + "</p>");
+              "<p>" + server::html_text(text) + "</p>");
 }
 
 HttpResponse see_other(const std::string& location) {
@@ -140,15 +141,6 @@ HttpResponse see_other(const std::string& location) {
   response.set("Referrer-Policy", "no-referrer");
   response.prepare_payload();
   return response;
-}
-
-std::optional<std::string> query_value(std::string_view encoded_query, const char* key) {
-  const std::string target = "/?" + std::string(encoded_query);
-  auto url = boost::urls::parse_origin_form(target);
-  if (!url) return std::nullopt;
-  auto found = url->params().find(key);
-  if (found == url->params().end()) return std::nullopt;
-  return std::string((*found).value);
 }
 
 // What a usable link is for and whose address it proves ({purpose, email}); none for a link
@@ -163,7 +155,7 @@ DbResult<std::optional<json::object>> link_view(const ApiContext& context,
 }
 
 std::string token_field(const std::string& token) {
-  return "<input type=\"hidden\" name=\"token\" value=\"" + room::html_text(token) + "\">";
+  return "<input type=\"hidden\" name=\"token\" value=\"" + server::html_text(token) + "\">";
 }
 
 // The sign-up link's page: the password chosen at sign-up proves, with the mailbox, whose the
@@ -172,7 +164,7 @@ HttpResponse password_form(const ApiContext& context, unsigned status, const std
                            const std::string& email, const std::string& message = "") {
   return page(context, status, "Confirm your email address",
               "<p>Enter the password you chose when you signed up for Koravent with " +
-                  room::html_text(email) +
+                  server::html_text(email) +
                   ", then press the button.</p>"
                   "<form method=\"post\" action=\"/account/confirm\">" +
                   token_field(token) +
@@ -182,12 +174,11 @@ HttpResponse password_form(const ApiContext& context, unsigned status, const std
                   "<button type=\"submit\">Confirm my email address</button></form>" +
                   (message.empty() ? std::string()
                                    : "<p class=\"message\" role=\"alert\">" +
-                                         room::html_text(message) + "</p>"));
+                                         server::html_text(message) + "</p>"));
 }
 
 HttpResponse link_page(const ApiContext& context, const std::string& target) {
-  auto url = boost::urls::parse_origin_form(target);
-  const auto token = url ? query_value(url->encoded_query(), "token") : std::nullopt;
+  const auto token = query_value(target, "token");
   if (!token || token->empty()) return notice(context, 400, kInvalidLink);
   auto view = link_view(context, *token);
   if (!view.ok()) return notice(context, 503, kUnavailable);
@@ -255,7 +246,7 @@ HttpResponse confirm_with_password(const ApiContext& context, const std::string&
 
 HttpResponse use_link(const ApiContext& context, const HttpRequest& request,
                       const std::string& client) {
-  const auto token = query_value(request.body(), "token");
+  const auto token = form_value(request.body(), "token");
   if (!token || token->empty()) return notice(context, 400, kInvalidLink);
   auto view = link_view(context, *token);
   if (!view.ok()) return notice(context, 503, kUnavailable);
@@ -264,7 +255,7 @@ HttpResponse use_link(const ApiContext& context, const HttpRequest& request,
   if (purpose == "recovery") return use_recovery_link(context, *token);
   return confirm_with_password(context, *token,
                                services::text_field(*view.value(), "email").value_or(""),
-                               query_value(request.body(), "password"), client);
+                               form_value(request.body(), "password"), client);
 }
 
 HttpResponse reset_page(const ApiContext& context) {
@@ -279,7 +270,7 @@ HttpResponse reset_page(const ApiContext& context) {
               "<p id=\"message\" class=\"message\" role=\"status\"></p>"
               "<script src=\"/account/reset-password.js\"></script>",
               "<meta name=\"koravent-apikey\" content=\"" +
-                  room::html_text(context.settings.public_key) + "\">");
+                  server::html_text(context.settings.public_key) + "\">");
 }
 
 }  // namespace

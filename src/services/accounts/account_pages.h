@@ -13,8 +13,8 @@ inline constexpr std::string_view kAccountPagesPrefix = "/account/";
 // link asks for the sign-up's password) and the password-reset page with its script and style.
 // `client` is the caller's address, for the sign-in throttle.
 bool is_account_page(std::string_view target);
-services::HttpResponse handle_account_page(const ApiContext& context,
-                                           const services::HttpRequest& request,
-                                           const std::string& client);
+server::HttpResponse handle_account_page(const ApiContext& context,
+                                         const server::HttpRequest& request,
+                                         const std::string& client);
 
 }  // namespace koravent::accounts

@@ -9,8 +9,8 @@
 namespace koravent::accounts {
 
 namespace http = boost::beast::http;
-using services::HttpRequest;
-using services::HttpResponse;
+using server::HttpRequest;
+using server::HttpResponse;
 
 AccountsApi::AccountsApi(AccountsSettings settings, std::shared_ptr<PgPool> pool)
     : context_{std::move(settings), std::move(pool), nullptr} {

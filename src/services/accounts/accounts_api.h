@@ -17,16 +17,16 @@ class AccountsApi {
  public:
   AccountsApi(AccountsSettings settings, std::shared_ptr<PgPool> pool);
 
-  services::HttpResponse handle(const services::HttpRequest& request,
-                                const std::string& remote_address) const;
+  server::HttpResponse handle(const server::HttpRequest& request,
+                              const std::string& remote_address) const;
 
   // Before any body is read: what the request may send, or its refusal (see judge_header).
-  std::variant<BodyAllowance, services::HttpResponse> judge_header(
-      const services::HttpRequest& header) const;
+  std::variant<BodyAllowance, server::HttpResponse> judge_header(
+      const server::HttpRequest& header) const;
   // Before a body larger than anyone may send is read: the refusal when the session has ended.
   // Blocks on the database.
-  std::optional<services::HttpResponse> ended_session_refusal(
-      const services::HttpRequest& header) const;
+  std::optional<server::HttpResponse> ended_session_refusal(
+      const server::HttpRequest& header) const;
 
   // Set once, before the first request, when the address was left to the bound port.
   void set_public_url(std::string url) { context_.settings.public_url = std::move(url); }

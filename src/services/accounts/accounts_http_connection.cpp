@@ -3,9 +3,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/error.hpp>
 
-#include "room/failure_hook.h"
+#include "server/failure_hook.h"
+#include "server/request_client.h"
 #include "services/common/cors.h"
-#include "services/common/request_client.h"
 #include "services/common/request_log.h"
 
 namespace koravent::accounts {
@@ -19,10 +19,10 @@ constexpr const char* kTooLarge = "The request is too large.";
 constexpr const char* kBusy = "The account service is busy. Try again in a moment.";
 
 // The API's answer; a failure that escapes it is a 500, never a dropped connection.
-services::HttpResponse answer(const AccountsApi& api, const services::HttpRequest& request,
-                              const std::string& client,
-                              std::chrono::steady_clock::time_point started) {
-  services::HttpResponse response;
+server::HttpResponse answer(const AccountsApi& api, const server::HttpRequest& request,
+                            const std::string& client,
+                            std::chrono::steady_clock::time_point started) {
+  server::HttpResponse response;
   try {
     response = api.handle(request, client);
   } catch (const std::exception&) {
@@ -40,7 +40,7 @@ services::HttpResponse answer(const AccountsApi& api, const services::HttpReques
 template <class Stream>
 BasicAccountsHttpConnection<Stream>::BasicAccountsHttpConnection(
     Stream stream, std::shared_ptr<const AccountsRequests> requests,
-    std::shared_ptr<room::RoomConnections> connections,
+    std::shared_ptr<server::ConnectionRegistry> connections,
     std::chrono::milliseconds first_byte_deadline, net::ip::address peer)
     : Base(std::move(stream), std::move(connections), first_byte_deadline, kSignedInBodyLimit),
       requests_(std::move(requests)),
@@ -55,9 +55,9 @@ template <class Stream>
 void BasicAccountsHttpConnection<Stream>::on_header() {
   started_ = std::chrono::steady_clock::now();
   const auto& header = this->parser().get();
-  client_ = services::request_client(requests_->trusted_proxies, peer_, header).to_string();
+  client_ = server::request_client(requests_->trusted_proxies, peer_, header).to_string();
   auto verdict = requests_->api->judge_header(header);
-  if (auto* refusal = std::get_if<services::HttpResponse>(&verdict)) {
+  if (auto* refusal = std::get_if<server::HttpResponse>(&verdict)) {
     answer_now(std::move(*refusal));
     return;
   }
@@ -88,11 +88,11 @@ void BasicAccountsHttpConnection<Stream>::check_session_then_read(BodyAllowance 
                                                                   std::size_t bytes) {
   net::post(requests_->workers,
             [connection = self(), header = this->parser().get(), allowance, bytes] {
-              room::run_guarded([&] {
+              server::run_guarded([&] {
                 auto refusal = connection->requests_->api->ended_session_refusal(header);
                 net::post(connection->executor(),
                           [connection, refusal = std::move(refusal), allowance, bytes]() mutable {
-                            room::run_guarded([&] {
+                            server::run_guarded([&] {
                               if (connection->closed()) return;
                               if (refusal) {
                                 connection->answer_now(std::move(*refusal));
@@ -120,7 +120,7 @@ void BasicAccountsHttpConnection<Stream>::read_body_within(BodyAllowance allowan
 // Answered on the header: the body stays unread and the connection closes after the answer. A
 // page reads the answer's message only with its CORS headers.
 template <class Stream>
-void BasicAccountsHttpConnection<Stream>::answer_now(services::HttpResponse response) {
+void BasicAccountsHttpConnection<Stream>::answer_now(server::HttpResponse response) {
   const auto& header = this->parser().get();
   services::log_request(header, client_, response.result_int(),
                         std::chrono::steady_clock::now() - started_);
@@ -154,19 +154,19 @@ void BasicAccountsHttpConnection<Stream>::on_request(beast::error_code error) {
   net::post(
       requests_->workers, [connection = self(), request = std::move(request), client = client_,
                            started = started_, body_place = std::move(body_place)]() mutable {
-        room::run_guarded([&] {
+        server::run_guarded([&] {
           auto response = answer(*connection->requests_->api, request, client, started);
           // Done with the body: its place is free before the answer is even written.
           request = {};
           body_place.reset();
           net::post(connection->executor(), [connection, response = std::move(response)]() mutable {
-            room::run_guarded([&] { connection->respond(std::move(response)); });
+            server::run_guarded([&] { connection->respond(std::move(response)); });
           });
         });
       });
 }
 
 template class BasicAccountsHttpConnection<beast::tcp_stream>;
-template class BasicAccountsHttpConnection<room::TlsStream>;
+template class BasicAccountsHttpConnection<server::TlsStream>;
 
 }  // namespace koravent::accounts

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "room/room_http_connection_base.h"
+#include "server/http_connection_base.h"
+#include "server/trusted_proxies.h"
 #include "services/accounts/accounts_api.h"
 #include "services/common/body_budget.h"
-#include "services/common/trusted_proxies.h"
 
 namespace koravent::accounts {
 
@@ -21,7 +21,7 @@ struct AccountsRequests {
   std::shared_ptr<const AccountsApi> api;
   // Database work and password hashing: never on the network threads.
   boost::asio::any_io_executor workers;
-  services::TrustedProxies trusted_proxies;
+  server::TrustedProxies trusted_proxies;
   // The bytes of bodies held at once, across every connection.
   std::shared_ptr<services::BodyBudget> bodies;
 };
@@ -32,20 +32,20 @@ struct AccountsRequests {
 // worker thread, for the client behind the peer (see TrustedProxies); nothing more is read
 // until it is answered.
 template <class Stream>
-class BasicAccountsHttpConnection : public room::BasicRoomHttpConnection<Stream> {
+class BasicAccountsHttpConnection : public server::BasicHttpConnection<Stream> {
  public:
   BasicAccountsHttpConnection(Stream stream, std::shared_ptr<const AccountsRequests> requests,
-                              std::shared_ptr<room::RoomConnections> connections,
+                              std::shared_ptr<server::ConnectionRegistry> connections,
                               std::chrono::milliseconds first_byte_deadline,
                               boost::asio::ip::address peer);
 
  private:
-  using Base = room::BasicRoomHttpConnection<Stream>;
+  using Base = server::BasicHttpConnection<Stream>;
 
   void on_header() override;
   void check_session_then_read(BodyAllowance allowance, std::size_t bytes);
   void read_body_within(BodyAllowance allowance, std::size_t bytes);
-  void answer_now(services::HttpResponse response);
+  void answer_now(server::HttpResponse response);
   void on_request(boost::beast::error_code error) override;
   std::shared_ptr<BasicAccountsHttpConnection> self();
 
@@ -58,9 +58,9 @@ class BasicAccountsHttpConnection : public room::BasicRoomHttpConnection<Stream>
 };
 
 extern template class BasicAccountsHttpConnection<boost::beast::tcp_stream>;
-extern template class BasicAccountsHttpConnection<room::TlsStream>;
+extern template class BasicAccountsHttpConnection<server::TlsStream>;
 
 using AccountsHttpConnection = BasicAccountsHttpConnection<boost::beast::tcp_stream>;
-using TlsAccountsHttpConnection = BasicAccountsHttpConnection<room::TlsStream>;
+using TlsAccountsHttpConnection = BasicAccountsHttpConnection<server::TlsStream>;
 
 }  // namespace koravent::accounts

@@ -1,8 +1,8 @@
 #include "services/accounts/accounts_options.h"
 
 #include "services/accounts/mail_options.h"
+#include "services/common/listener_options.h"
 #include "services/common/secret.h"
-#include "services/common/service_listener.h"
 #include "services/common/service_options.h"
 
 namespace koravent::accounts {

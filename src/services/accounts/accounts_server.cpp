@@ -2,8 +2,8 @@
 
 #include <boost/asio/strand.hpp>
 
+#include "server/service_listener.h"
 #include "services/common/secret.h"
-#include "services/common/service_listener.h"
 
 namespace koravent::accounts {
 namespace {
@@ -24,7 +24,7 @@ AccountsServer::AccountsServer(const AccountsStartup& startup)
       requests_(std::make_shared<const AccountsRequests>(
           AccountsRequests{api_, workers_.get_executor(), startup.trusted_proxies,
                            std::make_shared<services::BodyBudget>(startup.body_budget)})),
-      connections_(std::make_shared<room::RoomConnections>(startup.connection_limits)),
+      connections_(std::make_shared<server::ConnectionRegistry>(startup.connection_limits)),
       first_byte_deadline_(startup.connection_limits.first_byte_deadline) {}
 
 Result<std::unique_ptr<AccountsServer>> AccountsServer::start(
@@ -35,7 +35,7 @@ Result<std::unique_ptr<AccountsServer>> AccountsServer::start(
   if (startup.settings.public_key.empty()) return fail("No public key is set.");
   std::optional<net::ssl::context> tls;
   if (startup.tls) {
-    auto loaded = services::make_tls_server_context(*startup.tls);
+    auto loaded = server::make_tls_server_context(*startup.tls);
     if (!loaded.ok()) return fail(loaded.error());
     tls.emplace(std::move(loaded.value()));
   }
@@ -47,8 +47,8 @@ Result<std::unique_ptr<AccountsServer>> AccountsServer::start(
   }
   auto server = std::make_unique<AccountsServer>(startup);
   server->tls_ = std::move(tls);
-  auto opened = services::open_service_listener(net::make_strand(server->network_), startup.address,
-                                                startup.port);
+  auto opened = server::open_service_listener(net::make_strand(server->network_), startup.address,
+                                              startup.port);
   if (!opened.ok()) return fail(opened.error());
   auto listener = std::move(opened.value());
   boost::system::error_code error;
@@ -71,20 +71,20 @@ Result<std::unique_ptr<AccountsServer>> AccountsServer::start(
 
   auto* self = server.get();
   server->accept_loop_ =
-      room::RoomAcceptLoop::start(server->network_.get_executor(), std::move(listener),
-                                  [self](tcp::socket socket) { self->serve(std::move(socket)); });
+      server::AcceptLoop::start(server->network_.get_executor(), std::move(listener),
+                                [self](tcp::socket socket) { self->serve(std::move(socket)); });
   server->threads_.start(server->network_,
                          static_cast<std::size_t>(std::max(1, startup.network_threads)));
   return server;
 }
 
 void AccountsServer::serve(tcp::socket socket) {
-  services::serve_accepted(std::move(socket), *connections_, requests_->trusted_proxies,
-                           tls_ ? &*tls_ : nullptr, [this](auto stream, const auto& peer) {
-                             return std::make_shared<BasicAccountsHttpConnection<decltype(stream)>>(
-                                 std::move(stream), requests_, connections_, first_byte_deadline_,
-                                 peer);
-                           });
+  server::serve_accepted(std::move(socket), *connections_, requests_->trusted_proxies,
+                         tls_ ? &*tls_ : nullptr, [this](auto stream, const auto& peer) {
+                           return std::make_shared<BasicAccountsHttpConnection<decltype(stream)>>(
+                               std::move(stream), requests_, connections_, first_byte_deadline_,
+                               peer);
+                         });
 }
 
 void AccountsServer::stop() {

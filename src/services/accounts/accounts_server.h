@@ -13,25 +13,25 @@
 #include <vector>
 
 #include "common/result.h"
-#include "room/room_accept_loop.h"
-#include "room/room_connections.h"
+#include "server/accept_loop.h"
+#include "server/connection_registry.h"
+#include "server/service_threads.h"
+#include "server/tls_context.h"
+#include "server/trusted_proxies.h"
 #include "services/accounts/accounts_api.h"
 #include "services/accounts/accounts_http_connection.h"
 #include "services/accounts/mail_sender.h"
 #include "services/accounts/mail_settings.h"
 #include "services/accounts/migrations.h"
 #include "services/common/body_budget.h"
-#include "services/common/service_threads.h"
-#include "services/common/tls_context.h"
-#include "services/common/trusted_proxies.h"
 
 namespace koravent::accounts {
 
 // How many connections the service holds at once. Every connection waits for a request or its
 // answer (none upgrades), so the per-address cap bounds one client's share; the reserve is kept
 // for this machine (a relay beside it, a health check) however many clients elsewhere connect.
-inline room::RoomConnectionLimits default_accounts_connection_limits() {
-  room::RoomConnectionLimits limits;
+inline server::ConnectionLimits default_accounts_connection_limits() {
+  server::ConnectionLimits limits;
   limits.connections = 1024;
   limits.reserve = 64;
   limits.waiting_per_address = 32;
@@ -44,10 +44,10 @@ struct AccountsStartup {
   std::string database_url;   // the login role's connection (owns nothing)
   std::string migration_url;  // the owner's connection, for the migrations
   std::string address = "127.0.0.1";
-  unsigned short port = 47321;            // 0: a free port
-  std::optional<services::TlsFiles> tls;  // given: the port serves only HTTPS
-  services::TrustedProxies trusted_proxies;
-  room::RoomConnectionLimits connection_limits = default_accounts_connection_limits();
+  unsigned short port = 47321;          // 0: a free port
+  std::optional<server::TlsFiles> tls;  // given: the port serves only HTTPS
+  server::TrustedProxies trusted_proxies;
+  server::ConnectionLimits connection_limits = default_accounts_connection_limits();
   // Bytes of request bodies held at once (64 MiB in all).
   services::BodyBudgetLimits body_budget;
   int network_threads = 2;
@@ -85,10 +85,10 @@ class AccountsServer {
   std::shared_ptr<AccountsApi> api_;  // its public address is set once the port is known
   std::shared_ptr<const AccountsRequests> requests_;
   std::optional<boost::asio::ssl::context> tls_;
-  std::shared_ptr<room::RoomConnections> connections_;
+  std::shared_ptr<server::ConnectionRegistry> connections_;
   std::chrono::milliseconds first_byte_deadline_;
-  std::shared_ptr<room::RoomAcceptLoop> accept_loop_;
-  services::ServiceThreads threads_;
+  std::shared_ptr<server::AcceptLoop> accept_loop_;
+  server::ServiceThreads threads_;
   std::unique_ptr<MailSender> mail_sender_;
   unsigned short port_ = 0;
   std::atomic<bool> stopped_{false};

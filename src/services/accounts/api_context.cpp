@@ -8,7 +8,7 @@ namespace koravent::accounts {
 
 namespace http = boost::beast::http;
 
-std::string bearer_text(const services::HttpRequest& request) {
+std::string bearer_text(const server::HttpRequest& request) {
   const auto header = request[http::field::authorization];
   constexpr std::string_view kBearer = "Bearer ";
   if (header.size() <= kBearer.size() || header.substr(0, kBearer.size()) != kBearer) return {};
@@ -16,7 +16,7 @@ std::string bearer_text(const services::HttpRequest& request) {
 }
 
 std::optional<boost::json::object> bearer_claims(const ApiContext& context,
-                                                 const services::HttpRequest& request) {
+                                                 const server::HttpRequest& request) {
   const std::string token = bearer_text(request);
   if (token.empty()) return std::nullopt;
   auto claims = services::verify_token(token, context.settings.secret,
@@ -30,13 +30,13 @@ std::optional<boost::json::object> bearer_claims(const ApiContext& context,
   return std::move(claims.value());
 }
 
-services::HttpResponse auth_refusal(unsigned status, const std::string& sentence) {
-  return services::json_response(
+server::HttpResponse auth_refusal(unsigned status, const std::string& sentence) {
+  return server::json_response(
       status, boost::json::serialize(boost::json::object{{"code", status}, {"msg", sentence}}));
 }
 
-services::HttpResponse rest_refusal(unsigned status, const std::string& sentence) {
-  return services::json_response(
+server::HttpResponse rest_refusal(unsigned status, const std::string& sentence) {
+  return server::json_response(
       status, boost::json::serialize(boost::json::object{{"code", status}, {"message", sentence}}));
 }
 

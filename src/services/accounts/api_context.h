@@ -6,10 +6,10 @@
 
 #include <boost/json/object.hpp>
 
+#include "server/http_message.h"
 #include "services/accounts/accounts_settings.h"
 #include "services/accounts/passwords.h"
 #include "services/accounts/pg_pool.h"
-#include "services/common/http_message.h"
 
 namespace koravent::accounts {
 
@@ -21,14 +21,14 @@ struct ApiContext {
 };
 
 // The token after "Bearer " in the authorization header; empty when there is none.
-std::string bearer_text(const services::HttpRequest& request);
+std::string bearer_text(const server::HttpRequest& request);
 
 // The verified claims of the request's bearer token; none when missing or refused.
 std::optional<boost::json::object> bearer_claims(const ApiContext& context,
-                                                 const services::HttpRequest& request);
+                                                 const server::HttpRequest& request);
 
 // A refusal in the auth form ({code, msg}) or the REST form ({code, message}).
-services::HttpResponse auth_refusal(unsigned status, const std::string& sentence);
-services::HttpResponse rest_refusal(unsigned status, const std::string& sentence);
+server::HttpResponse auth_refusal(unsigned status, const std::string& sentence);
+server::HttpResponse rest_refusal(unsigned status, const std::string& sentence);
 
 }  // namespace koravent::accounts

@@ -8,6 +8,7 @@
 #include "services/accounts/logout_route.h"
 #include "services/accounts/password_check.h"
 #include "services/accounts/password_reset.h"
+#include "services/accounts/request_query.h"
 #include "services/accounts/session_answer.h"
 #include "services/accounts/session_tokens.h"
 #include "services/accounts/sign_up_confirmation.h"
@@ -19,8 +20,8 @@ namespace koravent::accounts {
 
 namespace http = boost::beast::http;
 namespace json = boost::json;
-using services::HttpRequest;
-using services::HttpResponse;
+using server::HttpRequest;
+using server::HttpResponse;
 using services::text_field;
 
 namespace {
@@ -77,7 +78,7 @@ HttpResponse current_user(const ApiContext& context, const HttpRequest& request)
                         {std::string(claims->at("session_id").as_string()),
                          std::string(claims->at("sub").as_string())});
   if (!user.ok()) return auth_refusal_of(user.error());
-  return services::json_response(200, user.value());
+  return server::json_response(200, user.value());
 }
 
 HttpResponse recover(const ApiContext& context, const HttpRequest& request,
@@ -90,7 +91,7 @@ HttpResponse recover(const ApiContext& context, const HttpRequest& request,
   // An address off the allow-list is not refused (that would tell nothing new) but replaced by
   // the service's own reset page.
   const std::string redirect_to =
-      allowed_redirect(context.settings, redirect_query(request.target()).value_or(""))
+      allowed_redirect(context.settings, query_value(request.target(), "redirect_to").value_or(""))
           .value_or(own_reset_page(context.settings));
   const std::string link_token = new_opaque_token();
   auto recorded =
@@ -99,7 +100,7 @@ HttpResponse recover(const ApiContext& context, const HttpRequest& request,
                  std::to_string(context.settings.recovery_address_limit),
                  stored_token_hash(link_token), link_token});
   if (!recorded.ok()) return auth_refusal_of(recorded.error());
-  return services::json_response(200, "{}");
+  return server::json_response(200, "{}");
 }
 
 // {token, password}: a sign-up link confirmed as the page confirms it. Other links are not
@@ -117,7 +118,7 @@ HttpResponse verify(const ApiContext& context, const HttpRequest& request,
   const Confirmation confirmation = confirm_sign_up(context, *token, *password, client);
   switch (confirmation.outcome) {
     case Confirmation::Outcome::confirmed:
-      return services::json_response(200, "{}");
+      return server::json_response(200, "{}");
     case Confirmation::Outcome::wrong_password:
       return auth_refusal(400, kBadCredentials);
     case Confirmation::Outcome::invalid_link:

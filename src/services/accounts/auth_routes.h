@@ -10,7 +10,7 @@ inline constexpr std::string_view kAuthPrefix = "/auth/v1/";
 
 // Sign-in, refresh, current user, sign-up, recovery and e-mail confirmation under /auth/v1/.
 // Blocking (database and password hashing): runs on a worker thread.
-services::HttpResponse handle_auth(const ApiContext& context, const services::HttpRequest& request,
-                                   const std::string& remote_address);
+server::HttpResponse handle_auth(const ApiContext& context, const server::HttpRequest& request,
+                                 const std::string& remote_address);
 
 }  // namespace koravent::accounts

@@ -18,14 +18,6 @@ std::optional<std::string> allowed_redirect(const AccountsSettings& settings,
   return std::nullopt;
 }
 
-std::optional<std::string> redirect_query(std::string_view target) {
-  auto url = boost::urls::parse_origin_form(target);
-  if (!url) return std::nullopt;
-  auto found = url->params().find("redirect_to");
-  if (found == url->params().end()) return std::nullopt;
-  return std::string((*found).value);
-}
-
 std::string form_action_sources(const AccountsSettings& settings) {
   std::string sources = "'self'";
   for (const auto& allowed : settings.redirect_urls) {

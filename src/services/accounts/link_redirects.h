@@ -17,9 +17,6 @@ std::string own_reset_page(const AccountsSettings& settings);
 std::optional<std::string> allowed_redirect(const AccountsSettings& settings,
                                             std::string_view requested);
 
-// The redirect_to query value of a request target, if any.
-std::optional<std::string> redirect_query(std::string_view target);
-
 // The CSP form-action sources: 'self' and the origin of every allowed address, since a
 // browser checks a form's redirect against them too.
 std::string form_action_sources(const AccountsSettings& settings);

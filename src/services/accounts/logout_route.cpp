@@ -20,8 +20,8 @@ DbResult<bool> ended(const ApiContext& context, const std::string& sql, const Sq
   return found.value() == "t";
 }
 
-services::HttpResponse no_content() {
-  services::HttpResponse response{http::status::no_content, 11};
+server::HttpResponse no_content() {
+  server::HttpResponse response{http::status::no_content, 11};
   response.prepare_payload();
   return response;
 }
@@ -32,7 +32,7 @@ struct BodyToken {
   std::optional<std::string> refusal;
 };
 
-BodyToken body_refresh_token(const services::HttpRequest& request) {
+BodyToken body_refresh_token(const server::HttpRequest& request) {
   if (request.body().empty()) return {};
   boost::system::error_code error;
   const auto body = json::parse(request.body(), error);
@@ -47,7 +47,7 @@ BodyToken body_refresh_token(const services::HttpRequest& request) {
 
 }  // namespace
 
-services::HttpResponse log_out(const ApiContext& context, const services::HttpRequest& request) {
+server::HttpResponse log_out(const ApiContext& context, const server::HttpRequest& request) {
   DbResult<bool> found = false;
   if (const auto claims = bearer_claims(context, request)) {
     found = ended(context, "select auth.end_session($1::uuid, $2::uuid)",

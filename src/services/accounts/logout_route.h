@@ -8,6 +8,6 @@ namespace koravent::accounts {
 // expired, by a refresh token of the session in the body ({"refresh_token": …}). Its refresh
 // tokens stop rotating and its access tokens are refused from then on. 204 when the session is
 // ended (also when it had ended already).
-services::HttpResponse log_out(const ApiContext& context, const services::HttpRequest& request);
+server::HttpResponse log_out(const ApiContext& context, const server::HttpRequest& request);
 
 }  // namespace koravent::accounts

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "room/unicode_text.h"
+#include "server/unicode_text.h"
 #include "services/common/base64url.h"
 
 namespace koravent::accounts {
@@ -10,7 +10,7 @@ namespace koravent::accounts {
 namespace {
 
 std::string header_value(const std::string& value) {
-  return room::one_line(value);
+  return server::one_line(value);
 }
 
 bool is_ascii(const std::string& text) {

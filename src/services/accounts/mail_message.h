@@ -14,7 +14,7 @@ struct MailMessage {
 
 // The message as RFC 5322 text with CRLF line ends: From, To, Subject (encoded when it is not
 // ASCII), Date, Message-ID, a UTF-8 plain-text body. Header values lose whatever could start a
-// new line (room::one_line), so no value can start a header of its own.
+// new line (server::one_line), so no value can start a header of its own.
 std::string rfc5322_message(const MailMessage& message, const std::string& from,
                             std::chrono::system_clock::time_point now,
                             const std::string& message_id);

@@ -4,12 +4,15 @@
 #include <ctime>
 #include <iostream>
 
-#include "services/accounts/request_transaction.h"
+#include "services/accounts/auth_call.h"
 #include "services/accounts/session_tokens.h"
 
 namespace koravent::accounts {
 
 namespace {
+
+// The time-out of each of the sender's statements.
+constexpr std::chrono::milliseconds kStatementTimeout{5000};
 
 std::string file_stamp(std::chrono::system_clock::time_point now) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -85,15 +88,13 @@ void MailSender::run() {
 }
 
 bool MailSender::record(const Result& result) {
-  const RequestContext context{RequestRole::auth, std::nullopt, clock_(),
-                               std::chrono::milliseconds(5000)};
-  auto recorded = in_request_transaction(*pool_, context, [&](PgConnection& connection) {
-    return first_text(connection.run(result.sql, result.params));
-  });
+  auto recorded = auth_call(*pool_, clock_(), kStatementTimeout, result.sql, result.params);
   if (!recorded.ok()) {
     log_line("the mail sender could not record a result: " + recorded.error().message);
+    return false;
   }
-  return recorded.ok();
+  if (!result.recorded_line.empty()) log_line(result.recorded_line);
+  return true;
 }
 
 void MailSender::note_held_server(const std::string& reason) {
@@ -111,8 +112,7 @@ MailSender::Result MailSender::result_of(const OutboxMail& mail, const DeliveryO
   const Result failed{"select auth.mail_not_sent($1, null)", {id}};
   switch (outcome.delivery) {
     case Delivery::sent:
-      log_line(label + " sent");
-      return {"select auth.mail_sent($1)", {id}};
+      return {"select auth.mail_sent($1)", {id}, label + " sent"};
     case Delivery::refused:
       log_line(label + " failed: " + outcome.reason);
       return failed;
@@ -142,12 +142,9 @@ MailSender::Pass MailSender::send_one() {
     if (!record(*unrecorded_)) return Pass::database_trouble;
     unrecorded_.reset();
   }
-  const RequestContext context{RequestRole::auth, std::nullopt, clock_(),
-                               std::chrono::milliseconds(5000)};
   const std::string lease = std::to_string(settings_.lease.count()) + " seconds";
-  auto claimed = in_request_transaction(*pool_, context, [&](PgConnection& connection) {
-    return first_text(connection.run("select auth.claim_due_mail($1::interval)::text", {lease}));
-  });
+  auto claimed = auth_call(*pool_, clock_(), kStatementTimeout,
+                           "select auth.claim_due_mail($1::interval)::text", {lease});
   if (!claimed.ok()) {
     log_line("the mail sender could not use the database: " + claimed.error().message);
     return Pass::database_trouble;

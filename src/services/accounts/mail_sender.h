@@ -34,10 +34,12 @@ class MailSender {
   Pass send_one();
 
  private:
-  // A delivery's result, as the statement that records it.
+  // A delivery's result, as the statement that records it, and the log line that says so once
+  // it is recorded (none for a result whose line went out with the delivery).
   struct Result {
     std::string sql;
     SqlParams params;
+    std::string recorded_line;
   };
 
   void run();

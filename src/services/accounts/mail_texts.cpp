@@ -2,7 +2,7 @@
 
 #include <boost/json/parse.hpp>
 
-#include "room/unicode_text.h"
+#include "server/unicode_text.h"
 #include "services/common/json_text.h"
 
 namespace koravent::accounts {
@@ -18,7 +18,7 @@ std::string text_at(const json::object& object, const char* key) {
 // A name someone chose (a workspace's, an inviter's address) stays on its line of the mail: a
 // line break in it cannot write lines of its own into the text.
 std::string name_at(const json::object& object, const char* key) {
-  return room::one_line(text_at(object, key));
+  return server::one_line(text_at(object, key));
 }
 
 const char* kSignature = "\nKoravent\n";

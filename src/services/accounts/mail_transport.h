@@ -34,6 +34,12 @@ class MailTransport {
 // host is loopback (STARTTLS, required, never opportunistic).
 bool smtp_requires_tls(const std::string& url);
 
+// The two transports: .eml files into an existing folder, and SMTP through libcurl (none, with
+// `refusal` set, for an unusable address or when libcurl cannot start).
+std::unique_ptr<MailTransport> make_folder_transport(std::string folder);
+std::unique_ptr<MailTransport> make_smtp_transport(const SmtpSettings& settings,
+                                                   std::string& refusal);
+
 // The transport the settings name; a folder is made (mode 0700) when missing. Refused with a
 // sentence when the settings name none or both, or an smtp:// server beyond loopback could
 // not be told to use STARTTLS.

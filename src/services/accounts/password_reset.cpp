@@ -7,8 +7,8 @@
 namespace koravent::accounts {
 
 namespace json = boost::json;
-using services::HttpRequest;
-using services::HttpResponse;
+using server::HttpRequest;
+using server::HttpResponse;
 
 std::string recovery_access_token(const ApiContext& context, const json::object& used_link) {
   const json::object& user = used_link.at("user").as_object();
@@ -52,7 +52,7 @@ HttpResponse set_password_from_recovery(const ApiContext& context, const HttpReq
       {std::string(link->as_string()), std::string(account->as_string()), *hash,
        std::to_string(kRecoveryTokenLife.count()) + " seconds"});
   if (!changed.ok()) return auth_refusal_of(changed.error());
-  return services::json_response(200, changed.value());
+  return server::json_response(200, changed.value());
 }
 
 }  // namespace koravent::accounts

@@ -18,7 +18,7 @@ std::string recovery_access_token(const ApiContext& context, const boost::json::
 
 // PUT /auth/v1/user {"password"}: only with a recovery token; sets the password once and ends
 // every session of the account.
-services::HttpResponse set_password_from_recovery(const ApiContext& context,
-                                                  const services::HttpRequest& request);
+server::HttpResponse set_password_from_recovery(const ApiContext& context,
+                                                const server::HttpRequest& request);
 
 }  // namespace koravent::accounts

@@ -10,8 +10,8 @@
 
 namespace koravent::accounts {
 
-using services::HttpRequest;
-using services::HttpResponse;
+using server::HttpRequest;
+using server::HttpResponse;
 
 namespace {
 

@@ -26,20 +26,20 @@ struct BodyAllowance {
 // Refused on the header: a wrong key, or a table or procedure asked for without a verified
 // session token, is answered before its body is read. CORS headers are the caller's to add, as
 // for every answer given on a header.
-std::variant<BodyAllowance, services::HttpResponse> judge_header(
-    const ApiContext& context, const services::HttpRequest& header);
+std::variant<BodyAllowance, server::HttpResponse> judge_header(const ApiContext& context,
+                                                               const server::HttpRequest& header);
 
 // The refusal of a request without the service's public key; none when it carries it.
-std::optional<services::HttpResponse> key_refusal(const ApiContext& context,
-                                                  const services::HttpRequest& request);
+std::optional<server::HttpResponse> key_refusal(const ApiContext& context,
+                                                const server::HttpRequest& request);
 
 // For a body past what anyone may send: the refusal when the token's session has ended (it
 // verified, but was signed out); none when it is live. Blocks on the database.
-std::optional<services::HttpResponse> ended_session_refusal(const ApiContext& context,
-                                                            const services::HttpRequest& header);
+std::optional<server::HttpResponse> ended_session_refusal(const ApiContext& context,
+                                                          const server::HttpRequest& header);
 
 // A refusal in the form of the request's routes: REST's under /rest/v1/, auth's elsewhere.
-services::HttpResponse refusal_for(const services::HttpRequest& request, unsigned status,
-                                   const std::string& sentence);
+server::HttpResponse refusal_for(const server::HttpRequest& request, unsigned status,
+                                 const std::string& sentence);
 
 }  // namespace koravent::accounts

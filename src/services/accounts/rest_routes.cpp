@@ -8,8 +8,8 @@
 namespace koravent::accounts {
 
 namespace http = boost::beast::http;
-using services::HttpRequest;
-using services::HttpResponse;
+using server::HttpRequest;
+using server::HttpResponse;
 
 HttpResponse handle_rest(const ApiContext& context, const HttpRequest& request) {
   // Nothing of the request is looked at for a caller without a session.
@@ -39,7 +39,7 @@ HttpResponse handle_rest(const ApiContext& context, const HttpRequest& request) 
     response.prepare_payload();
     return response;
   }
-  return services::json_response(statement.success_status, std::move(answer.value()));
+  return server::json_response(statement.success_status, std::move(answer.value()));
 }
 
 }  // namespace koravent::accounts

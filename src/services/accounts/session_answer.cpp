@@ -10,8 +10,8 @@ namespace koravent::accounts {
 
 namespace json = boost::json;
 
-services::HttpResponse session_answer(const ApiContext& context, const std::string& opened,
-                                      const std::string& refresh_token) {
+server::HttpResponse session_answer(const ApiContext& context, const std::string& opened,
+                                    const std::string& refresh_token) {
   const json::object record = json::parse(opened).as_object();
   const json::object& user = record.at("user").as_object();
   const auto now = context.settings.clock();
@@ -25,7 +25,7 @@ services::HttpResponse session_answer(const ApiContext& context, const std::stri
                       {"expires_at", claims.at("exp")},
                       {"refresh_token", refresh_token},
                       {"user", user}};
-  return services::json_response(200, json::serialize(answer));
+  return server::json_response(200, json::serialize(answer));
 }
 
 }  // namespace koravent::accounts

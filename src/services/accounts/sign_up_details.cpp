@@ -3,7 +3,7 @@
 #include <array>
 #include <boost/json/serialize.hpp>
 
-#include "room/unicode_text.h"
+#include "server/unicode_text.h"
 
 namespace koravent::accounts {
 
@@ -44,7 +44,7 @@ std::variant<std::string, DetailsRefusal> read_sign_up_details(const json::value
     const Field* field = field_named(key);
     if (field == nullptr || !value.is_string()) return unreadable;
     const std::string_view text = value.as_string();
-    if (text.size() > field->most_bytes || !room::is_one_line(text)) return unreadable;
+    if (text.size() > field->most_bytes || !server::is_one_line(text)) return unreadable;
     if (field->consent && !text.empty()) ++consents;
   }
   if (consents < 3) return no_consent;

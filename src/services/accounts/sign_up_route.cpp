@@ -6,6 +6,7 @@
 
 #include "services/accounts/auth_call.h"
 #include "services/accounts/link_redirects.h"
+#include "services/accounts/request_query.h"
 #include "services/accounts/session_answer.h"
 #include "services/accounts/session_tokens.h"
 #include "services/accounts/sign_up_details.h"
@@ -15,8 +16,8 @@
 namespace koravent::accounts {
 
 namespace json = boost::json;
-using services::HttpRequest;
-using services::HttpResponse;
+using server::HttpRequest;
+using server::HttpResponse;
 
 namespace {
 
@@ -92,13 +93,14 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
   auto created =
       auth_call(context, "select auth.sign_up($1, $2, $3::jsonb, $4, $5, $6, $7, $8, $9)::text",
                 {account, *hash, metadata, refresh_hash, stored_token_hash(link_token), link_token,
-                 allowed_redirect(context.settings, redirect_query(request.target()).value_or("")),
+                 allowed_redirect(context.settings,
+                                  query_value(request.target(), "redirect_to").value_or("")),
                  kept_hash, context.settings.test_mode ? "true" : "false"});
   if (!created.ok()) return auth_refusal_of(created.error());
   if (refresh_hash) return session_answer(context, created.value(), refresh_token);
   // Only what this caller sent: whoever registered the address before stays unknown to them.
   const json::object answer{{"email", account}, {"user_metadata", json::parse(metadata)}};
-  return services::json_response(200, json::serialize(answer));
+  return server::json_response(200, json::serialize(answer));
 }
 
 }  // namespace koravent::accounts

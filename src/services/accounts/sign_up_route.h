@@ -10,7 +10,7 @@ namespace koravent::accounts {
 // written; a sign-up then either takes effect whole or changes nothing. Outside test mode it
 // answers without tokens ({email, user_metadata}: only what the caller sent) and the mailed link
 // with the password confirms the address; in test mode it signs in at once.
-services::HttpResponse sign_up(const ApiContext& context, const services::HttpRequest& request,
-                               const std::string& client);
+server::HttpResponse sign_up(const ApiContext& context, const server::HttpRequest& request,
+                             const std::string& client);
 
 }  // namespace koravent::accounts

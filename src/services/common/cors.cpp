@@ -30,13 +30,13 @@ bool allowed_origin(std::string_view origin) {
   return origin == "koravent://localhost" || loopback_http(origin);
 }
 
-bool is_preflight(const HttpRequest& request) {
+bool is_preflight(const server::HttpRequest& request) {
   return request.method() == http::verb::options &&
          request.find(http::field::access_control_request_method) != request.end();
 }
 
-HttpResponse preflight_response(const HttpRequest& request) {
-  HttpResponse response{http::status::no_content, request.version()};
+server::HttpResponse preflight_response(const server::HttpRequest& request) {
+  server::HttpResponse response{http::status::no_content, request.version()};
   add_cors_headers(request, response);
   if (allowed_origin(request[http::field::origin])) {
     response.set(http::field::access_control_allow_methods, "GET, POST, PATCH, OPTIONS");
@@ -48,7 +48,7 @@ HttpResponse preflight_response(const HttpRequest& request) {
   return response;
 }
 
-void add_cors_headers(const HttpRequest& request, HttpResponse& response) {
+void add_cors_headers(const server::HttpRequest& request, server::HttpResponse& response) {
   const auto origin = request[http::field::origin];
   if (!allowed_origin(origin)) return;
   response.set(http::field::access_control_allow_origin, origin);

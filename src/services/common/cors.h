@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "services/common/http_message.h"
+#include "server/http_message.h"
 
 namespace koravent::services {
 
@@ -11,10 +11,10 @@ namespace koravent::services {
 bool allowed_origin(std::string_view origin);
 
 // A preflight (OPTIONS with Access-Control-Request-Method) from an allowed origin.
-bool is_preflight(const HttpRequest& request);
-HttpResponse preflight_response(const HttpRequest& request);
+bool is_preflight(const server::HttpRequest& request);
+server::HttpResponse preflight_response(const server::HttpRequest& request);
 
 // Adds the CORS headers for the request's origin when it is allowed.
-void add_cors_headers(const HttpRequest& request, HttpResponse& response);
+void add_cors_headers(const server::HttpRequest& request, server::HttpResponse& response);
 
 }  // namespace koravent::services

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "room/unicode_text.h"
+#include "server/unicode_text.h"
 
 namespace koravent::services {
 
@@ -10,7 +10,7 @@ namespace {
 
 // White space as the sign-in form's pattern sees it (JavaScript's \s): Unicode's, and U+FEFF.
 bool is_white_space(char32_t point) {
-  return room::is_unicode_white_space(point) || point == 0xFEFF;
+  return server::is_unicode_white_space(point) || point == 0xFEFF;
 }
 
 bool is_refused_mark(char32_t point) {
@@ -36,8 +36,8 @@ bool is_email_address(std::string_view email) {
   std::size_t at_sign = 0;
   for (std::size_t at = 0; at < email.size();) {
     const std::size_t start = at;
-    const auto point = room::next_code_point(email, at);
-    if (!point || room::is_control(*point) || is_white_space(*point) || is_refused_mark(*point)) {
+    const auto point = server::next_code_point(email, at);
+    if (!point || server::is_control(*point) || is_white_space(*point) || is_refused_mark(*point)) {
       return false;
     }
     if (*point == '@') {

@@ -5,7 +5,7 @@
 
 namespace koravent::services {
 
-void log_request(const HttpRequest& request, const std::string& client, unsigned status,
+void log_request(const server::HttpRequest& request, const std::string& client, unsigned status,
                  std::chrono::steady_clock::duration took) {
   std::string_view target = request.target();
   target = target.substr(0, target.find('?'));

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "services/common/http_message.h"
+#include "server/http_message.h"
 
 namespace koravent::relay {
 
@@ -34,6 +34,6 @@ using SessionCheck =
 
 // Answers one request to the invitation route (its preflight included); `reply` is called once,
 // from any thread.
-using InvitationHandler = std::function<void(services::HttpRequest request, services::Reply reply)>;
+using InvitationHandler = std::function<void(server::HttpRequest request, server::Reply reply)>;
 
 }  // namespace koravent::relay

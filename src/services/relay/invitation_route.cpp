@@ -15,22 +15,22 @@ namespace json = boost::json;
 
 constexpr const char* kUnavailable = "The account service is temporarily unavailable.";
 
-services::HttpResponse answer(const services::HttpRequest& request, unsigned status,
-                              json::object body) {
-  auto response = services::json_response(status, json::serialize(body), request.version());
+server::HttpResponse answer(const server::HttpRequest& request, unsigned status,
+                            json::object body) {
+  auto response = server::json_response(status, json::serialize(body), request.version());
   services::add_cors_headers(request, response);
   return response;
 }
 
-services::HttpResponse refusal(const services::HttpRequest& request, unsigned status,
-                               std::string_view message) {
+server::HttpResponse refusal(const server::HttpRequest& request, unsigned status,
+                             std::string_view message) {
   return answer(request, status, {{"message", message}});
 }
 
 // The service's answer to the invitation, as the settings page reads it.
-services::HttpResponse invitation_answer(const services::HttpRequest& request,
-                                         const Invitation& invitation,
-                                         const Result<AccountServiceAnswer>& outcome) {
+server::HttpResponse invitation_answer(const server::HttpRequest& request,
+                                       const Invitation& invitation,
+                                       const Result<AccountServiceAnswer>& outcome) {
   if (!outcome.ok()) return refusal(request, 503, kUnavailable);
   const auto& [status, body] = outcome.value();
   boost::system::error_code error;
@@ -58,7 +58,7 @@ InvitationHandler make_invitation_handler(CallProcedure call_procedure, const Re
                                           SystemClock clock) {
   return [call_procedure = std::move(call_procedure), secret = options.secret,
           issuer = options.issuer, audience = options.audience,
-          clock = std::move(clock)](services::HttpRequest request, services::Reply reply) {
+          clock = std::move(clock)](server::HttpRequest request, server::Reply reply) {
     if (services::is_preflight(request)) return reply(services::preflight_response(request));
     if (request.method() != http::verb::post) {
       auto response = refusal(request, 405, "Invitations are sent with POST.");

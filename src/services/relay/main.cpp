@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "common/clock.h"
-#include "room/failure_hook.h"
+#include "server/failure_hook.h"
 #include "services/relay/account_service_client.h"
 #include "services/relay/invitation_route.h"
 #include "services/relay/organisation_check.h"
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     std::cerr << services::command_line_refusal(relay::relay_program(), options.error());
     return 2;
   }
-  room::set_failure_hook(log_failure);
+  server::set_failure_hook(log_failure);
   // Before the line that says the relay is up: a stop right after it must find the handler.
   boost::asio::io_context signals_context;
   boost::asio::signal_set signals(signals_context, SIGINT, SIGTERM);

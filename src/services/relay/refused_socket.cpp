@@ -3,7 +3,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
-#include "room/failure_hook.h"
+#include "server/failure_hook.h"
 
 namespace koravent::relay {
 namespace {
@@ -17,9 +17,8 @@ constexpr std::chrono::seconds kHandshakeDeadline{5};
 }  // namespace
 
 template <class Stream>
-BasicRefusedSocket<Stream>::BasicRefusedSocket(Stream stream,
-                                               std::shared_ptr<room::RoomConnections> connections,
-                                               SocketRefusal refusal)
+BasicRefusedSocket<Stream>::BasicRefusedSocket(
+    Stream stream, std::shared_ptr<server::ConnectionRegistry> connections, SocketRefusal refusal)
     : socket_(std::move(stream)), connections_(std::move(connections)), refusal_(refusal) {}
 
 template <class Stream>
@@ -39,7 +38,7 @@ void BasicRefusedSocket<Stream>::accept(const room::RoomRequest& request) {
     response.set(beast::http::field::server, "Koravent");
   }));
   socket_.async_accept(request, [self = this->shared_from_this()](beast::error_code error) {
-    room::run_guarded([&] {
+    server::run_guarded([&] {
       if (error) {
         self->end();
         return;
@@ -48,15 +47,16 @@ void BasicRefusedSocket<Stream>::accept(const room::RoomRequest& request) {
       reason.code = self->refusal_.code;
       reason.reason.assign(self->refusal_.reason.data(), self->refusal_.reason.size());
       self->socket_.async_close(
-          reason, [self](beast::error_code) { room::run_guarded([&] { self->end(); }); });
+          reason, [self](beast::error_code) { server::run_guarded([&] { self->end(); }); });
     });
   });
 }
 
 template <class Stream>
 void BasicRefusedSocket<Stream>::shut_down() {
-  boost::asio::post(socket_.get_executor(),
-                    [self = this->shared_from_this()] { room::run_guarded([&] { self->end(); }); });
+  boost::asio::post(socket_.get_executor(), [self = this->shared_from_this()] {
+    server::run_guarded([&] { self->end(); });
+  });
 }
 
 template <class Stream>
@@ -67,6 +67,6 @@ void BasicRefusedSocket<Stream>::end() {
 }
 
 template class BasicRefusedSocket<beast::tcp_stream>;
-template class BasicRefusedSocket<room::TlsStream>;
+template class BasicRefusedSocket<server::TlsStream>;
 
 }  // namespace koravent::relay

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
-#include "room/room_connections.h"
 #include "room/room_http.h"
-#include "room/room_http_connection_base.h"
+#include "server/connection_registry.h"
+#include "server/http_connection_base.h"
 
 namespace koravent::relay {
 
@@ -31,10 +31,10 @@ inline constexpr SocketRefusal kRoomFull{4429, "room-full"};
 // with the refusal's code and reason. It holds its connection's place until it closes, within
 // 5 s at most.
 template <class Stream>
-class BasicRefusedSocket : public room::RoomConnections::Member,
+class BasicRefusedSocket : public server::ConnectionRegistry::Member,
                            public std::enable_shared_from_this<BasicRefusedSocket<Stream>> {
  public:
-  BasicRefusedSocket(Stream stream, std::shared_ptr<room::RoomConnections> connections,
+  BasicRefusedSocket(Stream stream, std::shared_ptr<server::ConnectionRegistry> connections,
                      SocketRefusal refusal);
   ~BasicRefusedSocket() override;
 
@@ -47,11 +47,11 @@ class BasicRefusedSocket : public room::RoomConnections::Member,
   void end();
 
   boost::beast::websocket::stream<Stream> socket_;
-  std::shared_ptr<room::RoomConnections> connections_;
+  std::shared_ptr<server::ConnectionRegistry> connections_;
   const SocketRefusal refusal_;
 };
 
 extern template class BasicRefusedSocket<boost::beast::tcp_stream>;
-extern template class BasicRefusedSocket<room::TlsStream>;
+extern template class BasicRefusedSocket<server::TlsStream>;
 
 }  // namespace koravent::relay

@@ -7,7 +7,7 @@ add_library(koravent_relay_core STATIC ${RELAY_SOURCES})
 target_compile_options(koravent_relay_core PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 find_package(OpenSSL REQUIRED)
 target_link_libraries(koravent_relay_core PUBLIC koravent_room koravent_service_common OpenSSL::SSL)
-koravent_reuse_precompiled(koravent_relay_core koravent_room)
+koravent_reuse_precompiled(koravent_relay_core koravent_server)
 
 add_executable(koravent-relay ${RELAY_DIR}/main.cpp)
 target_link_libraries(koravent-relay PRIVATE koravent_relay_core)

@@ -8,7 +8,7 @@
 namespace koravent::relay {
 
 RelaySocketHandler::RelaySocketHandler(std::shared_ptr<RelayRoom> room, std::uint64_t socket,
-                                       std::string role, room::RoomClocks clocks,
+                                       std::string role, server::Clocks clocks,
                                        ViewerPlaces::Place relay_place)
     : room_(std::move(room)),
       socket_(socket),
@@ -72,7 +72,7 @@ void RelaySocketHandler::end_connection(room::RoomConnection& connection) {
 
 void RelaySocketHandler::leave() noexcept {
   relay_place_.give_back();
-  room::MonotonicInstant now{};
+  server::MonotonicInstant now{};
   try {
     now = clocks_.monotonic();
   } catch (...) {

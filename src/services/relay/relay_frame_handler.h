@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "room/room_clocks.h"
 #include "room/room_frame_handler.h"
+#include "server/clocks.h"
 #include "services/relay/relay_room.h"
 #include "services/relay/viewer_places.h"
 
@@ -21,7 +21,7 @@ namespace koravent::relay {
 class RelaySocketHandler final : public room::RoomFrameHandler {
  public:
   RelaySocketHandler(std::shared_ptr<RelayRoom> room, std::uint64_t socket, std::string role,
-                     room::RoomClocks clocks, ViewerPlaces::Place relay_place = {});
+                     server::Clocks clocks, ViewerPlaces::Place relay_place = {});
   ~RelaySocketHandler() override;
 
   room::FrameOutcome handle_text_frame(room::RoomConnection& connection,
@@ -35,7 +35,7 @@ class RelaySocketHandler final : public room::RoomFrameHandler {
   std::uint64_t socket_;
   std::string rate_key_;
   std::string role_;
-  room::RoomClocks clocks_;
+  server::Clocks clocks_;
   ViewerPlaces::Place relay_place_;
 };
 

@@ -3,9 +3,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/error.hpp>
 
-#include "room/failure_hook.h"
 #include "room/room_socket_session.h"
-#include "services/common/request_client.h"
+#include "server/failure_hook.h"
+#include "server/request_client.h"
 #include "services/relay/refused_socket.h"
 
 namespace koravent::relay {
@@ -20,7 +20,7 @@ namespace net = boost::asio;
 template <class Stream>
 BasicRelayHttpConnection<Stream>::BasicRelayHttpConnection(
     Stream stream, std::shared_ptr<const RelayRouteContext> context,
-    std::shared_ptr<room::RoomConnections> connections,
+    std::shared_ptr<server::ConnectionRegistry> connections,
     std::chrono::milliseconds first_byte_deadline, net::ip::address peer)
     : Base(std::move(stream), std::move(connections), first_byte_deadline, kRelayBodyLimit),
       context_(std::move(context)),
@@ -49,7 +49,7 @@ void BasicRelayHttpConnection<Stream>::on_request(beast::error_code error) {
   auto request = this->parser().release();
   request_.emplace(request.base());
   const auto client =
-      room::connection_source(services::request_client(context_->trusted_proxies, peer_, request));
+      server::connection_source(server::request_client(context_->trusted_proxies, peer_, request));
   await_answer();
   // The answer may come from another thread (the account service's client), and may come after
   // the connection ended: it holds the connection weakly and is taken up on its strand.
@@ -59,7 +59,7 @@ void BasicRelayHttpConnection<Stream>::on_request(beast::error_code error) {
         auto connection = weak.lock();
         if (!connection) return;
         net::post(connection->executor(), [connection, answer = std::move(answer)]() mutable {
-          room::run_guarded([&] { connection->on_answer(std::move(answer)); });
+          server::run_guarded([&] { connection->on_answer(std::move(answer)); });
         });
       });
 }
@@ -67,9 +67,9 @@ void BasicRelayHttpConnection<Stream>::on_request(beast::error_code error) {
 // The wait holds the connection while nothing else does.
 template <class Stream>
 void BasicRelayHttpConnection<Stream>::await_answer() {
-  answer_deadline_.expires_after(room::kRequestHeaderDeadline);
+  answer_deadline_.expires_after(server::kRequestHeaderDeadline);
   answer_deadline_.async_wait([connection = self()](beast::error_code error) {
-    room::run_guarded([&] {
+    server::run_guarded([&] {
       if (!error && connection->request_) connection->on_answer(relay_refusal(503));
     });
   });
@@ -91,7 +91,7 @@ void BasicRelayHttpConnection<Stream>::on_answer(RelayAnswer answer) {
     refuse_socket(kRoomFull);
     return;
   }
-  auto response = std::move(std::get<room::RoomResponse>(answer));
+  auto response = std::move(std::get<server::HttpResponse>(answer));
   response.version(request_->version());
   response.keep_alive(request_->keep_alive());
   response.prepare_payload();
@@ -103,7 +103,7 @@ template <class Stream>
 void BasicRelayHttpConnection<Stream>::shut_down() {
   // An answer no longer awaited holds the connection no longer.
   net::post(this->executor(), [connection = self()] {
-    room::run_guarded([&] { connection->answer_deadline_.cancel(); });
+    server::run_guarded([&] { connection->answer_deadline_.cancel(); });
   });
   Base::shut_down();
 }
@@ -149,6 +149,6 @@ void BasicRelayHttpConnection<Stream>::refuse_socket(SocketRefusal refusal) {
 }
 
 template class BasicRelayHttpConnection<beast::tcp_stream>;
-template class BasicRelayHttpConnection<room::TlsStream>;
+template class BasicRelayHttpConnection<server::TlsStream>;
 
 }  // namespace koravent::relay

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "room/room_http_connection_base.h"
+#include "server/http_connection_base.h"
 #include "services/relay/refused_socket.h"
 #include "services/relay/relay_routes.h"
 
@@ -22,17 +22,17 @@ inline constexpr std::size_t kRelayBodyLimit = 4 * 1024;
 // account service's word) it reads nothing more; an answer that does not come within 15 s is a
 // 503.
 template <class Stream>
-class BasicRelayHttpConnection : public room::BasicRoomHttpConnection<Stream> {
+class BasicRelayHttpConnection : public server::BasicHttpConnection<Stream> {
  public:
   BasicRelayHttpConnection(Stream stream, std::shared_ptr<const RelayRouteContext> context,
-                           std::shared_ptr<room::RoomConnections> connections,
+                           std::shared_ptr<server::ConnectionRegistry> connections,
                            std::chrono::milliseconds first_byte_deadline,
                            boost::asio::ip::address peer);
 
   void shut_down() override;
 
  private:
-  using Base = room::BasicRoomHttpConnection<Stream>;
+  using Base = server::BasicHttpConnection<Stream>;
 
   void on_request(boost::beast::error_code error) override;
   void await_answer();
@@ -50,9 +50,9 @@ class BasicRelayHttpConnection : public room::BasicRoomHttpConnection<Stream> {
 };
 
 extern template class BasicRelayHttpConnection<boost::beast::tcp_stream>;
-extern template class BasicRelayHttpConnection<room::TlsStream>;
+extern template class BasicRelayHttpConnection<server::TlsStream>;
 
 using RelayHttpConnection = BasicRelayHttpConnection<boost::beast::tcp_stream>;
-using TlsRelayHttpConnection = BasicRelayHttpConnection<room::TlsStream>;
+using TlsRelayHttpConnection = BasicRelayHttpConnection<server::TlsStream>;
 
 }  // namespace koravent::relay

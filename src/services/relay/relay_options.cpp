@@ -2,8 +2,8 @@
 
 #include <boost/url/parse.hpp>
 
+#include "services/common/listener_options.h"
 #include "services/common/secret.h"
-#include "services/common/service_listener.h"
 #include "services/common/service_options.h"
 
 namespace koravent::relay {

@@ -8,13 +8,13 @@
 
 #include "common/environment.h"
 #include "common/result.h"
+#include "server/tls_context.h"
+#include "server/trusted_proxies.h"
 #include "services/common/service_program.h"
-#include "services/common/tls_context.h"
-#include "services/common/trusted_proxies.h"
 
 namespace koravent::relay {
 
-using services::TlsFiles;
+using server::TlsFiles;
 
 // What the relay listens on, where its links point, whom it asks about accounts, and its
 // limits.
@@ -33,7 +33,7 @@ struct RelayOptions {
   std::string secret;
   std::optional<TlsFiles> tls;
   // Peers whose connections skip the per-address caps (see read_trusted_proxies).
-  services::TrustedProxies trusted_proxies;
+  server::TrustedProxies trusted_proxies;
   std::size_t sockets_per_address = 1'000;
   // Every socket and connection; viewers take at most this less kept_from_viewers().
   std::size_t sockets = 20'000;

@@ -10,12 +10,25 @@
 
 namespace koravent::relay {
 
-RelayRoom::RelayRoom(RelayRoomIdentity identity, room::MonotonicInstant created_at)
+RelayRoom::RelayRoom(RelayRoomIdentity identity, server::MonotonicInstant created_at,
+                     std::shared_ptr<std::atomic<std::size_t>> live)
     : identity_(std::move(identity)),
       created_at_(created_at),
       broadcast_(std::make_shared<room::RoomBroadcast>()),
-      pending_queue_(std::make_shared<PoisonableMutex<std::deque<room::RoomText>>>()) {
+      pending_queue_(std::make_shared<PoisonableMutex<std::deque<room::RoomText>>>()),
+      live_(std::move(live)) {
   presence_.media_last_present = created_at;
+  if (live_) ++*live_;
+}
+
+RelayRoom::~RelayRoom() {
+  if (live_) --*live_;
+}
+
+void RelayRoom::leave_live_count() {
+  std::lock_guard lock(mutex_);
+  if (live_) --*live_;
+  live_.reset();
 }
 
 std::array<std::string_view, 4> RelayRoom::tokens() const {
@@ -80,7 +93,7 @@ std::size_t& RelayRoom::count_of(Place place) {
   return presence_.viewer_sockets;
 }
 
-std::optional<std::uint64_t> RelayRoom::admit(std::string_view role, room::MonotonicInstant now) {
+std::optional<std::uint64_t> RelayRoom::admit(std::string_view role, server::MonotonicInstant now) {
   const Place place = place_of(role);
   std::lock_guard lock(mutex_);
   if (presence_.ended_at || !place_free(place)) return std::nullopt;
@@ -103,7 +116,7 @@ bool RelayRoom::attach(std::uint64_t socket, std::weak_ptr<room::RevocableConnec
   return true;
 }
 
-void RelayRoom::leave(std::uint64_t socket, room::MonotonicInstant now) {
+void RelayRoom::leave(std::uint64_t socket, server::MonotonicInstant now) {
   {
     std::lock_guard lock(mutex_);
     const auto found = presence_.sockets.find(socket);
@@ -116,7 +129,7 @@ void RelayRoom::leave(std::uint64_t socket, room::MonotonicInstant now) {
 }
 
 void RelayRoom::pass_on(const room::RoomText& text, std::string_view type,
-                        const boost::json::object& payload, room::MonotonicInstant now,
+                        const boost::json::object& payload, server::MonotonicInstant now,
                         const room::RoomBroadcast::Receiver* sender) {
   const auto to = room::readers_of_type(type);
   if (auto queue = pending_queue_->lock()) {
@@ -127,7 +140,7 @@ void RelayRoom::pass_on(const room::RoomText& text, std::string_view type,
   }
 }
 
-void RelayRoom::request_snapshot(const room::RoomText& text, room::MonotonicInstant now) {
+void RelayRoom::request_snapshot(const room::RoomText& text, server::MonotonicInstant now) {
   {
     std::lock_guard lock(mutex_);
     if (presence_.ended_at) return;
@@ -142,7 +155,7 @@ void RelayRoom::request_snapshot(const room::RoomText& text, room::MonotonicInst
   broadcast_->send(text, now, room::readers(room::Reader::media));
 }
 
-void RelayRoom::send_deferred_snapshot_request(room::MonotonicInstant now) {
+void RelayRoom::send_deferred_snapshot_request(server::MonotonicInstant now) {
   room::RoomText text;
   {
     std::lock_guard lock(mutex_);
@@ -157,12 +170,14 @@ void RelayRoom::send_deferred_snapshot_request(room::MonotonicInstant now) {
   broadcast_->send(text, now, room::readers(room::Reader::media));
 }
 
-bool RelayRoom::end(const room::RoomText& notice, room::MonotonicInstant now) {
+bool RelayRoom::end(const room::RoomText& notice, server::MonotonicInstant now) {
   std::vector<std::shared_ptr<room::RevocableConnection>> sessions;
   {
     std::lock_guard lock(mutex_);
     if (presence_.ended_at) return false;
     presence_.ended_at = now;
+    if (live_) --*live_;
+    live_.reset();
     presence_.deferred_snapshot_request.reset();
     for (const auto& [number, socket] : presence_.sockets) {
       if (auto session = socket.session.lock()) sessions.push_back(std::move(session));
@@ -183,7 +198,7 @@ bool RelayRoom::ended() const {
   return presence_.ended_at.has_value();
 }
 
-std::optional<room::MonotonicInstant> RelayRoom::ended_at() const {
+std::optional<server::MonotonicInstant> RelayRoom::ended_at() const {
   std::lock_guard lock(mutex_);
   return presence_.ended_at;
 }
@@ -198,13 +213,13 @@ bool RelayRoom::joined() const {
   return presence_.joined;
 }
 
-bool RelayRoom::holds_account_place(room::MonotonicInstant now) const {
+bool RelayRoom::holds_account_place(server::MonotonicInstant now) const {
   if (now - created_at_ >= kRelayRoomLifetime) return false;
   std::lock_guard lock(mutex_);
   return !presence_.ended_at && !over_by_presence(now);
 }
 
-std::optional<room::MonotonicInstant> RelayRoom::operator_gone_since() const {
+std::optional<server::MonotonicInstant> RelayRoom::operator_gone_since() const {
   std::lock_guard lock(mutex_);
   if (presence_.ended_at || !presence_.operated || presence_.media_sockets > 0) {
     return std::nullopt;
@@ -212,12 +227,12 @@ std::optional<room::MonotonicInstant> RelayRoom::operator_gone_since() const {
   return presence_.media_last_present;
 }
 
-bool RelayRoom::over_by_presence(room::MonotonicInstant now) const {
+bool RelayRoom::over_by_presence(server::MonotonicInstant now) const {
   if (!presence_.joined) return now - created_at_ >= kUnjoinedRoomLifetime;
   return presence_.media_sockets == 0 && now - presence_.media_last_present >= kMediaAbsenceLimit;
 }
 
-bool RelayRoom::over(room::MonotonicInstant now) const {
+bool RelayRoom::over(server::MonotonicInstant now) const {
   if (now - created_at_ >= kRelayRoomLifetime) return true;
   std::lock_guard lock(mutex_);
   return over_by_presence(now);

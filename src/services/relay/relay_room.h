@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <boost/json/object.hpp>
 #include <chrono>
 #include <cstddef>
@@ -17,10 +18,10 @@
 #include "room/device_bindings.h"
 #include "room/replay_guard.h"
 #include "room/room_broadcast.h"
-#include "room/room_clocks.h"
 #include "room/room_frame_handler.h"
 #include "room/room_ids.h"
 #include "room/room_rate_limit.h"
+#include "server/clocks.h"
 
 namespace koravent::relay {
 
@@ -55,12 +56,18 @@ struct RelayRoomIdentity {
 // reaches nobody else. Safe to use from any thread.
 class RelayRoom {
  public:
-  RelayRoom(RelayRoomIdentity identity, room::MonotonicInstant created_at);
+  // `live` counts the relay's rooms that have not ended: the room is counted in it from here
+  // until it ends or leaves the count.
+  RelayRoom(RelayRoomIdentity identity, server::MonotonicInstant created_at,
+            std::shared_ptr<std::atomic<std::size_t>> live = nullptr);
+  ~RelayRoom();
+  RelayRoom(const RelayRoom&) = delete;
+  RelayRoom& operator=(const RelayRoom&) = delete;
 
   const std::string& id() const { return identity_.id; }
   const std::string& account() const { return identity_.account; }
   const room::RoomCredentials& credentials() const { return identity_.credentials; }
-  room::MonotonicInstant created_at() const { return created_at_; }
+  server::MonotonicInstant created_at() const { return created_at_; }
 
   // Its four link tokens.
   std::array<std::string_view, 4> tokens() const;
@@ -75,42 +82,45 @@ class RelayRoom {
   // Takes a place for a socket of the role: its number, or nothing when the room has ended or
   // the role's places are taken (8 media; 64 team places and then the shared ones; viewers only
   // the shared ones).
-  std::optional<std::uint64_t> admit(std::string_view role, room::MonotonicInstant now);
+  std::optional<std::uint64_t> admit(std::string_view role, server::MonotonicInstant now);
   // The live session of an admitted socket, so the room's end can close it. False when the room
   // ended meanwhile: the caller closes the session.
   bool attach(std::uint64_t socket, std::weak_ptr<room::RevocableConnection> session);
   // Gives the place back; a second call changes nothing.
-  void leave(std::uint64_t socket, room::MonotonicInstant now);
+  void leave(std::uint64_t socket, server::MonotonicInstant now);
 
   // An accepted envelope: into the pending queue as its type says, and to its sender (`sender`,
   // its socket's receiver) and the sockets that read its type, under the queue's lock, so a
   // socket joining meanwhile gets it exactly once.
   void pass_on(const room::RoomText& text, std::string_view type,
-               const boost::json::object& payload, room::MonotonicInstant now,
+               const boost::json::object& payload, server::MonotonicInstant now,
                const room::RoomBroadcast::Receiver* sender);
   // An accepted "request-snapshot": to the media sockets only, at most once a second; one
   // arriving inside the second waits for its end.
-  void request_snapshot(const room::RoomText& text, room::MonotonicInstant now);
+  void request_snapshot(const room::RoomText& text, server::MonotonicInstant now);
   // Sends the waiting snapshot request once its second is over.
-  void send_deferred_snapshot_request(room::MonotonicInstant now);
+  void send_deferred_snapshot_request(server::MonotonicInstant now);
 
   // Ends the room: `notice` (when given) goes to every socket, and each socket closes once it
   // has sent it (2 s at most); without one they close at once. False when it had ended already.
-  bool end(const room::RoomText& notice, room::MonotonicInstant now);
+  bool end(const room::RoomText& notice, server::MonotonicInstant now);
+  // Takes the room out of the live count before it ends: a room that is about to end to make
+  // way for a new one.
+  void leave_live_count();
   bool ended() const;
-  std::optional<room::MonotonicInstant> ended_at() const;
+  std::optional<server::MonotonicInstant> ended_at() const;
   bool media_connected() const;
   // Whether any socket has ever taken a place in it.
   bool joined() const;
   // Whether it takes one of its account's places: from its creation until it ends (or is over,
   // and ends at the next housekeeping), joined or not.
-  bool holds_account_place(room::MonotonicInstant now) const;
+  bool holds_account_place(server::MonotonicInstant now) const;
   // Since when its operator, once connected, has been gone; nothing while an operator socket is
   // connected or when none ever was (a room being set up).
-  std::optional<room::MonotonicInstant> operator_gone_since() const;
+  std::optional<server::MonotonicInstant> operator_gone_since() const;
   // Its 12 hours are over, no media socket has been connected for 60 minutes, or nobody joined
   // it within its first 10 minutes.
-  bool over(room::MonotonicInstant now) const;
+  bool over(server::MonotonicInstant now) const;
 
   room::ReplayGuard& replay_guard() { return replay_guard_; }
   PoisonableMutex<room::RateLimitWindows>& rate_windows() { return rate_windows_; }
@@ -130,9 +140,9 @@ class RelayRoom {
     std::size_t viewer_sockets = 0;
     bool joined = false;
     bool operated = false;  // an operator socket has joined
-    room::MonotonicInstant media_last_present;
-    std::optional<room::MonotonicInstant> ended_at;
-    std::optional<room::MonotonicInstant> last_snapshot_request;
+    server::MonotonicInstant media_last_present;
+    std::optional<server::MonotonicInstant> ended_at;
+    std::optional<server::MonotonicInstant> last_snapshot_request;
     room::RoomText deferred_snapshot_request;
   };
 
@@ -140,19 +150,20 @@ class RelayRoom {
   // The shared places taken: every viewer and the team sockets beyond the team's reserve.
   std::size_t shared_taken() const;
   // Its 12 hours aside: over by its presence, under the lock.
-  bool over_by_presence(room::MonotonicInstant now) const;
+  bool over_by_presence(server::MonotonicInstant now) const;
   bool place_free(Place place) const;
   std::size_t& count_of(Place place);
 
   const RelayRoomIdentity identity_;
-  const room::MonotonicInstant created_at_;
+  const server::MonotonicInstant created_at_;
   std::shared_ptr<room::RoomBroadcast> broadcast_;
   std::shared_ptr<PoisonableMutex<std::deque<room::RoomText>>> pending_queue_;
   room::ReplayGuard replay_guard_;
   PoisonableMutex<room::RateLimitWindows> rate_windows_;
   room::DeviceBindings device_bindings_;
   mutable std::mutex mutex_;
-  Presence presence_;  // guarded by mutex_
+  Presence presence_;                               // guarded by mutex_
+  std::shared_ptr<std::atomic<std::size_t>> live_;  // guarded by mutex_; null once out of it
 };
 
 // The rate window key of a socket.

@@ -17,7 +17,7 @@ std::string hyphenated_uuid(std::string_view compact) {
   return text;
 }
 
-void RelayRooms::prune(AccountRooms& account, room::MonotonicInstant now) {
+void RelayRooms::prune(AccountRooms& account, server::MonotonicInstant now) {
   std::erase_if(account.live, [](const auto& room) { return room->ended(); });
   while (!account.creations.empty() && now - account.creations.front() >= kAccountRateWindow) {
     account.creations.pop_front();
@@ -25,9 +25,9 @@ void RelayRooms::prune(AccountRooms& account, room::MonotonicInstant now) {
 }
 
 std::shared_ptr<RelayRoom> RelayRooms::take_replaceable(AccountRooms& account,
-                                                        room::MonotonicInstant now) {
+                                                        server::MonotonicInstant now) {
   auto oldest = account.live.end();
-  std::optional<room::MonotonicInstant> oldest_since;
+  std::optional<server::MonotonicInstant> oldest_since;
   for (auto it = account.live.begin(); it != account.live.end(); ++it) {
     const auto since = (*it)->operator_gone_since();
     if (since && now - *since >= kReplaceableAfter && (!oldest_since || *since < *oldest_since)) {
@@ -42,7 +42,7 @@ std::shared_ptr<RelayRoom> RelayRooms::take_replaceable(AccountRooms& account,
 }
 
 std::optional<CreationRefusal> RelayRooms::limit_reached(AccountRooms& account,
-                                                         room::MonotonicInstant now,
+                                                         server::MonotonicInstant now,
                                                          std::shared_ptr<RelayRoom>& replaced) {
   prune(account, now);
   if (account.creations.size() >= kAccountRoomsPerHour)
@@ -53,7 +53,7 @@ std::optional<CreationRefusal> RelayRooms::limit_reached(AccountRooms& account,
   const bool full = static_cast<std::size_t>(placed) >= limits_.rooms_per_account;
   if (full) replaced = take_replaceable(account, now);
   if (full && !replaced) return CreationRefusal{429, kAccountRoomsFullText};
-  const std::size_t live = live_rooms_ - (replaced ? 1 : 0);
+  const std::size_t live = live_rooms_->load() - (replaced ? 1 : 0);
   if (live >= limits_.rooms) {
     if (replaced) account.live.push_back(std::move(replaced));
     return CreationRefusal{429, kRelayFullText};
@@ -62,7 +62,7 @@ std::optional<CreationRefusal> RelayRooms::limit_reached(AccountRooms& account,
 }
 
 std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> RelayRooms::create(
-    const std::string& account, const std::string& feature, room::MonotonicInstant now) {
+    const std::string& account, const std::string& feature, server::MonotonicInstant now) {
   auto credentials = room::make_room_credentials();
   if (!credentials.ok()) return CreationRefusal{503};
   auto identity = RelayRoomIdentity{hyphenated_uuid(credentials.value().session_id), account,
@@ -74,12 +74,12 @@ std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> RelayRooms::create(
     std::lock_guard lock(mutex_);
     auto& account_rooms = accounts_[account];
     if (auto refused = limit_reached(account_rooms, now, replaced)) return *refused;
-    room = std::make_shared<RelayRoom>(std::move(identity), now);
+    if (replaced) replaced->leave_live_count();
+    room = std::make_shared<RelayRoom>(std::move(identity), now, live_rooms_);
     for (const auto token : room->tokens()) by_token_.emplace(token, room);
     rooms_.emplace(room->id(), room);
     account_rooms.live.push_back(room);
     account_rooms.creations.push_back(now);
-    if (!replaced) ++live_rooms_;
   }
   // Outside the registry's lock, as the housekeeping does: ending a room tells its sockets.
   if (replaced) replaced->end(nullptr, now);
@@ -87,7 +87,7 @@ std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> RelayRooms::create(
 }
 
 std::variant<RoomLink, LinkRefusal> RelayRooms::find(std::string_view token,
-                                                     room::MonotonicInstant now) const {
+                                                     server::MonotonicInstant now) const {
   std::shared_ptr<RelayRoom> room;
   {
     std::lock_guard lock(mutex_);
@@ -107,7 +107,7 @@ void RelayRooms::forget(
   rooms_.erase(room);
 }
 
-void RelayRooms::tick(room::MonotonicInstant now) {
+void RelayRooms::tick(server::MonotonicInstant now) {
   std::vector<std::shared_ptr<RelayRoom>> live;
   {
     std::lock_guard lock(mutex_);
@@ -122,7 +122,6 @@ void RelayRooms::tick(room::MonotonicInstant now) {
       if (!ended_at) live.push_back(it->second);
       ++it;
     }
-    live_rooms_ = live.size();
     for (auto it = accounts_.begin(); it != accounts_.end();) {
       auto& account = it->second;
       prune(account, now);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -13,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "room/room_clocks.h"
+#include "server/clocks.h"
 #include "services/relay/relay_room.h"
 #include "services/relay/room_creation_request.h"
 
@@ -56,7 +57,8 @@ struct RelayRoomLimits {
 // thread.
 class RelayRooms {
  public:
-  explicit RelayRooms(RelayRoomLimits limits = {}) : limits_(limits) {}
+  explicit RelayRooms(RelayRoomLimits limits = {})
+      : limits_(limits), live_rooms_(std::make_shared<std::atomic<std::size_t>>(0)) {}
 
   // A new room of the account. When the account's rooms hold all of its places, the one whose
   // operator has been gone longest (at least 30 s) ends to make way, so a restarted desktop
@@ -66,13 +68,13 @@ class RelayRooms {
   // rooms of other accounts.
   std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> create(const std::string& account,
                                                                    const std::string& feature,
-                                                                   room::MonotonicInstant now);
+                                                                   server::MonotonicInstant now);
   std::variant<RoomLink, LinkRefusal> find(std::string_view token,
-                                           room::MonotonicInstant now) const;
+                                           server::MonotonicInstant now) const;
   // Ends rooms that are over (RelayRoom::over), sends snapshot requests whose second is over,
   // and forgets rooms ended 12 hours ago (unjoined ones at once) and accounts with nothing left
   // to count.
-  void tick(room::MonotonicInstant now);
+  void tick(server::MonotonicInstant now);
   // Rooms remembered, ended ones included.
   std::size_t size() const;
 
@@ -81,19 +83,19 @@ class RelayRooms {
   // hour, oldest first.
   struct AccountRooms {
     std::vector<std::shared_ptr<RelayRoom>> live;
-    std::deque<room::MonotonicInstant> creations;
+    std::deque<server::MonotonicInstant> creations;
   };
 
   // Drops the account's ended rooms and its creations over an hour old.
-  static void prune(AccountRooms& account, room::MonotonicInstant now);
+  static void prune(AccountRooms& account, server::MonotonicInstant now);
   // Why the account may not create a room now, or nothing; `replaced` is then the room that
   // must end to make way, if any, already out of the account's count. Under the lock.
-  std::optional<CreationRefusal> limit_reached(AccountRooms& account, room::MonotonicInstant now,
+  std::optional<CreationRefusal> limit_reached(AccountRooms& account, server::MonotonicInstant now,
                                                std::shared_ptr<RelayRoom>& replaced);
   // Takes out of the account's rooms the one whose operator has been gone longest, at least
   // kReplaceableAfter; null when there is none.
   static std::shared_ptr<RelayRoom> take_replaceable(AccountRooms& account,
-                                                     room::MonotonicInstant now);
+                                                     server::MonotonicInstant now);
   void forget(std::unordered_map<std::string, std::shared_ptr<RelayRoom>>::iterator room);
 
   const RelayRoomLimits limits_;
@@ -101,8 +103,9 @@ class RelayRooms {
   std::unordered_map<std::string, std::shared_ptr<RelayRoom>> rooms_;  // by id
   std::map<std::string, std::shared_ptr<RelayRoom>, std::less<>> by_token_;
   std::unordered_map<std::string, AccountRooms> accounts_;
-  // Rooms not known to have ended: counted up at creation, recounted at every tick.
-  std::size_t live_rooms_ = 0;
+  // Rooms that have not ended: each room counts itself from its creation until it ends, or
+  // until it is chosen to make way for a new one.
+  const std::shared_ptr<std::atomic<std::size_t>> live_rooms_;
 };
 
 // The hyphenated (8-4-4-4-12) form of a UUID written as 32 hexadecimal digits.

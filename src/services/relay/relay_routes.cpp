@@ -4,9 +4,9 @@
 #include <boost/json/serialize.hpp>
 
 #include "room/join_page.h"
-#include "room/room_http_text.h"
 #include "room/room_roles.h"
 #include "room/socket_handshake.h"
+#include "server/http_text.h"
 #include "services/relay/relay_descriptor.h"
 #include "services/relay/room_creation_request.h"
 
@@ -18,11 +18,11 @@ namespace http = boost::beast::http;
 constexpr std::string_view kHealthBody = R"({"service":"relay","status":"available"})";
 constexpr std::string_view kInvitationsPath = "/v1/team/invitations";
 
-room::RoomResponse json_answer(unsigned status, std::string body) {
-  return services::json_response(status, std::move(body));
+server::HttpResponse json_answer(unsigned status, std::string body) {
+  return server::json_response(status, std::move(body));
 }
 
-room::RoomResponse refusal(unsigned status, std::string_view message) {
+server::HttpResponse refusal(unsigned status, std::string_view message) {
   return json_answer(status, boost::json::serialize(boost::json::object{{"message", message}}));
 }
 
@@ -45,7 +45,7 @@ std::string_view refusal_message(unsigned status) {
   }
 }
 
-room::RoomResponse create_room(const RelayRouteContext& context, const RoomCreation& creation) {
+server::HttpResponse create_room(const RelayRouteContext& context, const RoomCreation& creation) {
   auto created =
       context.rooms->create(creation.account, creation.feature, context.clocks.monotonic());
   if (const auto* refused = std::get_if<CreationRefusal>(&created)) return relay_refusal(*refused);
@@ -113,8 +113,8 @@ void open_room(const std::shared_ptr<const RelayRouteContext>& context,
 
 // A role link's page: the join page without the PIN step, since the link's token is the whole
 // credential.
-room::RoomResponse join_page(const RelayRouteContext& context, const room::RoomRequest& request,
-                             const std::string& token) {
+server::HttpResponse join_page(const RelayRouteContext& context, const room::RoomRequest& request,
+                               const std::string& token) {
   auto found = context.rooms->find(token, context.clocks.monotonic());
   if (const auto* refused = std::get_if<LinkRefusal>(&found)) {
     return room::join_link_refusal(request, refused->status == 410);
@@ -127,13 +127,13 @@ room::RoomResponse join_page(const RelayRouteContext& context, const room::RoomR
 // needs none (the places kept from viewers are theirs).
 std::optional<ViewerPlaces::Place> relay_place(const RelayRouteContext& context,
                                                std::string_view role,
-                                               const room::ConnectionSource& client) {
+                                               const server::ConnectionSource& client) {
   if (role != room::kObserverRole || !context.viewer_places) return ViewerPlaces::Place();
   return context.viewer_places->take(client);
 }
 
 RelayAnswer open_socket(const RelayRouteContext& context, const room::RoomRequest& request,
-                        const std::string& token, const room::ConnectionSource& client) {
+                        const std::string& token, const server::ConnectionSource& client) {
   if (auto refused = room::handshake_refusal(request)) return std::move(*refused);
   const auto now = context.clocks.monotonic();
   auto found = context.rooms->find(token, now);
@@ -153,26 +153,25 @@ RelayAnswer open_socket(const RelayRouteContext& context, const room::RoomReques
 
 }  // namespace
 
-room::RoomResponse relay_refusal(unsigned status) {
+server::HttpResponse relay_refusal(unsigned status) {
   return refusal(status, refusal_message(status));
 }
 
-room::RoomResponse relay_refusal(const CreationRefusal& refused) {
+server::HttpResponse relay_refusal(const CreationRefusal& refused) {
   return refused.message.empty() ? relay_refusal(refused.status)
                                  : refusal(refused.status, refused.message);
 }
 
 void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context,
-                         services::HttpRequest request, room::ConnectionSource client,
+                         server::HttpRequest request, server::ConnectionSource client,
                          AnswerRelayRequest answer) {
   const std::string_view target = request.target();
   const std::string_view path = target.substr(0, target.find('?'));
   const auto method = request.method();
 
   if (path == kInvitationsPath && (method == http::verb::post || method == http::verb::options)) {
-    context->invitations(std::move(request), [answer](services::HttpResponse response) {
-      answer(std::move(response));
-    });
+    context->invitations(std::move(request),
+                         [answer](server::HttpResponse response) { answer(std::move(response)); });
     return;
   }
   const room::RoomRequest header(request.base());
@@ -185,11 +184,11 @@ void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context
       answer(json_answer(200, std::string(kHealthBody)));
       return;
     }
-    if (auto token = room::single_segment_after(path, "/join/")) {
+    if (auto token = server::single_segment_after(path, "/join/")) {
       answer(join_page(*context, header, *token));
       return;
     }
-    if (auto token = room::single_segment_after(path, "/ws/")) {
+    if (auto token = server::single_segment_after(path, "/ws/")) {
       answer(open_socket(*context, header, *token, client));
       return;
     }

@@ -6,12 +6,12 @@
 #include <string>
 #include <variant>
 
-#include "room/connection_source.h"
-#include "room/room_clocks.h"
 #include "room/room_frame_handler.h"
 #include "room/room_http.h"
-#include "services/common/http_message.h"
-#include "services/common/trusted_proxies.h"
+#include "server/clocks.h"
+#include "server/connection_source.h"
+#include "server/http_message.h"
+#include "server/trusted_proxies.h"
 #include "services/relay/account_checks.h"
 #include "services/relay/relay_frame_handler.h"
 #include "services/relay/relay_rooms.h"
@@ -22,7 +22,7 @@ namespace koravent::relay {
 // What the relay's routes read and ask.
 struct RelayRouteContext {
   std::shared_ptr<RelayRooms> rooms;
-  room::RoomClocks clocks;
+  server::Clocks clocks;
   // The tokens' signing secret, issuer and audience.
   std::string secret;
   std::string issuer;
@@ -35,7 +35,7 @@ struct RelayRouteContext {
   // The relay's places for viewer sockets; without it viewers are held only by their rooms.
   std::shared_ptr<ViewerPlaces> viewer_places;
   // Whose word on a request's client counts (X-Forwarded-For).
-  services::TrustedProxies trusted_proxies;
+  server::TrustedProxies trusted_proxies;
 };
 
 // A socket route accepted the request: the upgraded connection becomes a socket session of the
@@ -56,15 +56,15 @@ struct RoomUnavailable {};
 // and closes at once with the room-full close, which a page reads as "try again later".
 struct RoomFull {};
 
-using RelayAnswer = std::variant<room::RoomResponse, RelayUpgrade, RoomUnavailable, RoomFull>;
+using RelayAnswer = std::variant<server::HttpResponse, RelayUpgrade, RoomUnavailable, RoomFull>;
 // Called once, at once or later from any thread.
 using AnswerRelayRequest = std::function<void(RelayAnswer)>;
 
 // The relay's JSON refusal of the status, with its `message`.
-room::RoomResponse relay_refusal(unsigned status);
-room::RoomResponse relay_refusal(const CreationRefusal& refused);
+server::HttpResponse relay_refusal(unsigned status);
+server::HttpResponse relay_refusal(const CreationRefusal& refused);
 
-// Answers one request to the relay from `client` (room::connection_source of its address): "POST
+// Answers one request to the relay from `client` (server::connection_source of its address): "POST
 // /v1/rooms" (after the account service's word on the caller's role in the named workspace, or
 // without one on the caller's session), "POST"/"OPTIONS /v1/team/invitations" (by the invitation
 // handler), "GET /join/{token}" (a role link's page), "GET /ws/{token}" (a viewer's socket takes
@@ -72,7 +72,7 @@ room::RoomResponse relay_refusal(const CreationRefusal& refused);
 // 404. Refusals are JSON with a `message`, but a link's page is refused with the LAN room's texts,
 // for a browser. The answer's version and keep-alive are the connection's business.
 void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context,
-                         services::HttpRequest request, room::ConnectionSource client,
+                         server::HttpRequest request, server::ConnectionSource client,
                          AnswerRelayRequest answer);
 
 }  // namespace koravent::relay

@@ -3,9 +3,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "room/failure_hook.h"
-#include "services/common/service_listener.h"
-#include "services/common/tls_context.h"
+#include "server/failure_hook.h"
+#include "server/service_listener.h"
+#include "server/tls_context.h"
 #include "services/relay/relay_http_connection.h"
 
 namespace koravent::relay {
@@ -17,9 +17,9 @@ using net::ip::tcp;
 // How long stop() lets the closing connections finish before it stops the threads.
 constexpr std::chrono::seconds kStopGrace{2};
 
-room::RoomConnectionLimits connection_limits(const RelayOptions& options,
-                                             std::chrono::milliseconds first_byte_deadline) {
-  room::RoomConnectionLimits limits;
+server::ConnectionLimits connection_limits(const RelayOptions& options,
+                                           std::chrono::milliseconds first_byte_deadline) {
+  server::ConnectionLimits limits;
   limits.connections = options.sockets;
   limits.reserve = 0;
   limits.waiting_per_address = options.sockets_per_address;
@@ -35,7 +35,7 @@ RelayServer::RelayServer(RelaySetup setup)
       clocks_(setup.clocks),
       rooms_(std::make_shared<RelayRooms>(
           RelayRoomLimits{setup.options.rooms_per_account, setup.options.rooms})),
-      connections_(std::make_shared<room::RoomConnections>(
+      connections_(std::make_shared<server::ConnectionRegistry>(
           connection_limits(setup.options, setup.first_byte_deadline))),
       first_byte_deadline_(setup.first_byte_deadline),
       housekeeping_(net::make_strand(context_)),
@@ -60,7 +60,7 @@ RelayServer::RelayServer(RelaySetup setup)
 Result<std::unique_ptr<RelayServer>> RelayServer::start(RelaySetup setup) {
   std::optional<net::ssl::context> tls;
   if (setup.options.tls) {
-    auto loaded = services::make_tls_server_context(*setup.options.tls);
+    auto loaded = server::make_tls_server_context(*setup.options.tls);
     if (!loaded.ok()) return fail(loaded.error());
     tls.emplace(std::move(loaded.value()));
   }
@@ -71,7 +71,7 @@ Result<std::unique_ptr<RelayServer>> RelayServer::start(RelaySetup setup) {
   auto server = std::make_unique<RelayServer>(std::move(setup));
   server->tls_ = std::move(tls);
 
-  auto opened = services::open_service_listener(net::make_strand(server->context_), address, port);
+  auto opened = server::open_service_listener(net::make_strand(server->context_), address, port);
   if (!opened.ok()) return fail(opened.error());
   auto listener = std::move(opened.value());
   boost::system::error_code error;
@@ -83,8 +83,8 @@ Result<std::unique_ptr<RelayServer>> RelayServer::start(RelaySetup setup) {
 
   auto* self = server.get();
   server->accept_loop_ =
-      room::RoomAcceptLoop::start(server->context_.get_executor(), std::move(listener),
-                                  [self](tcp::socket socket) { self->serve(std::move(socket)); });
+      server::AcceptLoop::start(server->context_.get_executor(), std::move(listener),
+                                [self](tcp::socket socket) { self->serve(std::move(socket)); });
   server->schedule_housekeeping();
   server->threads_.start(server->context_, threads);
   return server;
@@ -95,19 +95,19 @@ RelayServer::~RelayServer() {
 }
 
 void RelayServer::serve(tcp::socket socket) {
-  services::serve_accepted(std::move(socket), *connections_, trusted_proxies_,
-                           tls_ ? &*tls_ : nullptr, [this](auto stream, const auto& peer) {
-                             return std::make_shared<BasicRelayHttpConnection<decltype(stream)>>(
-                                 std::move(stream), routes_, connections_, first_byte_deadline_,
-                                 peer);
-                           });
+  server::serve_accepted(std::move(socket), *connections_, trusted_proxies_,
+                         tls_ ? &*tls_ : nullptr, [this](auto stream, const auto& peer) {
+                           return std::make_shared<BasicRelayHttpConnection<decltype(stream)>>(
+                               std::move(stream), routes_, connections_, first_byte_deadline_,
+                               peer);
+                         });
 }
 
 void RelayServer::schedule_housekeeping() {
   housekeeping_.expires_after(kHousekeepingPeriod);
   housekeeping_.async_wait([this](boost::system::error_code error) {
     if (error || stopped_) return;
-    room::run_guarded([&] { rooms_->tick(clocks_.monotonic()); });
+    server::run_guarded([&] { rooms_->tick(clocks_.monotonic()); });
     schedule_housekeeping();
   });
 }

@@ -13,10 +13,10 @@
 #include <optional>
 
 #include "common/result.h"
-#include "room/room_accept_loop.h"
-#include "room/room_clocks.h"
-#include "room/room_connections.h"
-#include "services/common/service_threads.h"
+#include "server/accept_loop.h"
+#include "server/clocks.h"
+#include "server/connection_registry.h"
+#include "server/service_threads.h"
 #include "services/relay/account_checks.h"
 #include "services/relay/relay_options.h"
 #include "services/relay/relay_routes.h"
@@ -29,7 +29,7 @@ inline constexpr std::chrono::milliseconds kHousekeepingPeriod{250};
 // What a relay is started with.
 struct RelaySetup {
   RelayOptions options;
-  room::RoomClocks clocks;
+  server::Clocks clocks;
   OrganisationCheck check_organisation;
   InvitationHandler invitations;
   // Asked for a room of no workspace; without one such rooms are refused with 503.
@@ -53,7 +53,7 @@ class RelayServer {
 
   std::uint16_t port() const { return port_; }
   const std::shared_ptr<RelayRooms>& rooms() const { return rooms_; }
-  const std::shared_ptr<room::RoomConnections>& connections() const { return connections_; }
+  const std::shared_ptr<server::ConnectionRegistry>& connections() const { return connections_; }
   const ViewerPlaces& viewer_places() const { return *routes_->viewer_places; }
   // Stops accepting, closes every connection and socket and joins the threads. More than one
   // call is harmless.
@@ -67,16 +67,16 @@ class RelayServer {
 
   boost::asio::io_context context_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-  room::RoomClocks clocks_;
+  server::Clocks clocks_;
   std::shared_ptr<RelayRooms> rooms_;
   std::shared_ptr<RelayRouteContext> routes_;
   std::optional<boost::asio::ssl::context> tls_;
-  std::shared_ptr<room::RoomConnections> connections_;
+  std::shared_ptr<server::ConnectionRegistry> connections_;
   std::chrono::milliseconds first_byte_deadline_;
-  std::shared_ptr<room::RoomAcceptLoop> accept_loop_;
+  std::shared_ptr<server::AcceptLoop> accept_loop_;
   boost::asio::steady_timer housekeeping_;
-  services::TrustedProxies trusted_proxies_;
-  services::ServiceThreads threads_;
+  server::TrustedProxies trusted_proxies_;
+  server::ServiceThreads threads_;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopped_{false};
 };

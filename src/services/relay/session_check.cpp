@@ -24,7 +24,7 @@ SessionVerdict session_verdict(const Result<AccountServiceAnswer>& answer) {
 }
 
 std::optional<SessionVerdict> SessionVerdicts::find(std::string_view token,
-                                                    room::MonotonicInstant now) {
+                                                    server::MonotonicInstant now) {
   const auto key = token_hash(token);
   std::lock_guard lock(mutex_);
   const auto found = words_.find(key);
@@ -33,7 +33,7 @@ std::optional<SessionVerdict> SessionVerdicts::find(std::string_view token,
 }
 
 void SessionVerdicts::remember(std::string_view token, SessionVerdict verdict,
-                               room::MonotonicInstant now) {
+                               server::MonotonicInstant now) {
   if (verdict == SessionVerdict::Unavailable) return;
   auto key = token_hash(token);
   const auto until = now + kSessionVerdictLifetime;
@@ -48,7 +48,7 @@ std::size_t SessionVerdicts::size() const {
   return words_.size();
 }
 
-void SessionVerdicts::drop(room::MonotonicInstant now, std::size_t keep) {
+void SessionVerdicts::drop(server::MonotonicInstant now, std::size_t keep) {
   while (!order_.empty() && (order_.front().second <= now || words_.size() > keep)) {
     const auto& [key, until] = order_.front();
     if (const auto found = words_.find(key);
@@ -60,7 +60,7 @@ void SessionVerdicts::drop(room::MonotonicInstant now, std::size_t keep) {
 }
 
 SessionCheck make_session_check(std::shared_ptr<const AccountServiceClient> client,
-                                room::MonotonicClock clock) {
+                                server::MonotonicClock clock) {
   auto verdicts = std::make_shared<SessionVerdicts>();
   return [client = std::move(client), clock = std::move(clock), verdicts](
              std::string token, std::function<void(SessionVerdict)> done) {

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "common/result.h"
-#include "room/room_clocks.h"
+#include "server/clocks.h"
 #include "services/relay/account_checks.h"
 #include "services/relay/account_service_client.h"
 
@@ -34,30 +34,30 @@ class SessionVerdicts {
   explicit SessionVerdicts(std::size_t capacity = kSessionVerdictCapacity)
       : capacity_(capacity > 0 ? capacity : 1) {}
 
-  std::optional<SessionVerdict> find(std::string_view token, room::MonotonicInstant now);
-  void remember(std::string_view token, SessionVerdict verdict, room::MonotonicInstant now);
+  std::optional<SessionVerdict> find(std::string_view token, server::MonotonicInstant now);
+  void remember(std::string_view token, SessionVerdict verdict, server::MonotonicInstant now);
   std::size_t size() const;
 
  private:
   struct Word {
     SessionVerdict verdict;
-    room::MonotonicInstant until;
+    server::MonotonicInstant until;
   };
 
   // Drops the words whose time is over, and the oldest ones beyond `keep`.
-  void drop(room::MonotonicInstant now, std::size_t keep);
+  void drop(server::MonotonicInstant now, std::size_t keep);
 
   const std::size_t capacity_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Word> words_;
   // Every remembering in time order, so the oldest is found without a scan; an entry whose word
   // was said again later no longer matches and is skipped.
-  std::deque<std::pair<std::string, room::MonotonicInstant>> order_;
+  std::deque<std::pair<std::string, server::MonotonicInstant>> order_;
 };
 
 // Asks the account service whether the token's session is live, unless a word of the last 30 s
 // says so; only that token leaves the relay.
 SessionCheck make_session_check(std::shared_ptr<const AccountServiceClient> client,
-                                room::MonotonicClock clock);
+                                server::MonotonicClock clock);
 
 }  // namespace koravent::relay

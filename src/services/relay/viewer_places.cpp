@@ -9,7 +9,8 @@ struct ViewerPlaces::Place::Shared {
   const ViewerLimits limits;
   mutable std::mutex mutex;
   std::size_t taken = 0;
-  std::unordered_map<room::ConnectionSource, std::size_t> by_client;  // only clients holding places
+  std::unordered_map<server::ConnectionSource, std::size_t>
+      by_client;  // only clients holding places
 };
 
 std::size_t kept_from_viewers(std::size_t sockets) {
@@ -48,7 +49,7 @@ void ViewerPlaces::Place::give_back() noexcept {
 ViewerPlaces::ViewerPlaces(ViewerLimits limits)
     : shared_(std::make_shared<Place::Shared>(limits)) {}
 
-std::optional<ViewerPlaces::Place> ViewerPlaces::take(const room::ConnectionSource& client) {
+std::optional<ViewerPlaces::Place> ViewerPlaces::take(const server::ConnectionSource& client) {
   std::lock_guard lock(shared_->mutex);
   if (shared_->taken >= shared_->limits.total) return std::nullopt;
   const auto found = shared_->by_client.find(client);

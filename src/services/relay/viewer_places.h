@@ -7,7 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "room/connection_source.h"
+#include "server/connection_source.h"
 
 namespace koravent::relay {
 
@@ -41,17 +41,17 @@ class ViewerPlaces {
    private:
     friend class ViewerPlaces;
     struct Shared;
-    Place(std::shared_ptr<Shared> shared, room::ConnectionSource client)
+    Place(std::shared_ptr<Shared> shared, server::ConnectionSource client)
         : shared_(std::move(shared)), client_(client) {}
     std::shared_ptr<Shared> shared_;
-    room::ConnectionSource client_;
+    server::ConnectionSource client_;
   };
 
   explicit ViewerPlaces(ViewerLimits limits);
 
-  // A place for a viewer socket of the client (room::connection_source of its address), or nothing
-  // when the relay's viewers, or that client's, hold all theirs.
-  std::optional<Place> take(const room::ConnectionSource& client);
+  // A place for a viewer socket of the client (server::connection_source of its address), or
+  // nothing when the relay's viewers, or that client's, hold all theirs.
+  std::optional<Place> take(const server::ConnectionSource& client);
   std::size_t taken() const;
 
  private:

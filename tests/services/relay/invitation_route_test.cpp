@@ -17,33 +17,33 @@ using accounts::testing::text_of;
 
 class InvitationRouteTest : public RelayAccountsTest {
  protected:
-  services::HttpResponse send(http::verb method, const std::string& token, std::string body,
-                              const std::string& url = "") {
+  server::HttpResponse send(http::verb method, const std::string& token, std::string body,
+                            const std::string& url = "") {
     RelayOptions options;
     options.secret = accounts::testing::kSecret;
     const auto handler = make_invitation_handler(client(url.empty() ? accounts_url() : url),
                                                  options, clock_.clock());
-    services::HttpRequest request{method, "/v1/team/invitations", 11};
+    server::HttpRequest request{method, "/v1/team/invitations", 11};
     request.set(http::field::origin, "koravent://localhost");
     if (!token.empty()) request.set(http::field::authorization, "Bearer " + token);
     request.set(http::field::content_type, "application/json");
     request.body() = std::move(body);
     request.prepare_payload();
-    std::optional<services::HttpResponse> answer;
-    handler(std::move(request), [&](services::HttpResponse response) { answer = response; });
+    std::optional<server::HttpResponse> answer;
+    handler(std::move(request), [&](server::HttpResponse response) { answer = response; });
     run_calls();
     EXPECT_TRUE(answer) << "no answer";
-    return answer.value_or(services::HttpResponse{});
+    return answer.value_or(server::HttpResponse{});
   }
 
-  services::HttpResponse invite(const std::string& who, const std::string& email,
-                                const std::string& role) {
+  server::HttpResponse invite(const std::string& who, const std::string& email,
+                              const std::string& role) {
     return send(http::verb::post, tokens_[who],
                 json::serialize(json::object{
                     {"organisationId", workspace_}, {"email", email}, {"role", role}}));
   }
 
-  static std::string message_of(const services::HttpResponse& response) {
+  static std::string message_of(const server::HttpResponse& response) {
     return text_of(json::parse(response.body()), "message");
   }
 };
@@ -125,14 +125,14 @@ TEST_F(InvitationRouteTest, Refusals) {
 }
 
 TEST_F(InvitationRouteTest, PreflightAndOtherMethods) {
-  services::HttpRequest preflight{http::verb::options, "/v1/team/invitations", 11};
+  server::HttpRequest preflight{http::verb::options, "/v1/team/invitations", 11};
   preflight.set(http::field::origin, "koravent://localhost");
   preflight.set(http::field::access_control_request_method, "POST");
   preflight.set(http::field::access_control_request_headers, "authorization, content-type");
-  std::optional<services::HttpResponse> answer;
+  std::optional<server::HttpResponse> answer;
   RelayOptions options;
   make_invitation_handler(client(accounts_url()), options, clock_.clock())(
-      preflight, [&](services::HttpResponse response) { answer = response; });
+      preflight, [&](server::HttpResponse response) { answer = response; });
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->result_int(), 204u);
   EXPECT_EQ((*answer)[http::field::access_control_allow_origin], "koravent://localhost");

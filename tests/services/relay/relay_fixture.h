@@ -15,15 +15,15 @@
 #include "collaboration/manual_clocks.h"
 #include "collaboration/room_envelopes.h"
 #include "collaboration/test_socket.h"
-#include "room/eventually.h"
 #include "services/common/jwt.h"
 #include "services/relay/refused_socket.h"
 #include "services/relay/relay_server.h"
+#include "support/eventually.h"
 
 namespace koravent::relay::testing {
 
 using namespace collaboration::testing;
-using room::testing::eventually;
+using koravent::testing::eventually;
 
 inline constexpr const char* kSecret = "a-signing-secret-of-at-least-32-bytes";
 
@@ -136,7 +136,7 @@ class RelayTest : public ::testing::Test {
   // The fixture's options with these limits, for a subclass to change further.
   static RelayOptions options_with(std::size_t rooms_per_account, std::size_t sockets_per_address,
                                    std::optional<TlsFiles> tls = std::nullopt,
-                                   services::TrustedProxies trusted_proxies = {}) {
+                                   server::TrustedProxies trusted_proxies = {}) {
     RelayOptions options;
     options.tls = std::move(tls);
     options.trusted_proxies = std::move(trusted_proxies);
@@ -148,7 +148,7 @@ class RelayTest : public ::testing::Test {
  protected:
   explicit RelayTest(std::size_t rooms_per_account = 32, std::size_t sockets_per_address = 1'000,
                      std::size_t threads = 2, std::optional<TlsFiles> tls = std::nullopt,
-                     services::TrustedProxies trusted_proxies = {})
+                     server::TrustedProxies trusted_proxies = {})
       : RelayTest(options_with(rooms_per_account, sockets_per_address, std::move(tls),
                                std::move(trusted_proxies)),
                   threads) {}
@@ -162,8 +162,8 @@ class RelayTest : public ::testing::Test {
     setup.clocks = clocks_.clocks();
     setup.check_organisation = organisations_.check();
     setup.check_session = sessions_.check();
-    setup.invitations = [](services::HttpRequest request, services::Reply reply) {
-      reply(services::json_response(418, R"({"message":"invitation handler"})"));
+    setup.invitations = [](server::HttpRequest request, server::Reply reply) {
+      reply(server::json_response(418, R"({"message":"invitation handler"})"));
       (void)request;
     };
     setup.threads = threads;

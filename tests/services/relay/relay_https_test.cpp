@@ -9,7 +9,7 @@
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
-#include "services/common/tls_context.h"
+#include "server/tls_context.h"
 #include "services/relay/organisation_check.h"
 #include "services/relay/relay_fixture.h"
 #include "services/test_certificate.h"
@@ -147,7 +147,7 @@ class HttpsAccountService {
  public:
   HttpsAccountService(net::io_context& io, const TestCertificate& certificate, std::string body)
       : acceptor_(io, {net::ip::make_address("127.0.0.1"), 0}),
-        tls_(services::make_tls_server_context(
+        tls_(server::make_tls_server_context(
                  {certificate.certificate_path().string(), certificate.key_path().string()})
                  .value()),
         body_(std::move(body)) {

@@ -75,7 +75,7 @@ class RelayViewerPlacesTest : public RelayTest {
     auto options = options_with(32, /*sockets_per_address=*/1'000);
     options.sockets = 40;
     options.viewers_per_address = 15;
-    options.trusted_proxies = services::TrustedProxies::parse({"127.0.0.9"}).value();
+    options.trusted_proxies = server::TrustedProxies::parse({"127.0.0.9"}).value();
     return options;
   }
 

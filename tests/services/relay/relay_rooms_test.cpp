@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const room::MonotonicInstant kStart{std::chrono::hours(1000)};
+const server::MonotonicInstant kStart{std::chrono::hours(1000)};
 
 std::shared_ptr<RelayRoom> made(std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> made) {
   auto* room = std::get_if<std::shared_ptr<RelayRoom>>(&made);
@@ -30,7 +30,8 @@ std::string_view refusal_text(
   return refused != nullptr ? refused->message : std::string_view("created");
 }
 
-unsigned link_status(const RelayRooms& rooms, std::string_view token, room::MonotonicInstant now) {
+unsigned link_status(const RelayRooms& rooms, std::string_view token,
+                     server::MonotonicInstant now) {
   const auto found = rooms.find(token, now);
   if (const auto* refused = std::get_if<LinkRefusal>(&found)) return refused->status;
   return 200;
@@ -164,6 +165,30 @@ TEST(RelayRooms, TheRelayHoldsAtMostMaxRoomsRoomsThatHaveNotEnded) {
   held.front()->end(nullptr, kStart);
   rooms.tick(kStart);
   EXPECT_EQ(refusal_of(rooms.create("account-4", "collaboration", kStart)), 0u);
+}
+
+TEST(RelayRooms, ARoomGivesItsPlaceInTheRelayBackWhenItEndsWithoutWaitingForTheHousekeeping) {
+  RelayRooms rooms({.rooms_per_account = 1, .rooms = 2});
+  const auto first = made(rooms.create("account-1", "collaboration", kStart));
+  const auto second = made(rooms.create("account-2", "collaboration", kStart));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(refusal_text(rooms.create("account-3", "collaboration", kStart)), kRelayFullText);
+  // Ended by its operator between two ticks: the place is free at once.
+  first->end(nullptr, kStart + 1s);
+  const auto third = made(rooms.create("account-3", "collaboration", kStart + 1s));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(refusal_text(rooms.create("account-4", "collaboration", kStart + 1s)), kRelayFullText);
+
+  // A room that makes way for its account's new one leaves the count once, not twice.
+  const auto socket = second->admit("media", kStart + 1s);
+  ASSERT_TRUE(socket);
+  second->leave(*socket, kStart + 2s);
+  const auto now = kStart + 2s + kReplaceableAfter;
+  ASSERT_TRUE(made(rooms.create("account-2", "collaboration", now)));
+  EXPECT_TRUE(second->ended());
+  EXPECT_EQ(refusal_text(rooms.create("account-4", "collaboration", now)), kRelayFullText);
+  rooms.tick(now);
+  EXPECT_EQ(refusal_text(rooms.create("account-4", "collaboration", now)), kRelayFullText);
 }
 
 TEST(RelayRooms, ARoomKeepsPlacesForItsOperatorAndItsTeamThatViewersNeverTake) {

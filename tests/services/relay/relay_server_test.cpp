@@ -63,7 +63,7 @@ class TrustedProxyLimitTest : public RelayTest {
  protected:
   TrustedProxyLimitTest()
       : RelayTest(32, /*sockets_per_address=*/3, 2, std::nullopt,
-                  services::TrustedProxies::parse({"127.0.0.2"}).value()) {}
+                  server::TrustedProxies::parse({"127.0.0.2"}).value()) {}
 };
 
 TEST_F(TrustedProxyLimitTest, ATrustedProxyIsNotHeldToOneAddressesShare) {

@@ -1,4 +1,4 @@
-#include "services/common/tls_context.h"
+#include "server/tls_context.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(RelayTlsContext, LoadsAMatchingPairAndRefusesEverythingElse) {
 
   struct Row {
     const char* name;
-    services::TlsFiles files;
+    server::TlsFiles files;
     std::string refusal;  // part of the failure's text; empty when the files load
   };
   const auto chain = certificate.certificate_path().string();
@@ -55,7 +55,7 @@ TEST(RelayTlsContext, LoadsAMatchingPairAndRefusesEverythingElse) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto context = services::make_tls_server_context(row.files);
+    const auto context = server::make_tls_server_context(row.files);
     if (row.refusal.empty()) {
       EXPECT_TRUE(context.ok()) << context.error();
       continue;
@@ -74,7 +74,7 @@ class EchoHandler : public room::RoomFrameHandler {
       : broadcast_(std::move(broadcast)) {}
 
   room::FrameOutcome handle_text_frame(room::RoomConnection&, const room::RoomText& text) override {
-    broadcast_->send(text, room::MonotonicInstant{});
+    broadcast_->send(text, server::MonotonicInstant{});
     return room::FrameOutcome::Accepted;
   }
   void end_connection(room::RoomConnection&) override { ++ended; }
@@ -108,7 +108,7 @@ class TlsRoomServer {
   std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
   room::RoomFeed& feed() { return feed_; }
   EchoHandler& handler() { return *handler_; }
-  room::RoomConnections& connections() { return *connections_; }
+  server::ConnectionRegistry& connections() { return *connections_; }
 
  private:
   using Stream = beast::ssl_stream<beast::tcp_stream>;
@@ -152,15 +152,16 @@ class TlsRoomServer {
   net::ip::tcp::acceptor acceptor_;
   room::RoomFeed feed_;
   std::shared_ptr<EchoHandler> handler_;
-  std::shared_ptr<room::RoomConnections> connections_ = std::make_shared<room::RoomConnections>();
+  std::shared_ptr<server::ConnectionRegistry> connections_ =
+      std::make_shared<server::ConnectionRegistry>();
   std::thread thread_;
 };
 
 class RelayTlsSocket : public ::testing::Test {
  protected:
   RelayTlsSocket()
-      : server_context_(services::make_tls_server_context({certificate_.certificate_path().string(),
-                                                           certificate_.key_path().string()})
+      : server_context_(server::make_tls_server_context({certificate_.certificate_path().string(),
+                                                         certificate_.key_path().string()})
                             .value()),
         server_(server_context_) {}
 

@@ -60,7 +60,7 @@ class RelayTrafficTest : public RelayTest {
     return false;
   }
 
-  room::MonotonicInstant now() const { return clocks_.clocks().monotonic(); }
+  server::MonotonicInstant now() const { return clocks_.clocks().monotonic(); }
 
   CreatedRoom room_;
   TestSocket media_;

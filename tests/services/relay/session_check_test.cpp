@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const room::MonotonicInstant kStart{std::chrono::hours(1000)};
+const server::MonotonicInstant kStart{std::chrono::hours(1000)};
 
 TEST(SessionCheck, TheServicesAnswerGivesTheVerdict) {
   const struct {

@@ -1,0 +1,156 @@
+#include "server/connection_registry.h"
+
+#include <vector>
+
+namespace koravent::server {
+namespace {
+
+namespace ip = boost::asio::ip;
+
+bool from_this_computer(const ConnectionSource& source) {
+  return source.is_v4_mapped() && ip::make_address_v4(ip::v4_mapped, source).is_loopback();
+}
+
+}  // namespace
+
+bool ConnectionRegistry::address_has_share(const ConnectionSource& source) const {
+  const auto waiting = waiting_by_source_.find(source);
+  if (waiting != waiting_by_source_.end() && waiting->second >= limits_.waiting_per_address) {
+    return false;
+  }
+  const auto open = open_by_source_.find(source);
+  return open == open_by_source_.end() || open->second < limits_.per_address;
+}
+
+bool ConnectionRegistry::has_place_for(const ConnectionSource& source) const {
+  if (places_.size() >= limits_.connections) return false;
+  if (from_this_computer(source)) return true;
+  const std::size_t open_to_all =
+      limits_.connections > limits_.reserve ? limits_.connections - limits_.reserve : 0;
+  return waiting_from_outside_ < open_to_all;
+}
+
+// Frees the place of the connection that has awaited a request longest, among those the
+// newcomer may take from; the caller shuts `given_up` down, outside the lock. False when nobody
+// may give a place up (every one left is upgraded, being answered, or the reserve's).
+bool ConnectionRegistry::free_place_for(const ConnectionSource& source,
+                                        std::shared_ptr<Member>& given_up) {
+  const Line* line = &outside_line_;
+  if (from_this_computer(source) && !local_line_.empty() &&
+      (outside_line_.empty() || local_line_.begin()->first < outside_line_.begin()->first)) {
+    line = &local_line_;
+  }
+  if (line->empty()) return false;
+  const auto found = places_.find(line->begin()->second);
+  // A member already on its way out (expired) frees its place all the same.
+  given_up = found->second.member.lock();
+  erase(found);
+  return true;
+}
+
+bool ConnectionRegistry::admit(const std::shared_ptr<Member>& member, const ip::address& peer,
+                               bool per_address_caps) {
+  const ConnectionSource source = connection_source(peer);
+  std::shared_ptr<Member> given_up;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    if (per_address_caps && !address_has_share(source)) return false;
+    if (!has_place_for(source) && !free_place_for(source, given_up)) return false;
+    auto& place = places_.emplace(member.get(), Place{member, source}).first->second;
+    join_line(place, member.get());
+    ++waiting_by_source_[source];
+    ++open_by_source_[source];
+    if (!from_this_computer(source)) ++waiting_from_outside_;
+  }
+  if (given_up) given_up->shut_down();
+  return true;
+}
+
+void ConnectionRegistry::request_read(const Member* member) {
+  std::lock_guard lock(mutex_);
+  const auto found = places_.find(member);
+  if (found != places_.end()) leave_line(found->second);
+}
+
+void ConnectionRegistry::awaiting_request(const Member* member) {
+  std::lock_guard lock(mutex_);
+  const auto found = places_.find(member);
+  if (found == places_.end() || found->second.upgraded || found->second.awaiting_since != 0) {
+    return;
+  }
+  join_line(found->second, member);
+}
+
+bool ConnectionRegistry::upgrade(const Member* from, const std::shared_ptr<Member>& to) {
+  std::lock_guard lock(mutex_);
+  const auto found = places_.find(from);
+  if (found == places_.end()) return false;
+  const Place waiting = found->second;
+  erase(found);
+  if (stopping_) return false;
+  places_.emplace(to.get(), Place{to, waiting.source, true});
+  ++open_by_source_[waiting.source];
+  return true;
+}
+
+void ConnectionRegistry::remove(const Member* member) noexcept {
+  std::lock_guard lock(mutex_);
+  const auto found = places_.find(member);
+  if (found != places_.end()) erase(found);
+}
+
+ConnectionRegistry::Line& ConnectionRegistry::line_of(const ConnectionSource& source) {
+  return from_this_computer(source) ? local_line_ : outside_line_;
+}
+
+void ConnectionRegistry::join_line(Place& place, const Member* member) {
+  place.awaiting_since = ++last_turn_;
+  line_of(place.source).emplace(place.awaiting_since, member);
+}
+
+void ConnectionRegistry::leave_line(Place& place) {
+  if (place.awaiting_since == 0) return;
+  line_of(place.source).erase(place.awaiting_since);
+  place.awaiting_since = 0;
+}
+
+void ConnectionRegistry::erase(std::unordered_map<const Member*, Place>::iterator found) {
+  Place& place = found->second;
+  leave_line(place);
+  if (!place.upgraded) forget_waiting(place.source);
+  forget_open(place.source);
+  places_.erase(found);
+}
+
+void ConnectionRegistry::forget_open(const ConnectionSource& source) {
+  const auto open = open_by_source_.find(source);
+  if (open != open_by_source_.end() && --open->second == 0) open_by_source_.erase(open);
+}
+
+void ConnectionRegistry::forget_waiting(const ConnectionSource& source) {
+  const auto waiting = waiting_by_source_.find(source);
+  if (waiting != waiting_by_source_.end() && --waiting->second == 0) {
+    waiting_by_source_.erase(waiting);
+  }
+  if (!from_this_computer(source)) --waiting_from_outside_;
+}
+
+std::size_t ConnectionRegistry::size() const {
+  std::lock_guard lock(mutex_);
+  return places_.size();
+}
+
+void ConnectionRegistry::shut_down_all() {
+  std::vector<std::shared_ptr<Member>> live;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (auto& [key, place] : places_) {
+      if (auto alive = place.member.lock()) live.push_back(std::move(alive));
+    }
+  }
+  for (auto& member : live) member->shut_down();
+}
+
+}  // namespace koravent::server

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/address.hpp>
+#include <string>
+#include <vector>
+
+#include "server/connection_registry.h"
+
+namespace koravent::server {
+namespace {
+
+namespace ip = boost::asio::ip;
+
+// Addresses are only numbers here: nothing is sent anywhere.
+ip::address address(const std::string& text) {
+  return ip::make_address(text);
+}
+
+// The address `n` after `first`: the next IPv4 address, or the next IPv6 /64 network.
+ip::address nth_after(const std::string& first, std::uint32_t n) {
+  const auto start = address(first);
+  if (start.is_v4()) return ip::address_v4(start.to_v4().to_uint() + n);
+  auto bytes = start.to_v6().to_bytes();
+  bytes[7] = static_cast<unsigned char>(bytes[7] + n);
+  return ip::address_v6(bytes);
+}
+
+// Under the earlier key, which folded a /64 into 32 bits, this network counted as 127.0.0.1.
+constexpr const char* kFoldedToLoopback = "2a00:3cf0:fbf7:e7e2::1";
+
+class Connection : public ConnectionRegistry::Member {
+ public:
+  void shut_down() override { ++shut_downs; }
+  int shut_downs = 0;
+};
+
+// Connections from `addresses` consecutive addresses starting at `first`, `each` per address,
+// waiting for their upgrade or upgraded.
+struct Crowd {
+  std::string first;
+  std::uint32_t addresses = 1;
+  std::size_t each = 1;
+  bool upgraded = false;
+};
+
+class Registry {
+ public:
+  explicit Registry(ConnectionLimits limits = {}) : connections(limits) {}
+
+  bool admit(const ip::address& source) {
+    auto waiting = std::make_shared<Connection>();
+    if (!connections.admit(waiting, source)) return false;
+    held.push_back(waiting);
+    sources.push_back(source);
+    return true;
+  }
+
+  bool fill(const Crowd& crowd) {
+    for (std::uint32_t n = 0; n < crowd.addresses; ++n) {
+      for (std::size_t i = 0; i < crowd.each; ++i) {
+        if (!admit(nth_after(crowd.first, n))) return false;
+        if (!crowd.upgraded) continue;
+        auto socket = std::make_shared<Connection>();
+        if (!connections.upgrade(held.back().get(), socket)) return false;
+        held.back() = socket;
+      }
+    }
+    return true;
+  }
+
+  // The held connections that were asked to close.
+  std::vector<std::size_t> shut() const {
+    std::vector<std::size_t> shut;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (held[i]->shut_downs > 0) shut.push_back(i);
+    }
+    return shut;
+  }
+
+  // Where the first connection from `source` sits in `held`.
+  std::size_t first_from(const std::string& source) const {
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      if (sources[i] == address(source)) return i;
+    }
+    return held.size();
+  }
+
+  ConnectionRegistry connections;
+  std::vector<std::shared_ptr<Connection>> held;
+  std::vector<ip::address> sources;
+};
+
+TEST(ConnectionRegistry, AdmitANewConnectionByItsAddressAndThePlacesLeft) {
+  struct Case {
+    const char* name;
+    std::vector<Crowd> open;
+    const char* newcomer;
+    bool admitted;
+    // Whose first connection gives its place up; none when a place was free.
+    const char* gives_up = nullptr;
+  };
+  const std::vector<Case> cases = {
+      {"the first connection", {}, "192.0.2.1", true},
+      {"the 17th waiting connection of one address", {{"192.0.2.1", 1, 16}}, "192.0.2.1", false},
+      {"the 17th from loopback too", {{"127.0.0.1", 1, 16}}, "127.0.0.1", false},
+      {"the 17th from one IPv6 /64", {{"2001:db8:1:2::1", 1, 16}}, "2001:db8:1:2::99", false},
+      {"another address beside 16 waiting ones", {{"192.0.2.1", 1, 16}}, "192.0.2.2", true},
+      {"another /64 beside 16 waiting ones", {{"2001:db8:1:2::1", 1, 16}}, "2001:db8:1:3::1", true},
+      {"an address whose 16 connections upgraded", {{"192.0.2.1", 1, 16, true}}, "192.0.2.1", true},
+      {"from elsewhere beside 448 waiting ones: the oldest from elsewhere goes",
+       {{"192.0.2.1", 28, 16}},
+       "198.51.100.1",
+       true,
+       "192.0.2.1"},
+      {"from elsewhere beside 447 waiting ones",
+       {{"192.0.2.1", 27, 16}, {"192.0.2.100", 1, 15}},
+       "198.51.100.1",
+       true},
+      {"loopback beside 448 waiting ones from elsewhere",
+       {{"192.0.2.1", 28, 16}},
+       "127.0.0.1",
+       true},
+      {"IPv6 loopback beside 448 waiting ones from elsewhere",
+       {{"192.0.2.1", 28, 16}},
+       "::1",
+       true},
+      {"a /64 that once folded into loopback is from elsewhere",
+       {{"192.0.2.1", 28, 16}},
+       kFoldedToLoopback,
+       true,
+       "192.0.2.1"},
+      {"another loopback address beside 448 from elsewhere and 63 from loopback",
+       {{"192.0.2.1", 28, 16}, {"127.0.0.1", 3, 16}, {"127.0.1.1", 1, 15}},
+       "127.0.2.1",
+       true},
+      {"anyone beside 512 open: the oldest of all goes",
+       {{"192.0.2.1", 28, 16}, {"127.0.0.1", 4, 16}},
+       "127.0.9.1",
+       true,
+       "192.0.2.1"},
+      {"loopback beside 512 open, loopback's the oldest",
+       {{"127.0.0.1", 4, 16}, {"192.0.2.1", 28, 16}},
+       "127.0.9.1",
+       true,
+       "127.0.0.1"},
+      {"from elsewhere beside 512 open: never loopback's place",
+       {{"127.0.0.1", 4, 16}, {"192.0.2.1", 28, 16}},
+       "198.51.100.1",
+       true,
+       "192.0.2.1"},
+      {"from elsewhere beside 496 upgraded sockets",
+       {{"192.0.2.1", 31, 16, true}},
+       "198.51.100.1",
+       true},
+      {"from elsewhere when only upgraded sockets and loopback's reserve are left",
+       {{"192.0.2.1", 28, 16, true}, {"127.0.0.1", 4, 16}},
+       "198.51.100.1",
+       false},
+      {"loopback when only upgraded sockets and loopback are left",
+       {{"192.0.2.1", 28, 16, true}, {"127.0.0.1", 4, 16}},
+       "127.0.9.1",
+       true,
+       "127.0.0.1"},
+      {"anyone beside 512 upgraded sockets", {{"192.0.2.1", 32, 16, true}}, "127.0.0.1", false},
+  };
+  for (const auto& c : cases) {
+    Registry registry;
+    for (const auto& crowd : c.open) ASSERT_TRUE(registry.fill(crowd)) << c.name;
+    const std::size_t before = registry.connections.size();
+    EXPECT_EQ(registry.admit(address(c.newcomer)), c.admitted) << c.name;
+    std::vector<std::size_t> expected;
+    if (c.gives_up != nullptr) expected.push_back(registry.first_from(c.gives_up));
+    EXPECT_EQ(registry.shut(), expected) << c.name;
+    EXPECT_EQ(registry.connections.size(), before + (c.admitted && c.gives_up == nullptr ? 1 : 0))
+        << c.name;
+  }
+}
+
+TEST(ConnectionRegistry, OnlyAConnectionAwaitingARequestGivesItsPlaceUp) {
+  Registry registry(ConnectionLimits{.connections = 3, .reserve = 0});
+  ASSERT_TRUE(registry.fill({"192.0.2.1", 3, 1}));
+  // The oldest is being answered; the next oldest goes for a newcomer.
+  registry.connections.request_read(registry.held[0].get());
+  ASSERT_TRUE(registry.admit(address("198.51.100.1")));
+  EXPECT_EQ(registry.shut(), std::vector<std::size_t>{1});
+
+  // Answered, it waits for its next request behind everyone else.
+  registry.connections.awaiting_request(registry.held[0].get());
+  ASSERT_TRUE(registry.admit(address("198.51.100.2")));
+  EXPECT_EQ(registry.shut(), (std::vector<std::size_t>{1, 2}));
+  ASSERT_TRUE(registry.admit(address("198.51.100.3")));
+  EXPECT_EQ(registry.shut(), (std::vector<std::size_t>{1, 2, 3}));
+
+  // With every request being answered, a newcomer is refused.
+  for (std::size_t i : {0, 4, 5}) registry.connections.request_read(registry.held[i].get());
+  EXPECT_FALSE(registry.admit(address("198.51.100.4")));
+  EXPECT_EQ(registry.connections.size(), 3u);
+  // A place given up is gone: its own leaving later changes nothing.
+  registry.connections.remove(registry.held[1].get());
+  EXPECT_EQ(registry.connections.size(), 3u);
+}
+
+TEST(ConnectionRegistry, APlaceGoesBackWhenItsConnectionLeaves) {
+  Registry registry;
+  ASSERT_TRUE(registry.fill({"192.0.2.1", 28, 16}));
+  ASSERT_FALSE(registry.admit(address("192.0.2.1")));
+
+  registry.connections.remove(registry.held.front().get());
+  EXPECT_TRUE(registry.admit(address("192.0.2.1")));
+  registry.connections.remove(registry.held[1].get());
+  registry.connections.remove(registry.held[1].get());  // twice: the place is given back once
+  EXPECT_TRUE(registry.admit(address("198.51.100.1")));
+  EXPECT_TRUE(registry.shut().empty());
+  // The next one from elsewhere needs another's place.
+  EXPECT_TRUE(registry.admit(address("198.51.100.2")));
+  EXPECT_EQ(registry.shut(), std::vector<std::size_t>{2});
+  EXPECT_EQ(registry.connections.size(), 448u);
+}
+
+// A trusted reverse proxy carries many clients on one address: its connections skip the caps
+// per address, while the total and the reserve still hold them.
+TEST(ConnectionRegistry, AProxysConnectionsSkipThePerAddressCapsButNotTheTotalOrTheReserve) {
+  Registry registry;
+  const auto proxy = address("10.0.0.5");
+  const auto through = [&](const ip::address& via) {
+    auto waiting = std::make_shared<Connection>();
+    if (!registry.connections.admit(waiting, via, false)) return false;
+    registry.held.push_back(waiting);
+    registry.sources.push_back(via);
+    return true;
+  };
+  for (int i = 0; i < 448; ++i) ASSERT_TRUE(through(proxy)) << i;
+  // The reserve is not the proxy's: its next connection takes the place of its oldest.
+  EXPECT_TRUE(through(proxy));
+  EXPECT_EQ(registry.shut(), std::vector<std::size_t>{0});
+  EXPECT_EQ(registry.connections.size(), 448u);
+  EXPECT_FALSE(registry.admit(proxy)) << "without the exemption its own cap holds";
+
+  // A proxy on this computer may take the reserve too, but never more than the total.
+  const auto local_proxy = address("127.0.0.1");
+  for (int i = 0; i < 64; ++i) ASSERT_TRUE(through(local_proxy)) << i;
+  EXPECT_EQ(registry.connections.size(), 512u);
+  EXPECT_TRUE(through(local_proxy));
+  EXPECT_EQ(registry.shut(), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(registry.connections.size(), 512u);
+}
+
+TEST(ConnectionRegistry, AStoppingRoomShutsEveryConnectionDownAndTakesNoMore) {
+  Registry registry;
+  ASSERT_TRUE(registry.fill({"192.0.2.1", 1, 2}));
+  ASSERT_TRUE(registry.fill({"192.0.2.2", 1, 1, true}));
+  const auto upgrading = registry.held[1];
+
+  registry.connections.shut_down_all();
+  for (const auto& held : registry.held) EXPECT_EQ(held->shut_downs, 1);
+  EXPECT_FALSE(registry.admit(address("192.0.2.9")));
+  // An upgrade that comes too late is refused: its socket is the caller's to close, and the
+  // upgraded connection's place is free.
+  auto late = std::make_shared<Connection>();
+  EXPECT_FALSE(registry.connections.upgrade(upgrading.get(), late));
+  EXPECT_EQ(registry.connections.size(), 2u);
+}
+
+TEST(ConnectionSource, EachClientHasAKeyOfItsOwnAndIPv6NeverMeetsIPv4) {
+  struct Case {
+    const char* one;
+    const char* other;
+    bool same;
+  };
+  const Case cases[] = {
+      {"192.0.2.1", "::ffff:192.0.2.1", true},
+      {"127.0.0.1", "::1", true},
+      {"127.0.0.2", "::1", false},
+      {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", true},
+      {"2001:db8:1:2::1", "2001:db8:1:3::1", false},
+      {"2001:db8:1:2::1", "2001:db8:2:2::1", false},
+      {kFoldedToLoopback, "127.0.0.1", false},
+      {kFoldedToLoopback, "::1", false},
+      // The /64 of an address in the IPv4-mapped range's first half is ::, no IPv4 key.
+      {"::192.0.2.1", "192.0.2.1", false},
+      {"::192.0.2.1", "0.0.0.0", false},
+      {"0:0:0:0:ffff::1", "255.255.0.0", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(connection_source(address(c.one)) == connection_source(address(c.other)), c.same)
+        << c.one << " and " << c.other;
+  }
+}
+
+}  // namespace
+}  // namespace koravent::server
