@@ -138,10 +138,7 @@ HttpResponse handle_auth(const ApiContext& context, const HttpRequest& request,
   const std::string path = url->path();
   const auto method = request.method();
   if (path == "/auth/v1/token" && method == http::verb::post) {
-    std::string grant;
-    if (auto found = url->params().find("grant_type"); found != url->params().end()) {
-      grant = (*found).value;
-    }
+    const std::string grant = query_value(request.target(), "grant_type").value_or("");
     if (grant == "password") return password_grant(context, request, remote_address);
     if (grant == "refresh_token") return refresh_grant(context, request);
     return auth_refusal(400, "Unsupported grant type.");
