@@ -159,7 +159,13 @@ describe("the README's shell blocks, pasted from the repository's folder", () =>
   let stack;
   let env;
   let browser;
-  const rootEntries = readdirSync(root).sort();
+  // The build directories are left out: the test runner makes build-tsan and build-fuzz beside
+  // this suite while it runs, and a block that wrote there would not show in the checkout.
+  const checkoutEntries = () =>
+    readdirSync(root)
+      .filter((name) => !/^build(-.*)?$/.test(name))
+      .sort();
+  const rootEntries = checkoutEntries();
   // The loop that sends snapshots, kept running from its block until the page has shown them.
   let snapshots;
 
@@ -320,7 +326,7 @@ describe("the README's shell blocks, pasted from the repository's folder", () =>
     }
     assert.ok(existsSync(roomFile), "the room went to ${TMPDIR:-/tmp}");
     assert.deepEqual(
-      readdirSync(root).sort(),
+      checkoutEntries(),
       rootEntries,
       "nothing new in the checkout",
     );
