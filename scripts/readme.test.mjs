@@ -17,13 +17,14 @@ import {
   writeFileSync,
 } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import { exited } from "../e2e/lib/accountServices.mjs";
 import { launchChromium, waitFor } from "../e2e/web/harness.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
+const buildDir = process.env.KORAVENT_BUILD_DIR ?? join(root, "build");
 const DEFAULT_ACCOUNTS = "http://127.0.0.1:47321";
 const DEFAULT_RELAY = "http://127.0.0.1:47322";
 
@@ -47,13 +48,12 @@ function readmeBlocks() {
 // Starts scripts/services as `make services` does, with --throw-away and free ports; resolves
 // once it has printed where everything is.
 async function startStack(stateHome) {
-  const build = process.env.KORAVENT_BUILD_DIR ?? join(root, "build");
   const child = spawn(
     join(root, "scripts", "services"),
     [
       "--throw-away",
       "--build-dir",
-      build,
+      buildDir,
       "--accounts-port",
       "0",
       "--relay-port",
@@ -159,11 +159,12 @@ describe("the README's shell blocks, pasted from the repository's folder", () =>
   let stack;
   let env;
   let browser;
-  // The build directories are left out: the test runner makes build-tsan and build-fuzz beside
-  // this suite while it runs, and a block that wrote there would not show in the checkout.
+  // The build directories are left out: the test runner makes <build>-tsan and <build>-fuzz
+  // beside this suite while it runs, and a block that wrote there would not show in the checkout.
+  const buildName = basename(buildDir);
   const checkoutEntries = () =>
     readdirSync(root)
-      .filter((name) => !/^build(-.*)?$/.test(name))
+      .filter((name) => name !== buildName && !name.startsWith(`${buildName}-`))
       .sort();
   const rootEntries = checkoutEntries();
   // The loop that sends snapshots, kept running from its block until the page has shown them.
