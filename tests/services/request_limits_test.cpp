@@ -7,9 +7,11 @@
 #include <array>
 #include <boost/asio/write.hpp>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "accounts_fixture.h"
+#include "server/http_connection_base.h"
 #include "services/common/jwt.h"
 #include "support/eventually.h"
 #include "support/forked_process.h"
@@ -30,15 +32,34 @@ constexpr const char* kUpload = "/rest/v1/programmes?on_conflict=organisation_id
 // A page of the browser tests: it reads a refusal's message only with CORS headers.
 constexpr const char* kOrigin = "http://127.0.0.1:4173";
 
-// A request's header written by hand, declaring a body of `length` bytes.
-std::string header_of(const std::string& method_and_target, std::size_t length,
-                      const std::string& access_token = "", const std::string& key = kPublicKey) {
-  std::string header =
-      method_and_target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + kOrigin +
-      "\r\napikey: " + key +
-      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n";
+// A request's header written by hand, its body framed by `framing` (a header line).
+std::string header_framed(const std::string& method_and_target, const std::string& framing,
+                          const std::string& access_token, const std::string& key = kPublicKey) {
+  std::string header = method_and_target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + kOrigin +
+                       "\r\napikey: " + key + "\r\nContent-Type: application/json\r\n" + framing +
+                       "\r\n";
   if (!access_token.empty()) header += "Authorization: Bearer " + access_token + "\r\n";
   return header + "\r\n";
+}
+
+// Declaring a body of `length` bytes.
+std::string header_of(const std::string& method_and_target, std::size_t length,
+                      const std::string& access_token = "", const std::string& key = kPublicKey) {
+  return header_framed(method_and_target, "Content-Length: " + std::to_string(length), access_token,
+                       key);
+}
+
+// A body of unknown length, sent in chunks.
+std::string chunked_header_of(const std::string& method_and_target,
+                              const std::string& access_token = "") {
+  return header_framed(method_and_target, "Transfer-Encoding: chunked", access_token);
+}
+
+// One chunk of a chunked body: its size in hexadecimal, then its bytes.
+std::string chunk_of(std::size_t size) {
+  std::ostringstream hex;
+  hex << std::hex << size;
+  return hex.str() + "\r\n" + std::string(size, ' ') + "\r\n";
 }
 
 // A JSON text of exactly `size` bytes: one long string in an array.
@@ -244,6 +265,29 @@ TEST_F(BodyBudgetTest, HeldBodiesPastTheBudgetGet503AndEachShareIsItsOwn) {
   EXPECT_EQ(stranger_probe(), 404u);
   uploads.clear();
   EXPECT_TRUE(eventually([&] { return signed_in_probe(access) == 200; }));
+}
+
+// A chunked body that passes its limit midway is refused, and what was read of it stays in memory
+// until its connection goes (at most the while a refused client is given to stop sending): so
+// does its place in the budget.
+TEST_F(BodyBudgetTest, ABodyRefusedMidwayHoldsItsPlaceUntilItsConnectionGoes) {
+  const auto sent = std::chrono::steady_clock::now();
+  std::vector<std::unique_ptr<RawConnection>> refused;
+  for (int i = 0; i < 2; ++i) {
+    refused.push_back(std::make_unique<RawConnection>(io_, server_->port()));
+    // Half of what a sign-in may send, then a chunk that would pass it.
+    refused.back()->send(chunked_header_of(std::string("POST ") + kSignIn) + chunk_of(32 * 1024) +
+                         "8001\r\n");
+    const auto answer = refused.back()->answer();
+    ASSERT_TRUE(answer.has_value()) << i;
+    EXPECT_EQ(answer->status, 413u) << answer->body;
+  }
+  // Two such bodies fill the share of strangers while their connections last, which is at
+  // least until the linger deadline counted from before they were sent.
+  const unsigned probe = stranger_probe();
+  if (std::chrono::steady_clock::now() - sent < server::kLingerDeadline) EXPECT_EQ(probe, 503u);
+  refused.clear();
+  EXPECT_TRUE(eventually([&] { return stranger_probe() == 404; }));
 }
 
 // A table of eight places whose idle connections would otherwise stay for minutes.

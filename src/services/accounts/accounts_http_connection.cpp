@@ -133,9 +133,6 @@ void BasicAccountsHttpConnection<Stream>::answer_now(server::HttpResponse respon
 
 template <class Stream>
 void BasicAccountsHttpConnection<Stream>::on_request(beast::error_code error) {
-  // The body's place goes with the request to its worker, and back to the budget after it.
-  auto body_place = std::move(body_place_);
-  body_place_.reset();
   if (error == http::error::body_limit || error == http::error::header_limit) {
     // Told why, then closed: the rest of the request is not read.
     auto refusal = rest_refusal(error == http::error::body_limit ? 413 : 431, kTooLarge);
@@ -149,6 +146,10 @@ void BasicAccountsHttpConnection<Stream>::on_request(beast::error_code error) {
     this->close();
     return;
   }
+  // The body's place goes with the request to its worker, and back to the budget after it. On
+  // a failure it stays until the connection goes: the parser holds what was read till then.
+  auto body_place = std::move(body_place_);
+  body_place_.reset();
   auto request = this->parser().release();
   // The connection waits for its answer, held by the work.
   net::post(
