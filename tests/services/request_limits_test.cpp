@@ -62,6 +62,12 @@ std::string chunk_of(std::size_t size) {
   return hex.str() + "\r\n" + std::string(size, ' ') + "\r\n";
 }
 
+// The origin whose pages may read the answer; "" when none may.
+std::string allowed_origin(const Answer& answer) {
+  const auto found = answer.headers.find("Access-Control-Allow-Origin");
+  return found == answer.headers.end() ? "" : found->second;
+}
+
 // A JSON text of exactly `size` bytes: one long string in an array.
 std::string json_of_size(std::size_t size) {
   return "[\"" + std::string(size - 4, 'x') + "\"]";
@@ -179,11 +185,7 @@ TEST_F(RequestLimitsTest, ARequestIsJudgedOnItsHeaderBeforeItsBodyIsRead) {
         body.contains("msg") ? body.if_contains("msg") : body.if_contains("message");
     ASSERT_NE(message, nullptr) << c.name << ": " << answer->body;
     EXPECT_EQ(message->as_string(), c.message) << c.name;
-    EXPECT_EQ(answer->headers.count("Access-Control-Allow-Origin")
-                  ? answer->headers.at("Access-Control-Allow-Origin")
-                  : "",
-              kOrigin)
-        << c.name;
+    EXPECT_EQ(allowed_origin(*answer), kOrigin) << c.name;
   }
 
   // Up to its limit a body is read: 64 KiB for a sign-in, more for a signed-in upload.
@@ -197,6 +199,38 @@ TEST_F(RequestLimitsTest, ARequestIsJudgedOnItsHeaderBeforeItsBodyIsRead) {
   const auto read_upload = call(verb::post, kUpload, json_of_size(256 * 1024), access);
   EXPECT_EQ(read_upload.status, 400u) << read_upload.body;
   EXPECT_EQ(text_of(read_upload.json(), "message"), "Each row must be a JSON object.");
+}
+
+// A body of unknown length is refused when it passes its limit, in the form of its routes, and
+// a page can read why.
+TEST_F(RequestLimitsTest, AChunkedBodyPastItsLimitIsRefusedInTheFormOfItsRoutes) {
+  const std::string access = text_of(sign_up("ruth@example.org"), "access_token");
+  struct Case {
+    const char* name;
+    std::string request;
+    const char* message_field;
+  };
+  const std::vector<Case> cases = {
+      {"a sign-in",
+       chunked_header_of(std::string("POST ") + kSignIn) + chunk_of(32 * 1024) + "8001\r\n", "msg"},
+      {"a mailed link's page", chunked_header_of("POST /account/confirm") + "10001\r\n", "msg"},
+      {"a signed-in upload",
+       chunked_header_of("POST " + std::string(kUpload), access) + chunk_of(1024) + "1000000\r\n",
+       "message"},
+  };
+  for (const auto& c : cases) {
+    net::io_context io;
+    RawConnection connection(io, server_->port());
+    connection.send(c.request);
+    const auto answer = connection.answer();
+    ASSERT_TRUE(answer.has_value()) << c.name;
+    EXPECT_EQ(answer->status, 413u) << c.name << ": " << answer->body;
+    const auto json = answer->json();
+    const auto* message = json.as_object().if_contains(c.message_field);
+    ASSERT_NE(message, nullptr) << c.name << ": " << answer->body;
+    EXPECT_EQ(message->as_string(), "The request is too large.") << c.name;
+    EXPECT_EQ(allowed_origin(*answer), kOrigin) << c.name;
+  }
 }
 
 // Small shares, so a few held bodies fill them.

@@ -134,9 +134,12 @@ void BasicAccountsHttpConnection<Stream>::answer_now(server::HttpResponse respon
 template <class Stream>
 void BasicAccountsHttpConnection<Stream>::on_request(beast::error_code error) {
   if (error == http::error::body_limit || error == http::error::header_limit) {
-    // Told why, then closed: the rest of the request is not read.
-    auto refusal = rest_refusal(error == http::error::body_limit ? 413 : 431, kTooLarge);
-    services::add_cors_headers(this->parser().get(), refusal);
+    // Told why, then closed: the rest of the request is not read. Only past the body's limit
+    // is the header whole, to tell which routes' form the answer takes.
+    const auto& header = this->parser().get();
+    auto refusal = error == http::error::body_limit ? refusal_for(header, 413, kTooLarge)
+                                                    : rest_refusal(431, kTooLarge);
+    services::add_cors_headers(header, refusal);
     refusal.keep_alive(false);
     this->respond(std::move(refusal));
     return;
