@@ -394,9 +394,9 @@ class ForkedServiceTest : public ::testing::Test {
   unsigned short port_ = 0;
 };
 
-// Each sends a whole 16 MiB body while reading, so the answer is taken as soon as it comes.
-struct Stranger {
-  Stranger(net::io_context& io, std::string header) : stream(io), header(std::move(header)) {}
+// Sends a whole request while reading, so the answer is taken as soon as it comes.
+struct Sender {
+  Sender(net::io_context& io, std::string header) : stream(io), header(std::move(header)) {}
 
   void start(unsigned short port, const std::string& body) {
     stream.expires_after(30s);
@@ -425,13 +425,12 @@ TEST_F(ForkedServiceTest, SixteenMiBBodiesWithoutASessionAreRefusedBeforeTheyAre
 
   const std::string body = json_of_size(16 * kMiB);
   net::io_context io;
-  std::vector<std::unique_ptr<Stranger>> strangers;
+  std::vector<std::unique_ptr<Sender>> strangers;
   for (int i = 0; i < 4; ++i) {
     strangers.push_back(
-        std::make_unique<Stranger>(io, header_of("POST " + std::string(kUpload), body.size())));
+        std::make_unique<Sender>(io, header_of("POST " + std::string(kUpload), body.size())));
   }
-  strangers.push_back(
-      std::make_unique<Stranger>(io, header_of("POST /auth/v1/signup", body.size())));
+  strangers.push_back(std::make_unique<Sender>(io, header_of("POST /auth/v1/signup", body.size())));
   for (auto& stranger : strangers) stranger->start(port_, body);
   io.run();
 
@@ -441,6 +440,32 @@ TEST_F(ForkedServiceTest, SixteenMiBBodiesWithoutASessionAreRefusedBeforeTheyAre
   }
   // Five 16 MiB bodies read would have cost 80 MiB at least.
   EXPECT_LT(peak_kb() - before, 8 * 1024) << "kB";
+}
+
+// A signed-in body of unknown length, read whole, costs about the place it took in the budget:
+// a text grown step by step would have reached about twice that.
+TEST_F(ForkedServiceTest, AChunkedBodyReadWholeCostsItsPlaceAndNoMore) {
+  const auto signed_up =
+      send(port_, verb::post, "/auth/v1/signup", sign_up_body("ruth@example.org", "correct horse"),
+           {{"apikey", kPublicKey}});
+  ASSERT_EQ(signed_up.status, 200u) << signed_up.body;
+  const std::string access = text_of(signed_up.json(), "access_token");
+  const long before = peak_kb();
+  ASSERT_GT(before, 0);
+
+  // Nearly 16 MiB of white space: read whole, then refused as no JSON without building any.
+  std::string body;
+  for (std::size_t sent = 0; sent + 64 * 1024 < 16 * kMiB; sent += 64 * 1024) {
+    body += chunk_of(64 * 1024);
+  }
+  body += "0\r\n\r\n";
+  net::io_context io;
+  Sender uploader(io, chunked_header_of("POST " + std::string(kUpload), access));
+  uploader.start(port_, body);
+  io.run();
+  ASSERT_TRUE(uploader.answered);
+  EXPECT_EQ(uploader.response.result_int(), 400u) << uploader.response.body();
+  EXPECT_LT(peak_kb() - before, 20 * 1024) << "kB";
 }
 
 }  // namespace

@@ -114,6 +114,8 @@ void BasicAccountsHttpConnection<Stream>::read_body_within(BodyAllowance allowan
     return;
   }
   this->parser().body_limit(allowance.limit);
+  // Grown chunk by chunk, the text could take about twice its place: it takes its place at once.
+  if (this->parser().chunked()) this->parser().get().body().reserve(bytes);
   this->read_body();
 }
 
