@@ -27,6 +27,8 @@ server::HttpResponse answer(const AccountsApi& api, const server::HttpRequest& r
     response = api.handle(request, client);
   } catch (const std::exception&) {
     response = rest_refusal(500, "The account service could not complete the request.");
+    // The API adds CORS headers to its own answers; a page reads this one only with them.
+    services::add_cors_headers(request, response);
   }
   services::log_request(request, client, response.result_int(),
                         std::chrono::steady_clock::now() - started);
