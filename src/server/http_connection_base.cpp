@@ -19,11 +19,6 @@ namespace net = boost::asio;
 template <class Stream>
 constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
 
-// After an answer sent before the request's body was read, what the client still sends is
-// read and dropped for this long before the connection closes: closing with unread bytes would
-// reset the connection, and a client still sending could lose the answer. Only time bounds it:
-// nothing is kept, and a client that stops sending is closed as soon as it closes.
-constexpr std::chrono::seconds kLingerDeadline{2};
 constexpr std::size_t kDiscardChunk = 16 * 1024;
 
 }  // namespace

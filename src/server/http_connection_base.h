@@ -17,6 +17,12 @@
 
 namespace koravent::server {
 
+// After an answer sent before the request's body was read, what the client still sends is
+// read and dropped for this long before the connection closes: closing with unread bytes would
+// reset the connection, and a client still sending could lose the answer. Only time bounds it:
+// nothing is kept, and a client that stops sending is closed as soon as it closes.
+inline constexpr std::chrono::seconds kLingerDeadline{2};
+
 // What every HTTP/1.1 connection of a server does with its stream: reads requests (the
 // first byte within the first-byte deadline, the header at most 8 KiB, the header and body
 // complete within 15 s, a body up to the server's limit), writes answers, keeps the connection

@@ -65,6 +65,12 @@ inline AccountsSettings test_settings(ManualClock& clock) {
   return settings;
 }
 
+// A sign-up's body: its address, its password and the consent it gives.
+inline std::string sign_up_body(const std::string& email, const std::string& password) {
+  return R"({"email":")" + email + R"(","password":")" + password +
+         R"(","data":{"organisation_name":"Grace Church","terms_version":"pilot-2026-09-22","privacy_version":"pilot-2026-09-22","consented_at":"2030-03-17T17:46:40Z"}})";
+}
+
 // A running service on a free loopback port over this test's own database.
 class AccountsServiceTest : public ::testing::Test {
  protected:
@@ -104,10 +110,8 @@ class AccountsServiceTest : public ::testing::Test {
   boost::json::object sign_up(const std::string& email,
                               const std::string& password = "correct horse",
                               bool confirmed = true) {
-    auto answer = call(
-        boost::beast::http::verb::post, "/auth/v1/signup",
-        R"({"email":")" + email + R"(","password":")" + password +
-            R"(","data":{"organisation_name":"Grace Church","terms_version":"pilot-2026-09-22","privacy_version":"pilot-2026-09-22","consented_at":"2030-03-17T17:46:40Z"}})");
+    auto answer =
+        call(boost::beast::http::verb::post, "/auth/v1/signup", sign_up_body(email, password));
     EXPECT_EQ(answer.status, 200u) << answer.body;
     if (confirmed) {
       owner_value(database_,

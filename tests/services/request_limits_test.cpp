@@ -7,9 +7,11 @@
 #include <array>
 #include <boost/asio/write.hpp>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "accounts_fixture.h"
+#include "server/http_connection_base.h"
 #include "services/common/jwt.h"
 #include "support/eventually.h"
 #include "support/forked_process.h"
@@ -30,15 +32,40 @@ constexpr const char* kUpload = "/rest/v1/programmes?on_conflict=organisation_id
 // A page of the browser tests: it reads a refusal's message only with CORS headers.
 constexpr const char* kOrigin = "http://127.0.0.1:4173";
 
-// A request's header written by hand, declaring a body of `length` bytes.
-std::string header_of(const std::string& method_and_target, std::size_t length,
-                      const std::string& access_token = "", const std::string& key = kPublicKey) {
-  std::string header =
-      method_and_target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + kOrigin +
-      "\r\napikey: " + key +
-      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n";
+// A request's header written by hand, its body framed by `framing` (a header line).
+std::string header_framed(const std::string& method_and_target, const std::string& framing,
+                          const std::string& access_token, const std::string& key = kPublicKey) {
+  std::string header = method_and_target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + kOrigin +
+                       "\r\napikey: " + key + "\r\nContent-Type: application/json\r\n" + framing +
+                       "\r\n";
   if (!access_token.empty()) header += "Authorization: Bearer " + access_token + "\r\n";
   return header + "\r\n";
+}
+
+// Declaring a body of `length` bytes.
+std::string header_of(const std::string& method_and_target, std::size_t length,
+                      const std::string& access_token = "", const std::string& key = kPublicKey) {
+  return header_framed(method_and_target, "Content-Length: " + std::to_string(length), access_token,
+                       key);
+}
+
+// A body of unknown length, sent in chunks.
+std::string chunked_header_of(const std::string& method_and_target,
+                              const std::string& access_token = "") {
+  return header_framed(method_and_target, "Transfer-Encoding: chunked", access_token);
+}
+
+// One chunk of a chunked body: its size in hexadecimal, then its bytes.
+std::string chunk_of(std::size_t size) {
+  std::ostringstream hex;
+  hex << std::hex << size;
+  return hex.str() + "\r\n" + std::string(size, ' ') + "\r\n";
+}
+
+// The origin whose pages may read the answer; "" when none may.
+std::string allowed_origin(const Answer& answer) {
+  const auto found = answer.headers.find("Access-Control-Allow-Origin");
+  return found == answer.headers.end() ? "" : found->second;
 }
 
 // A JSON text of exactly `size` bytes: one long string in an array.
@@ -158,11 +185,7 @@ TEST_F(RequestLimitsTest, ARequestIsJudgedOnItsHeaderBeforeItsBodyIsRead) {
         body.contains("msg") ? body.if_contains("msg") : body.if_contains("message");
     ASSERT_NE(message, nullptr) << c.name << ": " << answer->body;
     EXPECT_EQ(message->as_string(), c.message) << c.name;
-    EXPECT_EQ(answer->headers.count("Access-Control-Allow-Origin")
-                  ? answer->headers.at("Access-Control-Allow-Origin")
-                  : "",
-              kOrigin)
-        << c.name;
+    EXPECT_EQ(allowed_origin(*answer), kOrigin) << c.name;
   }
 
   // Up to its limit a body is read: 64 KiB for a sign-in, more for a signed-in upload.
@@ -176,6 +199,38 @@ TEST_F(RequestLimitsTest, ARequestIsJudgedOnItsHeaderBeforeItsBodyIsRead) {
   const auto read_upload = call(verb::post, kUpload, json_of_size(256 * 1024), access);
   EXPECT_EQ(read_upload.status, 400u) << read_upload.body;
   EXPECT_EQ(text_of(read_upload.json(), "message"), "Each row must be a JSON object.");
+}
+
+// A body of unknown length is refused when it passes its limit, in the form of its routes, and
+// a page can read why.
+TEST_F(RequestLimitsTest, AChunkedBodyPastItsLimitIsRefusedInTheFormOfItsRoutes) {
+  const std::string access = text_of(sign_up("ruth@example.org"), "access_token");
+  struct Case {
+    const char* name;
+    std::string request;
+    const char* message_field;
+  };
+  const std::vector<Case> cases = {
+      {"a sign-in",
+       chunked_header_of(std::string("POST ") + kSignIn) + chunk_of(32 * 1024) + "8001\r\n", "msg"},
+      {"a mailed link's page", chunked_header_of("POST /account/confirm") + "10001\r\n", "msg"},
+      {"a signed-in upload",
+       chunked_header_of("POST " + std::string(kUpload), access) + chunk_of(1024) + "1000000\r\n",
+       "message"},
+  };
+  for (const auto& c : cases) {
+    net::io_context io;
+    RawConnection connection(io, server_->port());
+    connection.send(c.request);
+    const auto answer = connection.answer();
+    ASSERT_TRUE(answer.has_value()) << c.name;
+    EXPECT_EQ(answer->status, 413u) << c.name << ": " << answer->body;
+    const auto json = answer->json();
+    const auto* message = json.as_object().if_contains(c.message_field);
+    ASSERT_NE(message, nullptr) << c.name << ": " << answer->body;
+    EXPECT_EQ(message->as_string(), "The request is too large.") << c.name;
+    EXPECT_EQ(allowed_origin(*answer), kOrigin) << c.name;
+  }
 }
 
 // Small shares, so a few held bodies fill them.
@@ -244,6 +299,29 @@ TEST_F(BodyBudgetTest, HeldBodiesPastTheBudgetGet503AndEachShareIsItsOwn) {
   EXPECT_EQ(stranger_probe(), 404u);
   uploads.clear();
   EXPECT_TRUE(eventually([&] { return signed_in_probe(access) == 200; }));
+}
+
+// A chunked body that passes its limit midway is refused, and what was read of it stays in memory
+// until its connection goes (at most the while a refused client is given to stop sending): so
+// does its place in the budget.
+TEST_F(BodyBudgetTest, ABodyRefusedMidwayHoldsItsPlaceUntilItsConnectionGoes) {
+  const auto sent = std::chrono::steady_clock::now();
+  std::vector<std::unique_ptr<RawConnection>> refused;
+  for (int i = 0; i < 2; ++i) {
+    refused.push_back(std::make_unique<RawConnection>(io_, server_->port()));
+    // Half of what a sign-in may send, then a chunk that would pass it.
+    refused.back()->send(chunked_header_of(std::string("POST ") + kSignIn) + chunk_of(32 * 1024) +
+                         "8001\r\n");
+    const auto answer = refused.back()->answer();
+    ASSERT_TRUE(answer.has_value()) << i;
+    EXPECT_EQ(answer->status, 413u) << answer->body;
+  }
+  // Two such bodies fill the share of strangers while their connections last, which is at
+  // least until the linger deadline counted from before they were sent.
+  const unsigned probe = stranger_probe();
+  if (std::chrono::steady_clock::now() - sent < server::kLingerDeadline) EXPECT_EQ(probe, 503u);
+  refused.clear();
+  EXPECT_TRUE(eventually([&] { return stranger_probe() == 404; }));
 }
 
 // A table of eight places whose idle connections would otherwise stay for minutes.
@@ -316,9 +394,9 @@ class ForkedServiceTest : public ::testing::Test {
   unsigned short port_ = 0;
 };
 
-// Each sends a whole 16 MiB body while reading, so the answer is taken as soon as it comes.
-struct Stranger {
-  Stranger(net::io_context& io, std::string header) : stream(io), header(std::move(header)) {}
+// Sends a whole request while reading, so the answer is taken as soon as it comes.
+struct Sender {
+  Sender(net::io_context& io, std::string header) : stream(io), header(std::move(header)) {}
 
   void start(unsigned short port, const std::string& body) {
     stream.expires_after(30s);
@@ -347,13 +425,12 @@ TEST_F(ForkedServiceTest, SixteenMiBBodiesWithoutASessionAreRefusedBeforeTheyAre
 
   const std::string body = json_of_size(16 * kMiB);
   net::io_context io;
-  std::vector<std::unique_ptr<Stranger>> strangers;
+  std::vector<std::unique_ptr<Sender>> strangers;
   for (int i = 0; i < 4; ++i) {
     strangers.push_back(
-        std::make_unique<Stranger>(io, header_of("POST " + std::string(kUpload), body.size())));
+        std::make_unique<Sender>(io, header_of("POST " + std::string(kUpload), body.size())));
   }
-  strangers.push_back(
-      std::make_unique<Stranger>(io, header_of("POST /auth/v1/signup", body.size())));
+  strangers.push_back(std::make_unique<Sender>(io, header_of("POST /auth/v1/signup", body.size())));
   for (auto& stranger : strangers) stranger->start(port_, body);
   io.run();
 
@@ -363,6 +440,32 @@ TEST_F(ForkedServiceTest, SixteenMiBBodiesWithoutASessionAreRefusedBeforeTheyAre
   }
   // Five 16 MiB bodies read would have cost 80 MiB at least.
   EXPECT_LT(peak_kb() - before, 8 * 1024) << "kB";
+}
+
+// A signed-in body of unknown length, read whole, costs about the place it took in the budget:
+// a text grown step by step would have reached about twice that.
+TEST_F(ForkedServiceTest, AChunkedBodyReadWholeCostsItsPlaceAndNoMore) {
+  const auto signed_up =
+      send(port_, verb::post, "/auth/v1/signup", sign_up_body("ruth@example.org", "correct horse"),
+           {{"apikey", kPublicKey}});
+  ASSERT_EQ(signed_up.status, 200u) << signed_up.body;
+  const std::string access = text_of(signed_up.json(), "access_token");
+  const long before = peak_kb();
+  ASSERT_GT(before, 0);
+
+  // Nearly 16 MiB of white space: read whole, then refused as no JSON without building any.
+  std::string body;
+  for (std::size_t sent = 0; sent + 64 * 1024 < 16 * kMiB; sent += 64 * 1024) {
+    body += chunk_of(64 * 1024);
+  }
+  body += "0\r\n\r\n";
+  net::io_context io;
+  Sender uploader(io, chunked_header_of("POST " + std::string(kUpload), access));
+  uploader.start(port_, body);
+  io.run();
+  ASSERT_TRUE(uploader.answered);
+  EXPECT_EQ(uploader.response.result_int(), 400u) << uploader.response.body();
+  EXPECT_LT(peak_kb() - before, 20 * 1024) << "kB";
 }
 
 }  // namespace

@@ -43,6 +43,21 @@ TEST(AccountsOptions, TheSecretComesOnlyFromTheEnvironmentOrAFileAndIsLongEnough
           .ok());
 }
 
+TEST(AccountsOptions, ListensOnLoopbackAtItsOwnPortUnlessTold) {
+  const auto secret = environment_of({{"KORAVENT_ACCOUNTS_JWT_SECRET", std::string(32, 's')}});
+  const std::vector<std::string> needed{"--public-key", kPublicKey, "--mail-dir", "/tmp/m"};
+  auto by_default = read_accounts_command(needed, secret);
+  ASSERT_TRUE(by_default.ok()) << by_default.error();
+  EXPECT_EQ(by_default.value().startup.address, "127.0.0.1");
+  EXPECT_EQ(by_default.value().startup.port, 47321);
+  auto told = needed;
+  told.insert(told.end(), {"--address", "::1", "--port", "8443"});
+  auto given = read_accounts_command(told, secret);
+  ASSERT_TRUE(given.ok()) << given.error();
+  EXPECT_EQ(given.value().startup.address, "::1");
+  EXPECT_EQ(given.value().startup.port, 8443);
+}
+
 TEST(AccountsOptions, FlagsAndTheirEnvironmentNames) {
   auto command = read_accounts_command(
       {"--public-key", kPublicKey, "--sign-in-failure-limit=1000", "--confirm-email",

@@ -78,24 +78,25 @@ TEST(TrustedProxies, NetworksMustBeAddressesOrCidr) {
 }
 
 TEST(TrustedProxies, GivenAsRepeatedFlagsOrAsAListInTheEnvironment) {
+  const auto flags_of_listener = listener_flags("0");
   auto flags = ServiceOptions::read({"--trusted-proxy", "10.0.0.1", "--trusted-proxy=::1"},
-                                    kListenerFlags, "KORAVENT_TEST_", nullptr);
+                                    flags_of_listener, "KORAVENT_TEST_", nullptr);
   ASSERT_TRUE(flags.ok()) << flags.error();
-  auto from_flags = read_trusted_proxies(flags.value());
+  auto from_flags = read_listener_options(flags.value());
   ASSERT_TRUE(from_flags.ok());
-  EXPECT_TRUE(from_flags.value().trusts(ip::make_address("10.0.0.1")));
-  EXPECT_TRUE(from_flags.value().trusts(ip::make_address("::1")));
-  EXPECT_FALSE(from_flags.value().trusts(ip::make_address("10.0.0.2")));
+  EXPECT_TRUE(from_flags.value().trusted_proxies.trusts(ip::make_address("10.0.0.1")));
+  EXPECT_TRUE(from_flags.value().trusted_proxies.trusts(ip::make_address("::1")));
+  EXPECT_FALSE(from_flags.value().trusted_proxies.trusts(ip::make_address("10.0.0.2")));
 
   const EnvLookup environment = [](const std::string& name) -> std::optional<std::string> {
     if (name == "KORAVENT_TEST_TRUSTED_PROXY") return "10.0.0.0/8, 192.0.2.7 ";
     return std::nullopt;
   };
-  auto listed = ServiceOptions::read({}, kListenerFlags, "KORAVENT_TEST_", environment);
-  auto from_environment = read_trusted_proxies(listed.value());
+  auto listed = ServiceOptions::read({}, flags_of_listener, "KORAVENT_TEST_", environment);
+  auto from_environment = read_listener_options(listed.value());
   ASSERT_TRUE(from_environment.ok()) << from_environment.error();
-  EXPECT_TRUE(from_environment.value().trusts(ip::make_address("10.200.0.1")));
-  EXPECT_TRUE(from_environment.value().trusts(ip::make_address("192.0.2.7")));
+  EXPECT_TRUE(from_environment.value().trusted_proxies.trusts(ip::make_address("10.200.0.1")));
+  EXPECT_TRUE(from_environment.value().trusted_proxies.trusts(ip::make_address("192.0.2.7")));
 
   // Other flags stay single.
   EXPECT_FALSE(ServiceOptions::read({"--port", "1", "--port", "2"}, {{"port", "N", "", "its port"}},

@@ -2,7 +2,6 @@
 
 #include "services/accounts/account_pages.h"
 #include "services/accounts/auth_routes.h"
-#include "services/accounts/rest_request.h"
 #include "services/accounts/rest_routes.h"
 #include "services/common/cors.h"
 
@@ -23,13 +22,12 @@ HttpResponse AccountsApi::handle(const HttpRequest& request,
   const std::string_view target = request.target();
   if (is_account_page(target)) return handle_account_page(context_, request, remote_address);
   const bool is_auth = target.substr(0, kAuthPrefix.size()) == kAuthPrefix;
-  const bool is_rest = target.substr(0, kRestPrefix.size()) == kRestPrefix;
   HttpResponse response;
   if (auto refused = key_refusal(context_, request)) {
     response = std::move(*refused);
   } else if (is_auth) {
     response = handle_auth(context_, request, remote_address);
-  } else if (is_rest) {
+  } else if (is_rest(request)) {
     response = handle_rest(context_, request);
   } else {
     response = rest_refusal(404, "Not found");

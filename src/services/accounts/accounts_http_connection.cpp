@@ -27,6 +27,8 @@ server::HttpResponse answer(const AccountsApi& api, const server::HttpRequest& r
     response = api.handle(request, client);
   } catch (const std::exception&) {
     response = rest_refusal(500, "The account service could not complete the request.");
+    // The API adds CORS headers to its own answers; a page reads this one only with them.
+    services::add_cors_headers(request, response);
   }
   services::log_request(request, client, response.result_int(),
                         std::chrono::steady_clock::now() - started);
@@ -114,6 +116,8 @@ void BasicAccountsHttpConnection<Stream>::read_body_within(BodyAllowance allowan
     return;
   }
   this->parser().body_limit(allowance.limit);
+  // Grown chunk by chunk, the text could take about twice its place: it takes its place at once.
+  if (this->parser().chunked()) this->parser().get().body().reserve(bytes);
   this->read_body();
 }
 
@@ -133,13 +137,13 @@ void BasicAccountsHttpConnection<Stream>::answer_now(server::HttpResponse respon
 
 template <class Stream>
 void BasicAccountsHttpConnection<Stream>::on_request(beast::error_code error) {
-  // The body's place goes with the request to its worker, and back to the budget after it.
-  auto body_place = std::move(body_place_);
-  body_place_.reset();
   if (error == http::error::body_limit || error == http::error::header_limit) {
-    // Told why, then closed: the rest of the request is not read.
-    auto refusal = rest_refusal(error == http::error::body_limit ? 413 : 431, kTooLarge);
-    services::add_cors_headers(this->parser().get(), refusal);
+    // Told why, then closed: the rest of the request is not read. Only past the body's limit
+    // is the header whole, to tell which routes' form the answer takes.
+    const auto& header = this->parser().get();
+    auto refusal = error == http::error::body_limit ? refusal_for(header, 413, kTooLarge)
+                                                    : rest_refusal(431, kTooLarge);
+    services::add_cors_headers(header, refusal);
     refusal.keep_alive(false);
     this->respond(std::move(refusal));
     return;
@@ -149,6 +153,10 @@ void BasicAccountsHttpConnection<Stream>::on_request(beast::error_code error) {
     this->close();
     return;
   }
+  // The body's place goes with the request to its worker, and back to the budget after it. On
+  // a failure it stays until the connection goes: the parser holds what was read till then.
+  auto body_place = std::move(body_place_);
+  body_place_.reset();
   auto request = this->parser().release();
   // The connection waits for its answer, held by the work.
   net::post(

@@ -12,7 +12,7 @@
 #include "server/http_connection_base.h"
 #include "server/trusted_proxies.h"
 #include "services/accounts/accounts_api.h"
-#include "services/common/body_budget.h"
+#include "services/accounts/body_budget.h"
 
 namespace koravent::accounts {
 
@@ -23,7 +23,7 @@ struct AccountsRequests {
   boost::asio::any_io_executor workers;
   server::TrustedProxies trusted_proxies;
   // The bytes of bodies held at once, across every connection.
-  std::shared_ptr<services::BodyBudget> bodies;
+  std::shared_ptr<BodyBudget> bodies;
 };
 
 // One HTTP/1.1 connection to the account service, over plain TCP or TLS: each request is
@@ -54,7 +54,7 @@ class BasicAccountsHttpConnection : public server::BasicHttpConnection<Stream> {
   // The request being read: its client, when its header came, and its body's place.
   std::string client_;
   std::chrono::steady_clock::time_point started_;
-  std::optional<services::BodyBudget::Reservation> body_place_;
+  std::optional<BodyBudget::Reservation> body_place_;
 };
 
 extern template class BasicAccountsHttpConnection<boost::beast::tcp_stream>;

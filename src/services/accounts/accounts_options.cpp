@@ -11,9 +11,9 @@ namespace {
 
 using Use = services::Flag::Use;
 
+const std::vector<services::Flag> kListenerFlags = services::listener_flags("47321");
+
 const std::vector<services::Flag> kFlags{
-    {"address", "ADDRESS", "127.0.0.1", "IP address to listen on"},
-    {"port", "N", "47321", "port to listen on; 0 takes a free one"},
     {"database-url", "CONNINFO", "dbname=koravent user=koravent_service",
      "PostgreSQL connection of the requests, as a role that owns nothing"},
     {"migration-database-url", "CONNINFO", "",
@@ -45,8 +45,7 @@ const services::ServiceProgram& accounts_program() {
   static const services::ServiceProgram program{
       "koravent-accounts",
       "The account service: sign-in, workspaces, teams and shared programmes, over PostgreSQL.",
-      "KORAVENT_ACCOUNTS_",
-      services::joined_flags({kFlags, mail_flags(), services::kListenerFlags})};
+      "KORAVENT_ACCOUNTS_", services::joined_flags({kListenerFlags, kFlags, mail_flags()})};
   return program;
 }
 
@@ -59,7 +58,6 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
   auto& startup = command.startup;
   auto& settings = startup.settings;
   command.migrate_only = options.flag("migrate-only");
-  startup.address = options.value("address");
   startup.database_url = options.value("database-url");
   startup.migration_url = options.text("migration-database-url").value_or(startup.database_url);
   settings.issuer = options.value("issuer");
@@ -75,8 +73,7 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
     const char* name;
     long long least, most;
   };
-  const Number numbers[] = {{"port", 0, 65535},
-                            {"sign-in-failure-limit", 1, 1000000},
+  const Number numbers[] = {{"sign-in-failure-limit", 1, 1000000},
                             {"sign-up-limit", 1, 1000000},
                             {"recovery-limit", 1, 1000000},
                             {"recovery-address-limit", 1, 1000000},
@@ -87,15 +84,16 @@ Result<AccountsCommand> read_accounts_command(const std::vector<std::string>& ar
     if (!value.ok()) return fail(value.error());
     values[i] = value.value();
   }
-  startup.port = static_cast<unsigned short>(values[0]);
-  settings.sign_in_failure_limit = static_cast<int>(values[1]);
-  settings.sign_up_limit = static_cast<int>(values[2]);
-  settings.recovery_limit = static_cast<int>(values[3]);
-  settings.recovery_address_limit = static_cast<int>(values[4]);
-  settings.refresh_reuse_grace = std::chrono::seconds(values[5]);
+  settings.sign_in_failure_limit = static_cast<int>(values[0]);
+  settings.sign_up_limit = static_cast<int>(values[1]);
+  settings.recovery_limit = static_cast<int>(values[2]);
+  settings.recovery_address_limit = static_cast<int>(values[3]);
+  settings.refresh_reuse_grace = std::chrono::seconds(values[4]);
 
   auto listener = services::read_listener_options(options);
   if (!listener.ok()) return fail(listener.error());
+  startup.address = std::move(listener.value().address);
+  startup.port = listener.value().port;
   startup.tls = std::move(listener.value().tls);
   startup.trusted_proxies = std::move(listener.value().trusted_proxies);
 

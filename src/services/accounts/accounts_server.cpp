@@ -23,7 +23,7 @@ AccountsServer::AccountsServer(const AccountsStartup& startup)
                                          std::make_shared<PgPool>(startup.database_url))),
       requests_(std::make_shared<const AccountsRequests>(
           AccountsRequests{api_, workers_.get_executor(), startup.trusted_proxies,
-                           std::make_shared<services::BodyBudget>(startup.body_budget)})),
+                           std::make_shared<BodyBudget>(startup.body_budget)})),
       connections_(std::make_shared<server::ConnectionRegistry>(startup.connection_limits)),
       first_byte_deadline_(startup.connection_limits.first_byte_deadline) {}
 

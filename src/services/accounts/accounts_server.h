@@ -20,10 +20,10 @@
 #include "server/trusted_proxies.h"
 #include "services/accounts/accounts_api.h"
 #include "services/accounts/accounts_http_connection.h"
+#include "services/accounts/body_budget.h"
 #include "services/accounts/mail_sender.h"
 #include "services/accounts/mail_settings.h"
 #include "services/accounts/migrations.h"
-#include "services/common/body_budget.h"
 
 namespace koravent::accounts {
 
@@ -49,7 +49,7 @@ struct AccountsStartup {
   server::TrustedProxies trusted_proxies;
   server::ConnectionLimits connection_limits = default_accounts_connection_limits();
   // Bytes of request bodies held at once (64 MiB in all).
-  services::BodyBudgetLimits body_budget;
+  BodyBudgetLimits body_budget;
   int network_threads = 2;
   int worker_threads = 4;            // database calls and password hashing
   std::optional<MailSettings> mail;  // none: the outbox is not sent (tests that need no mail)

@@ -13,13 +13,9 @@ namespace koravent::accounts {
 using server::HttpRequest;
 using server::HttpResponse;
 
-namespace {
-
 bool is_rest(const HttpRequest& request) {
   return request.target().substr(0, kRestPrefix.size()) == kRestPrefix;
 }
-
-}  // namespace
 
 HttpResponse refusal_for(const HttpRequest& request, unsigned status, const std::string& sentence) {
   return is_rest(request) ? rest_refusal(status, sentence) : auth_refusal(status, sentence);

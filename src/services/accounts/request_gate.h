@@ -38,6 +38,9 @@ std::optional<server::HttpResponse> key_refusal(const ApiContext& context,
 std::optional<server::HttpResponse> ended_session_refusal(const ApiContext& context,
                                                           const server::HttpRequest& header);
 
+// A request to the REST routes, under /rest/v1/.
+bool is_rest(const server::HttpRequest& request);
+
 // A refusal in the form of the request's routes: REST's under /rest/v1/, auth's elsewhere.
 server::HttpResponse refusal_for(const server::HttpRequest& request, unsigned status,
                                  const std::string& sentence);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -10,24 +12,19 @@
 
 namespace koravent::services {
 
-// What both services take about their port: --tls-certificate with --tls-key, and
-// --trusted-proxy (repeatable). Their flags are kListenerFlags.
+// What both services take about their port: --address and --port, --tls-certificate with
+// --tls-key, and --trusted-proxy (repeatable). Their flags are listener_flags().
 struct ListenerOptions {
+  std::string address;
+  unsigned short port = 0;
   std::optional<server::TlsFiles> tls;
   server::TrustedProxies trusted_proxies;
 };
-inline const std::vector<Flag> kListenerFlags{
-    {"tls-certificate", "FILE", "",
-     "PEM certificate chain; with --tls-key the port serves only TLS"},
-    {"tls-key", "FILE", "", "PEM private key of --tls-certificate"},
-    {"trusted-proxy", "CIDR", "",
-     "a reverse proxy whose connections' X-Forwarded-For names the client", Flag::Use::repeatable}};
+
+// The listener's flags: --address (127.0.0.1), --port with the service's own default, then TLS
+// and the trusted proxies. The flags keep a view of `default_port`: a literal.
+std::vector<Flag> listener_flags(std::string_view default_port);
+
 Result<ListenerOptions> read_listener_options(const ServiceOptions& options);
-
-// --tls-certificate and --tls-key, which go together; none when neither is given.
-Result<std::optional<server::TlsFiles>> read_tls_files(const ServiceOptions& options);
-
-// --trusted-proxy, repeatable (in the environment a list separated by commas or spaces).
-Result<server::TrustedProxies> read_trusted_proxies(const ServiceOptions& options);
 
 }  // namespace koravent::services

@@ -18,8 +18,8 @@ struct ServiceProgram {
   std::vector<Flag> flags;
 };
 
-// A service's flags: its own, then those of the parts it shares with another (mail, the
-// listener), in that order.
+// A service's flags: each group's (its own, and those of the parts it shares with another, such
+// as the listener and mail), in the order given.
 std::vector<Flag> joined_flags(
     std::initializer_list<std::reference_wrapper<const std::vector<Flag>>> groups);
 

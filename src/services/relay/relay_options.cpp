@@ -11,9 +11,9 @@ namespace {
 
 using Use = services::Flag::Use;
 
+const std::vector<services::Flag> kListenerFlags = services::listener_flags("47322");
+
 const std::vector<services::Flag> kFlags{
-    {"address", "ADDRESS", "127.0.0.1", "IP address to listen on"},
-    {"port", "N", "47322", "port to listen on; 0 takes a free one"},
     {"public-url", "URL", "",
      "start of its links; without it http://127.0.0.1:<port> (plain http only on 127.0.0.1)"},
     {"accounts-url", "URL", "http://127.0.0.1:47321",
@@ -64,7 +64,7 @@ const services::ServiceProgram& relay_program() {
   static const services::ServiceProgram program{
       "koravent-relay",
       "The cloud relay: rooms over the internet, internet display links, team invitations.",
-      "KORAVENT_RELAY_", services::joined_flags({kFlags, services::kListenerFlags})};
+      "KORAVENT_RELAY_", services::joined_flags({kListenerFlags, kFlags})};
   return program;
 }
 
@@ -74,13 +74,10 @@ Result<RelayOptions> read_relay_options(const std::vector<std::string>& argument
   if (!read.ok()) return fail(read.error());
   const auto& options = read.value();
   RelayOptions relay;
-  relay.address = options.value("address");
-  auto port = options.number("port", 0, 65535);
-  if (!port.ok()) return fail(port.error());
-  relay.port = static_cast<unsigned short>(port.value());
-
   auto listener = services::read_listener_options(options);
   if (!listener.ok()) return fail(listener.error());
+  relay.address = std::move(listener.value().address);
+  relay.port = listener.value().port;
   relay.tls = std::move(listener.value().tls);
   relay.trusted_proxies = std::move(listener.value().trusted_proxies);
 

@@ -32,7 +32,7 @@ struct RelayOptions {
   std::string audience = "authenticated";
   std::string secret;
   std::optional<TlsFiles> tls;
-  // Peers whose connections skip the per-address caps (see read_trusted_proxies).
+  // Peers whose connections skip the per-address caps (--trusted-proxy; see TrustedProxies).
   server::TrustedProxies trusted_proxies;
   std::size_t sockets_per_address = 1'000;
   // Every socket and connection; viewers take at most this less kept_from_viewers().

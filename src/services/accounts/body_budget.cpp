@@ -1,8 +1,8 @@
-#include "services/common/body_budget.h"
+#include "services/accounts/body_budget.h"
 
 #include <utility>
 
-namespace koravent::services {
+namespace koravent::accounts {
 
 BodyBudget::Reservation::Reservation(Reservation&& other) noexcept
     : budget_(std::move(other.budget_)), bytes_(other.bytes_), signed_in_(other.signed_in_) {}
@@ -35,4 +35,4 @@ void BodyBudget::give_back(std::size_t bytes, bool signed_in) noexcept {
   (signed_in ? signed_in_held_ : without_session_held_) -= bytes;
 }
 
-}  // namespace koravent::services
+}  // namespace koravent::accounts

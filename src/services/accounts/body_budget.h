@@ -5,9 +5,9 @@
 #include <mutex>
 #include <optional>
 
-namespace koravent::services {
+namespace koravent::accounts {
 
-// How many bytes of request bodies a service holds at once across all its connections, in two
+// How many bytes of request bodies the service holds at once across all its connections, in two
 // shares: one for callers with a verified session, one for everyone else, so that neither can
 // crowd the other out.
 struct BodyBudgetLimits {
@@ -52,4 +52,4 @@ class BodyBudget : public std::enable_shared_from_this<BodyBudget> {
   std::size_t without_session_held_ = 0;
 };
 
-}  // namespace koravent::services
+}  // namespace koravent::accounts
