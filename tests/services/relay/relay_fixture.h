@@ -154,8 +154,11 @@ class RelayTest : public ::testing::Test {
                   threads) {}
 
   // A relay with these options; its port, secret and clocks are the fixture's.
-  explicit RelayTest(RelayOptions options, std::size_t threads = 2) {
+  explicit RelayTest(
+      RelayOptions options, std::size_t threads = 2,
+      std::chrono::milliseconds first_byte_deadline = RelaySetup{}.first_byte_deadline) {
     RelaySetup setup;
+    setup.first_byte_deadline = first_byte_deadline;
     setup.options = std::move(options);
     setup.options.port = 0;
     setup.options.secret = kSecret;
