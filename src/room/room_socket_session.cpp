@@ -88,10 +88,9 @@ void BasicRoomSocketSession<NextLayer>::subscribe() {
   // broadcast meanwhile reaches this device exactly once, by replay or by broadcast. Done
   // before the handshake is answered, so nothing sent after the device sees its socket open
   // can pass it by.
-  if (auto queue = feed_.pending_queue->lock()) {
-    replay_.assign(queue->begin(), queue->end());
-    receiver_ = feed_.room_broadcast->subscribe(feed_.reader, std::move(wake));
-  } else {
+  {
+    const auto queue = feed_.pending_queue->lock();
+    if (queue) replay_.assign(queue->begin(), queue->end());
     receiver_ = feed_.room_broadcast->subscribe(feed_.reader, std::move(wake));
   }
   connection_.receiver = receiver_.get();
