@@ -153,7 +153,8 @@ void BasicRoomSocketSession<NextLayer>::pump() {
     return;
   }
   auto& stream = socket_.next_layer();
-  // Ends with the unread frames: at most the replay and the broadcast's capacity.
+  // Ends with the unread frames: at most the replay (the pending queue) and what the receiver
+  // holds within the room's RoomBacklogLimits.
   while (RoomFrame next = next_frame()) {
     // The frame as the broadcast built it, written as it is: no copy, one write, at once
     // when the device keeps up.
