@@ -64,8 +64,8 @@ class RelayRooms {
   // operator has been gone longest (at least 30 s) ends to make way, so a restarted desktop
   // makes its room and links again at once; without such a room it is refused with 429. Also
   // 429 when the account has created 120 rooms in the last hour, or when the relay holds its
-  // most rooms; 503 when the system's random source fails. Its cost does not grow with the
-  // rooms of other accounts.
+  // most rooms and none makes way; 503 when the system's random source fails. Its cost does not
+  // grow with the rooms of other accounts.
   std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> create(const std::string& account,
                                                                    const std::string& feature,
                                                                    server::MonotonicInstant now);
