@@ -30,7 +30,9 @@ std::shared_ptr<RelayRoom> RelayRooms::take_replaceable(AccountRooms& account,
   std::optional<server::MonotonicInstant> oldest_since;
   for (auto it = account.live.begin(); it != account.live.end(); ++it) {
     const auto since = (*it)->operator_gone_since();
-    if (since && now - *since >= kReplaceableAfter && (!oldest_since || *since < *oldest_since)) {
+    // A room past its time holds no place: ending it would free none.
+    if (since && now - *since >= kReplaceableAfter && (*it)->holds_account_place(now) &&
+        (!oldest_since || *since < *oldest_since)) {
       oldest = it;
       oldest_since = since;
     }

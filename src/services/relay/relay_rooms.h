@@ -92,8 +92,8 @@ class RelayRooms {
   // must end to make way, if any, already out of the account's count. Under the lock.
   std::optional<CreationRefusal> limit_reached(AccountRooms& account, server::MonotonicInstant now,
                                                std::shared_ptr<RelayRoom>& replaced);
-  // Takes out of the account's rooms the one whose operator has been gone longest, at least
-  // kReplaceableAfter; null when there is none.
+  // Takes out of the account's rooms the one holding a place whose operator has been gone
+  // longest, at least kReplaceableAfter; null when there is none.
   static std::shared_ptr<RelayRoom> take_replaceable(AccountRooms& account,
                                                      server::MonotonicInstant now);
   void forget(std::unordered_map<std::string, std::shared_ptr<RelayRoom>>::iterator room);
