@@ -5,6 +5,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -217,6 +218,16 @@ class RelayTest : public ::testing::Test {
   std::string frame(const CreatedRoom& room, const std::string& device,
                     boost::json::object payload) {
     return text_of(envelope(room.id, device, clocks_.wall_ms(), std::move(payload)));
+  }
+
+  // The operator sends a snapshot from `media`, and each of `readers` receives it (the sender
+  // among them gets its own frame back).
+  void expect_snapshot_reaches(const CreatedRoom& room, TestSocket& media,
+                               std::initializer_list<TestSocket*> readers) {
+    const auto snapshot = frame(room, uuid_number(1), {{"type", "snapshot"}});
+    ASSERT_TRUE(media.send(snapshot));
+    std::size_t n = 0;
+    for (auto* reader : readers) EXPECT_EQ(reader->receive(), snapshot) << "reader " << n++;
   }
 
   ManualClocks clocks_;

@@ -33,10 +33,7 @@ TEST_F(SilentAccountServiceTest, RoomTrafficStillFlowsOnATwoThreadRelay) {
   TestSocket media, observer;
   join(media, room.media);
   join(observer, room.observer);
-  const auto snapshot = frame(room, uuid_number(1), {{"type", "snapshot"}});
-  ASSERT_TRUE(media.send(snapshot));
-  EXPECT_EQ(observer.receive(), snapshot);
-  EXPECT_EQ(media.receive(), snapshot);
+  expect_snapshot_reaches(room, media, {&observer, &media});
   EXPECT_FALSE(waiting.front()->closed_within(0ms));
 }
 
