@@ -57,14 +57,8 @@ FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection
   record_device(state, connection, sender);
 
   const auto& payload = envelope.at("payload").get_object();
-  const std::string_view type = payload.at("type").get_string();
-  const auto to = room::readers_of_type(type);
-  if (auto queue = state.pending_queue->lock()) {
-    apply_to_pending_queue(*queue, type, payload, text);
-    state.room_broadcast->send(text, now, to, connection.receiver);
-  } else {
-    state.room_broadcast->send(text, now, to, connection.receiver);
-  }
+  room::pass_on(*state.pending_queue, *state.room_broadcast, text, payload.at("type").get_string(),
+                payload, now, connection.receiver);
   return FrameOutcome::Accepted;
 }
 

@@ -18,7 +18,6 @@
 
 namespace koravent::collaboration {
 
-using room::apply_to_pending_queue;
 using room::compact_hex;
 using room::DeviceBindings;
 using room::FrameOutcome;

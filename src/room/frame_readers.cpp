@@ -1,5 +1,6 @@
 #include "room/frame_readers.h"
 
+#include "room/pending_queue.h"
 #include "room/room_roles.h"
 
 namespace koravent::room {
@@ -23,6 +24,14 @@ Readers readers_of_type(std::string_view type) {
     return team;
   }
   return kEveryReader;
+}
+
+void pass_on(PoisonableMutex<std::deque<RoomText>>& pending_queue, RoomBroadcast& broadcast,
+             const RoomText& text, std::string_view type, const boost::json::object& payload,
+             server::MonotonicInstant now, const RoomBroadcast::Receiver* sender) {
+  const auto queue = pending_queue.lock();
+  if (queue) apply_to_pending_queue(*queue, type, payload, text);
+  broadcast.send(text, now, readers_of_type(type), sender);
 }
 
 }  // namespace koravent::room

@@ -88,10 +88,9 @@ void BasicRoomSocketSession<NextLayer>::subscribe() {
   // broadcast meanwhile reaches this device exactly once, by replay or by broadcast. Done
   // before the handshake is answered, so nothing sent after the device sees its socket open
   // can pass it by.
-  if (auto queue = feed_.pending_queue->lock()) {
-    replay_.assign(queue->begin(), queue->end());
-    receiver_ = feed_.room_broadcast->subscribe(feed_.reader, std::move(wake));
-  } else {
+  {
+    const auto queue = feed_.pending_queue->lock();
+    if (queue) replay_.assign(queue->begin(), queue->end());
     receiver_ = feed_.room_broadcast->subscribe(feed_.reader, std::move(wake));
   }
   connection_.receiver = receiver_.get();
@@ -154,7 +153,8 @@ void BasicRoomSocketSession<NextLayer>::pump() {
     return;
   }
   auto& stream = socket_.next_layer();
-  // Ends with the unread frames: at most the replay and the broadcast's capacity.
+  // Ends with the unread frames: at most the replay (the pending queue) and what the receiver
+  // holds within the room's RoomBacklogLimits.
   while (RoomFrame next = next_frame()) {
     // The frame as the broadcast built it, written as it is: no copy, one write, at once
     // when the device keeps up.

@@ -55,7 +55,8 @@ class ConnectionRegistry {
   // which carries many clients) only the total and the reserve apply.
   bool admit(const std::shared_ptr<Member>& member, const boost::asio::ip::address& peer,
              bool per_address_caps = true);
-  // The member has read a whole request: its place is no longer given up for a newcomer.
+  // The member has read a whole request, or answers one on its header alone: its place is no
+  // longer given up for a newcomer. Nothing when it has already left the line.
   void request_read(const Member* member);
   // The member waits for its next request (or the rest of one) again.
   void awaiting_request(const Member* member);

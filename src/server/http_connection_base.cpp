@@ -142,6 +142,9 @@ void BasicHttpConnection<Stream>::read_body() {
 template <class Stream>
 void BasicHttpConnection<Stream>::respond(HttpResponse response) {
   if (closed_) return;
+  // Also an answer given on the header alone: a connection being answered (or lingering after
+  // it) never gives its place up to a newcomer. A kept-alive one waits in line again after it.
+  connections_->request_read(this);
   body_unread_ = parser_ && !parser_->is_done();
   const bool keep_alive = response.keep_alive() && !closing_ && !body_unread_;
   response.keep_alive(keep_alive);

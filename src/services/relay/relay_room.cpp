@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "room/frame_readers.h"
-#include "room/pending_queue.h"
 #include "room/room_roles.h"
 #include "services/relay/relay_descriptor.h"
 #include "services/relay/room_creation_request.h"
@@ -131,13 +130,7 @@ void RelayRoom::leave(std::uint64_t socket, server::MonotonicInstant now) {
 void RelayRoom::pass_on(const room::RoomText& text, std::string_view type,
                         const boost::json::object& payload, server::MonotonicInstant now,
                         const room::RoomBroadcast::Receiver* sender) {
-  const auto to = room::readers_of_type(type);
-  if (auto queue = pending_queue_->lock()) {
-    room::apply_to_pending_queue(*queue, type, payload, text);
-    broadcast_->send(text, now, to, sender);
-  } else {
-    broadcast_->send(text, now, to, sender);
-  }
+  room::pass_on(*pending_queue_, *broadcast_, text, type, payload, now, sender);
 }
 
 void RelayRoom::request_snapshot(const room::RoomText& text, server::MonotonicInstant now) {

@@ -30,7 +30,9 @@ std::shared_ptr<RelayRoom> RelayRooms::take_replaceable(AccountRooms& account,
   std::optional<server::MonotonicInstant> oldest_since;
   for (auto it = account.live.begin(); it != account.live.end(); ++it) {
     const auto since = (*it)->operator_gone_since();
-    if (since && now - *since >= kReplaceableAfter && (!oldest_since || *since < *oldest_since)) {
+    // A room past its time holds no place: ending it would free none.
+    if (since && now - *since >= kReplaceableAfter && (*it)->holds_account_place(now) &&
+        (!oldest_since || *since < *oldest_since)) {
       oldest = it;
       oldest_since = since;
     }
@@ -50,14 +52,14 @@ std::optional<CreationRefusal> RelayRooms::limit_reached(AccountRooms& account,
   const auto placed =
       std::count_if(account.live.begin(), account.live.end(),
                     [now](const auto& room) { return room->holds_account_place(now); });
-  const bool full = static_cast<std::size_t>(placed) >= limits_.rooms_per_account;
-  if (full) replaced = take_replaceable(account, now);
-  if (full && !replaced) return CreationRefusal{429, kAccountRoomsFullText};
-  const std::size_t live = live_rooms_->load() - (replaced ? 1 : 0);
-  if (live >= limits_.rooms) {
-    if (replaced) account.live.push_back(std::move(replaced));
-    return CreationRefusal{429, kRelayFullText};
+  if (static_cast<std::size_t>(placed) >= limits_.rooms_per_account) {
+    replaced = take_replaceable(account, now);
+    if (!replaced) return CreationRefusal{429, kAccountRoomsFullText};
+    // The room that makes way leaves the relay's count as the new one joins it: the count
+    // does not grow, so the relay's limit has nothing to refuse.
+    return std::nullopt;
   }
+  if (live_rooms_->load() >= limits_.rooms) return CreationRefusal{429, kRelayFullText};
   return std::nullopt;
 }
 

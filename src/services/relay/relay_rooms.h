@@ -64,8 +64,8 @@ class RelayRooms {
   // operator has been gone longest (at least 30 s) ends to make way, so a restarted desktop
   // makes its room and links again at once; without such a room it is refused with 429. Also
   // 429 when the account has created 120 rooms in the last hour, or when the relay holds its
-  // most rooms; 503 when the system's random source fails. Its cost does not grow with the
-  // rooms of other accounts.
+  // most rooms and none makes way; 503 when the system's random source fails. Its cost does not
+  // grow with the rooms of other accounts.
   std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> create(const std::string& account,
                                                                    const std::string& feature,
                                                                    server::MonotonicInstant now);
@@ -92,8 +92,8 @@ class RelayRooms {
   // must end to make way, if any, already out of the account's count. Under the lock.
   std::optional<CreationRefusal> limit_reached(AccountRooms& account, server::MonotonicInstant now,
                                                std::shared_ptr<RelayRoom>& replaced);
-  // Takes out of the account's rooms the one whose operator has been gone longest, at least
-  // kReplaceableAfter; null when there is none.
+  // Takes out of the account's rooms the one holding a place whose operator has been gone
+  // longest, at least kReplaceableAfter; null when there is none.
   static std::shared_ptr<RelayRoom> take_replaceable(AccountRooms& account,
                                                      server::MonotonicInstant now);
   void forget(std::unordered_map<std::string, std::shared_ptr<RelayRoom>>::iterator room);

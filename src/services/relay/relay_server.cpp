@@ -38,8 +38,7 @@ RelayServer::RelayServer(RelaySetup setup)
       connections_(std::make_shared<server::ConnectionRegistry>(
           connection_limits(setup.options, setup.first_byte_deadline))),
       first_byte_deadline_(setup.first_byte_deadline),
-      housekeeping_(net::make_strand(context_)),
-      trusted_proxies_(setup.options.trusted_proxies) {
+      housekeeping_(net::make_strand(context_)) {
   auto routes = std::make_shared<RelayRouteContext>();
   routes->rooms = rooms_;
   routes->clocks = setup.clocks;
@@ -95,7 +94,7 @@ RelayServer::~RelayServer() {
 }
 
 void RelayServer::serve(tcp::socket socket) {
-  server::serve_accepted(std::move(socket), *connections_, trusted_proxies_,
+  server::serve_accepted(std::move(socket), *connections_, routes_->trusted_proxies,
                          tls_ ? &*tls_ : nullptr, [this](auto stream, const auto& peer) {
                            return std::make_shared<BasicRelayHttpConnection<decltype(stream)>>(
                                std::move(stream), routes_, connections_, first_byte_deadline_,

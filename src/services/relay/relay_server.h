@@ -75,7 +75,6 @@ class RelayServer {
   std::chrono::milliseconds first_byte_deadline_;
   std::shared_ptr<server::AcceptLoop> accept_loop_;
   boost::asio::steady_timer housekeeping_;
-  server::TrustedProxies trusted_proxies_;
   server::ServiceThreads threads_;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopped_{false};

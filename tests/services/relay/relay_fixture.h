@@ -5,6 +5,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -154,8 +155,11 @@ class RelayTest : public ::testing::Test {
                   threads) {}
 
   // A relay with these options; its port, secret and clocks are the fixture's.
-  explicit RelayTest(RelayOptions options, std::size_t threads = 2) {
+  explicit RelayTest(
+      RelayOptions options, std::size_t threads = 2,
+      std::chrono::milliseconds first_byte_deadline = RelaySetup{}.first_byte_deadline) {
     RelaySetup setup;
+    setup.first_byte_deadline = first_byte_deadline;
     setup.options = std::move(options);
     setup.options.port = 0;
     setup.options.secret = kSecret;
@@ -214,6 +218,16 @@ class RelayTest : public ::testing::Test {
   std::string frame(const CreatedRoom& room, const std::string& device,
                     boost::json::object payload) {
     return text_of(envelope(room.id, device, clocks_.wall_ms(), std::move(payload)));
+  }
+
+  // The operator sends a snapshot from `media`, and each of `readers` receives it (the sender
+  // among them gets its own frame back).
+  void expect_snapshot_reaches(const CreatedRoom& room, TestSocket& media,
+                               std::initializer_list<TestSocket*> readers) {
+    const auto snapshot = frame(room, uuid_number(1), {{"type", "snapshot"}});
+    ASSERT_TRUE(media.send(snapshot));
+    std::size_t n = 0;
+    for (auto* reader : readers) EXPECT_EQ(reader->receive(), snapshot) << "reader " << n++;
   }
 
   ManualClocks clocks_;

@@ -60,10 +60,7 @@ TEST_F(RoomPlacesTest, AThousandViewersLeaveTheOperatorAndTheTeamTheirPlaces) {
   join(pastor, room.pastor);
   join(protocol, room.protocol);
   // They are in the room: the operator's snapshot reaches the team.
-  const auto snapshot = frame(room, uuid_number(1), {{"type", "snapshot"}});
-  ASSERT_TRUE(media.send(snapshot));
-  EXPECT_EQ(pastor.receive(), snapshot);
-  EXPECT_EQ(protocol.receive(), snapshot);
+  expect_snapshot_reaches(room, media, {&pastor, &protocol});
 }
 
 // A relay of 40 sockets: viewers may take 36 of them, at most 15 of one address.
@@ -138,9 +135,7 @@ TEST_F(RelayViewerPlacesTest, ViewersFillingTheRelayLeaveRoomCreationAndAnOperat
   TestSocket media, pastor;
   join(media, other.media);
   join(pastor, other.pastor);
-  const auto snapshot = frame(other, uuid_number(1), {{"type", "snapshot"}});
-  ASSERT_TRUE(media.send(snapshot));
-  EXPECT_EQ(pastor.receive(), snapshot);
+  expect_snapshot_reaches(other, media, {&pastor});
 
   // Its viewers wait for a viewer's place, which a viewer leaving gives back.
   EXPECT_FALSE(viewer(context, "127.0.0.5", other, admitted));

@@ -121,6 +121,28 @@ TEST(RelayRooms, ARoomWhoseOperatorHasLeftMakesWayForANewRoomOfItsAccount) {
   EXPECT_FALSE(held[2]->ended());
 }
 
+TEST(RelayRooms, OnlyARoomThatStillHoldsAPlaceMakesWay) {
+  RelayRooms rooms({.rooms_per_account = 1});
+  const auto operated = [&](server::MonotonicInstant from, server::MonotonicInstant until) {
+    const auto room = made(rooms.create("account-1", "collaboration", from));
+    const auto socket = room ? room->admit("media", from) : std::nullopt;
+    if (socket) room->leave(*socket, until);
+    return socket ? room : nullptr;
+  };
+  // Its operator gone for the hour, the first no longer holds a place, though no housekeeping
+  // has ended it yet; the second takes the account's place.
+  const auto over = operated(kStart, kStart + 1min);
+  const auto second = operated(kStart + 61min, kStart + 62min);
+  ASSERT_TRUE(over && second);
+  ASSERT_FALSE(over->ended());
+
+  // The first's operator left earlier, but ending it would free nothing.
+  const auto now = kStart + 62min + kReplaceableAfter;
+  ASSERT_TRUE(made(rooms.create("account-1", "collaboration", now)));
+  EXPECT_TRUE(second->ended());
+  EXPECT_EQ(refusal_text(rooms.create("account-1", "collaboration", now)), kAccountRoomsFullText);
+}
+
 TEST(RelayRooms, ARestartedProgramMakesItsRoomAndEightDisplayLinksAgainAtOnce) {
   RelayRooms rooms;
   // The program runs with its room and eight display links, restarts (its sockets drop; the

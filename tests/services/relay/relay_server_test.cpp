@@ -1,5 +1,6 @@
 // The relay as a server: an account service that never answers holds only its own requests,
-// the limits on connections per address, and a stop that closes everything.
+// the limits on connections per address, whose place a newcomer takes in a full table, and a stop
+// that closes everything.
 #include "relay_fixture.h"
 
 namespace koravent::relay {
@@ -32,10 +33,7 @@ TEST_F(SilentAccountServiceTest, RoomTrafficStillFlowsOnATwoThreadRelay) {
   TestSocket media, observer;
   join(media, room.media);
   join(observer, room.observer);
-  const auto snapshot = frame(room, uuid_number(1), {{"type", "snapshot"}});
-  ASSERT_TRUE(media.send(snapshot));
-  EXPECT_EQ(observer.receive(), snapshot);
-  EXPECT_EQ(media.receive(), snapshot);
+  expect_snapshot_reaches(room, media, {&observer, &media});
   EXPECT_FALSE(waiting.front()->closed_within(0ms));
 }
 
@@ -80,6 +78,39 @@ TEST_F(TrustedProxyLimitTest, ATrustedProxyIsNotHeldToOneAddressesShare) {
   }
   EXPECT_EQ(upgrade_from("127.0.0.2", port(), "/ws/" + room.observer), 101);
   EXPECT_NE(upgrade_from("127.0.0.3", port(), "/ws/" + room.observer), 101);
+}
+
+// A relay of two connections whose silent ones would otherwise wait a minute.
+class FullConnectionTableTest : public RelayTest {
+ protected:
+  static RelayOptions two_connections() {
+    auto options = options_with(32, 1'000);
+    options.sockets = 2;
+    return options;
+  }
+  FullConnectionTableTest() : RelayTest(two_connections(), 2, 1min) {}
+};
+
+TEST_F(FullConnectionTableTest, AConnectionBeingAnsweredIsNotTheOneClosedForANewcomer) {
+  boost::asio::io_context context;
+  // The oldest connection declares a body over the limit: it is answered on its header, then
+  // for two seconds the relay reads and drops what it still sends, so that the answer is not
+  // lost.
+  IdleConnection refused(context, port(), "127.0.0.2");
+  IdleConnection silent(context, port(), "127.0.0.3");
+  ASSERT_TRUE(refused.connected());
+  ASSERT_TRUE(silent.connected());
+  const auto answer = refused.exchange(
+      "POST /v1/team/invitations HTTP/1.1\r\nHost: a\r\nContent-Length: 100000\r\n\r\n");
+  ASSERT_TRUE(answer.answered);
+  ASSERT_EQ(answer.response.result_int(), 413);
+
+  // The table is full: the newcomer takes the place of the silent one, not of the one answered.
+  const auto health = raw_exchange(
+      port(), "GET /health HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", 5s, "127.0.0.4");
+  ASSERT_TRUE(health.answered);
+  EXPECT_EQ(health.response.result_int(), 200);
+  EXPECT_TRUE(silent.closed_within(5s));
 }
 
 TEST_F(ConnectionLimitTest, StoppingTheRelayClosesEverySocketAndReleasesThePort) {
