@@ -368,14 +368,14 @@ describe("the README's shell blocks, pasted from the repository's folder", () =>
   it("make services built both services in the folder make run built", async () => {
     assert.match(stack.relay, /^http:\/\/127\.0\.0\.1:\d+$/);
     // Nothing of either is left to build: it built them from the sources as they are.
-    const dryRun = await runCommand("ninja", [
-      "-C",
+    const again = await runCommand("cmake", [
+      "--build",
       runOnly,
-      "-n",
+      "--target",
       "koravent-accounts",
       "koravent-relay",
     ]);
-    assert.match(dryRun, /no work to do/);
+    assert.doesNotMatch(again, /Building|Linking/, again);
   });
 
   it("a second make services says that a stack already runs", async () => {
