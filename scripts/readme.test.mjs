@@ -251,7 +251,7 @@ describe("the README's shell blocks, pasted from the repository's folder", () =>
     {
       holds: "make services",
       notRun:
-        "runs until Ctrl-C; the stack here is the same script on free ports",
+        "runs until Ctrl-C; the stack here is `make services` itself, on free ports",
     },
     {
       holds: '"email":"you@example.org"',
