@@ -76,8 +76,12 @@ export class WordTextCut {
     if (this.cut) return false;
     let index = 0;
     for (; index < chunk.length && !this.cut; index += 1) {
+      const before = this.safe;
       this.step(chunk[index]!);
-      if (!this.cut && this.offset + this.closingBytes > this.budget) this.cutAt = this.safe;
+      // The byte just read does not fit: cut at the last safe place before it.
+      if ((this.cut ? this.cutAt : this.offset) + this.closingBytes > this.budget) {
+        this.cutAt = this.safe === this.offset ? before : this.safe;
+      }
     }
     // Kept whole up to the byte read last; a cut may lie in an earlier chunk.
     this.chunks.push(chunk.subarray(0, index));
