@@ -36,12 +36,13 @@ class ScriptDialogsTest : public GtkDisplayTest {
     }
   }
 
+  static gboolean keep_ticking(gpointer) { return G_SOURCE_CONTINUE; }
+
   // Runs the main loop until `done` holds, for at most a minute.
   static bool run_until(const std::function<bool()>& done) {
     const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
     // Wakes the loop now and then, so the deadline is seen on a quiet loop too.
-    const guint tick = g_timeout_add(
-        20, [](gpointer) { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint tick = g_timeout_add(20, keep_ticking, nullptr);
     while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
     g_source_remove(tick);
     return done();
