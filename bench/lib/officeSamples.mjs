@@ -118,8 +118,8 @@ export function workbookSample(rows) {
   const strings = [];
   const index = (text) => strings.push(text) - 1;
   const header = ["Question", "Option A", "Option B", "Option C", "Option D", "Correct Answer", "Seconds", "Points", "Notes"];
-  const cell = (ref, text) => `<c r="${ref}" s="0" t="s"><v>${index(text)}</v></c>`;
-  const number = (ref, value) => `<c r="${ref}" s="0" t="n"><v>${value}</v></c>`;
+  const cell = (ref, text) => `<c r="${ref}" t="s"><v>${index(text)}</v></c>`;
+  const number = (ref, value) => `<c r="${ref}" t="n"><v>${value}</v></c>`;
   const sheetRows = [
     `<row r="1" customFormat="false" ht="12.8" hidden="false" customHeight="false" outlineLevel="0" collapsed="false">` +
       header.map((text, c) => cell(`${"ABCDEFGHI"[c]}1`, text)).join("") +
