@@ -7,7 +7,16 @@
 // characters of text, the time until the confirmation (or the refusal) shows, and the web
 // process's resident memory before the read and at its peak (VmHWM). Prints figures; never
 // passes or fails. Needs KORAVENT_BIN.
-import { createProfile, launch, processName, processTree, residentKb, startDisplay, waitForShell, waitFor } from "../e2e/desktop/harness.mjs";
+import {
+  createProfile,
+  launch,
+  processName,
+  processTree,
+  residentKb,
+  startDisplay,
+  waitForShell,
+  waitFor,
+} from "../e2e/desktop/harness.mjs";
 import { emptyPartsArchive, inflatingWorkbook } from "../scripts/quiz-import-fixtures.mjs";
 import { wordSample, workbookSample, xmlBeforeText } from "./lib/officeSamples.mjs";
 import { aimNote, fixed } from "./lib/stats.mjs";
@@ -18,10 +27,25 @@ const formatted = wordSample({ formatted: true, xmlBytes: 140e6 });
 const workbook = workbookSample(16_000);
 const CASES = [
   { label: "10 MB Word, plain", name: "plain.docx", ...plain, aim: "peak under 500 MB" },
-  { label: "10 MB Word, formatted runs", name: "formatted.docx", ...formatted, aim: "peak under 1 GB" },
+  {
+    label: "10 MB Word, formatted runs",
+    name: "formatted.docx",
+    ...formatted,
+    aim: "peak under 1 GB",
+  },
   { label: "2 MB workbook", name: "deck.xlsx", ...workbook, aim: "peak under 500 MB" },
-  { label: "40 MB-cell workbook", name: "hostile.xlsx", bytes: inflatingWorkbook(40), aim: "refused, +10 MB at most" },
-  { label: "10,001-part Word", name: "parts.docx", bytes: emptyPartsArchive(10_001), aim: "refused, +10 MB at most" },
+  {
+    label: "40 MB-cell workbook",
+    name: "hostile.xlsx",
+    bytes: inflatingWorkbook(40),
+    aim: "refused, +10 MB at most",
+  },
+  {
+    label: "10,001-part Word",
+    name: "parts.docx",
+    bytes: emptyPartsArchive(10_001),
+    aim: "refused, +10 MB at most",
+  },
 ];
 
 // The page's file, sent over in pieces (the driver's messages stay small), then handed to the
@@ -53,7 +77,8 @@ const CHOOSE = `
   };
   look();`;
 
-const webProcess = (app) => processTree(app.pid).find((pid) => processName(pid) === "WebKitWebProces");
+const webProcess = (app) =>
+  processTree(app.pid).find((pid) => processName(pid) === "WebKitWebProces");
 
 const display = await startDisplay();
 const profile = createProfile();
@@ -76,7 +101,8 @@ try {
       const before = residentKb(pid, "VmRSS");
       const result = await app.executeAsync(CHOOSE, [sample.name], 180_000);
       const peak = residentKb(pid, "VmHWM");
-      const toText = sample.xml && !sample.name.endsWith(".xlsx") ? xmlBeforeText(sample.xml) : null;
+      const toText =
+        sample.xml && !sample.name.endsWith(".xlsx") ? xmlBeforeText(sample.xml) : null;
       console.log(
         `${sample.label.padEnd(28)} ${fixed(sample.bytes.length / MB, 2).padStart(6)} MB` +
           (sample.xml ? `  XML ${fixed(sample.xml.length / MB, 1)} MB` : "") +

@@ -65,10 +65,11 @@ const COLOURS = ["C00000", "0070C0", "00B050", "7030A0", "333333"];
 
 // One paragraph: its text in one plain run, or cut into runs of one to four words each.
 function paragraph(text, formatted, random) {
-  if (!formatted) return `<w:p>${PARAGRAPH_PROPERTIES}<w:r><w:rPr></w:rPr><w:t>${text}</w:t></w:r></w:p>`;
+  if (!formatted)
+    return `<w:p>${PARAGRAPH_PROPERTIES}<w:r><w:rPr></w:rPr><w:t>${text}</w:t></w:r></w:p>`;
   const pieces = text.split(" ");
   let runs = "";
-  for (let at = 0; at < pieces.length; ) {
+  for (let at = 0; at < pieces.length;) {
     const count = 1 + Math.floor(random() * 4);
     const font = FONTS[Math.floor(random() * 5)];
     const properties =
@@ -101,7 +102,8 @@ export function wordSample({ formatted, xmlBytes }) {
     }
   }
   const documentXml =
-    XML + `<w:document xmlns:w="${W}" xmlns:r="${REL}"><w:body>${body.join("")}</w:body></w:document>`;
+    XML +
+    `<w:document xmlns:w="${W}" xmlns:r="${REL}"><w:body>${body.join("")}</w:body></w:document>`;
   return {
     bytes: zip({
       "[Content_Types].xml": types("word/document.xml", "wordprocessingml.document.main+xml"),
@@ -117,7 +119,17 @@ export function workbookSample(rows) {
   const { random, take } = words(3);
   const strings = [];
   const index = (text) => strings.push(text) - 1;
-  const header = ["Question", "Option A", "Option B", "Option C", "Option D", "Correct Answer", "Seconds", "Points", "Notes"];
+  const header = [
+    "Question",
+    "Option A",
+    "Option B",
+    "Option C",
+    "Option D",
+    "Correct Answer",
+    "Seconds",
+    "Points",
+    "Notes",
+  ];
   const cell = (ref, text) => `<c r="${ref}" t="s"><v>${index(text)}</v></c>`;
   const number = (ref, value) => `<c r="${ref}" t="n"><v>${value}</v></c>`;
   const sheetRows = [
@@ -142,7 +154,8 @@ export function workbookSample(rows) {
   }
   const MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const sheet =
-    XML + `<worksheet xmlns="${MAIN}" xmlns:r="${REL}"><sheetData>${sheetRows.join("")}</sheetData></worksheet>`;
+    XML +
+    `<worksheet xmlns="${MAIN}" xmlns:r="${REL}"><sheetData>${sheetRows.join("")}</sheetData></worksheet>`;
   const shared =
     XML +
     `<sst xmlns="${MAIN}" count="${strings.length}" uniqueCount="${strings.length}">` +

@@ -150,7 +150,10 @@ describe("running-order import in the desktop program", () => {
     const programme = await importDocument(longWordQuiz(12_000), "Long_Order.docx");
     assert.equal(programme.name, "Long Order");
     assert.equal(programme.items.length, 150);
-    assert.equal(programme.items[149].title, "A) The first sentence of chapter 38, read at the opening");
+    assert.equal(
+      programme.items[149].title,
+      "A) The first sentence of chapter 38, read at the opening",
+    );
     await alertsShown(cases.length + 2);
   });
 
