@@ -15,21 +15,22 @@ target_link_libraries(koravent_service_common PUBLIC
   koravent_server PkgConfig::SODIUM Boost::json Boost::url OpenSSL::SSL Threads::Threads)
 koravent_reuse_precompiled(koravent_service_common koravent_server)
 
-# The numbered migrations, compiled in; a changed .sql file regenerates the list.
+# The account service's SQL, compiled in: the numbered migrations and the one current definition
+# of each function, view, policy and trigger; a changed .sql file regenerates the list.
 set(ACCOUNTS_DIR ${CMAKE_SOURCE_DIR}/src/services/accounts)
-file(GLOB ACCOUNTS_SQL CONFIGURE_DEPENDS ${ACCOUNTS_DIR}/sql/*.sql)
-set(ACCOUNTS_MIGRATIONS_CPP ${GENERATED_DIR}/services/accounts_migrations.cpp)
+file(GLOB_RECURSE ACCOUNTS_SQL CONFIGURE_DEPENDS ${ACCOUNTS_DIR}/sql/*.sql)
+set(ACCOUNTS_SQL_CPP ${GENERATED_DIR}/services/accounts_sql.cpp)
 add_custom_command(
-  OUTPUT ${ACCOUNTS_MIGRATIONS_CPP}
-  COMMAND ${CMAKE_COMMAND} -DSQL_DIR=${ACCOUNTS_DIR}/sql -DOUTPUT=${ACCOUNTS_MIGRATIONS_CPP}
-          -P ${ACCOUNTS_DIR}/embed_migrations.cmake
-  DEPENDS ${ACCOUNTS_SQL} ${ACCOUNTS_DIR}/embed_migrations.cmake
-  COMMENT "Compiling in the account service's migrations"
+  OUTPUT ${ACCOUNTS_SQL_CPP}
+  COMMAND ${CMAKE_COMMAND} -DSQL_DIR=${ACCOUNTS_DIR}/sql -DOUTPUT=${ACCOUNTS_SQL_CPP}
+          -P ${ACCOUNTS_DIR}/embed_sql.cmake
+  DEPENDS ${ACCOUNTS_SQL} ${ACCOUNTS_DIR}/embed_sql.cmake
+  COMMENT "Compiling in the account service's SQL"
   VERBATIM)
 
 file(GLOB ACCOUNTS_SOURCES CONFIGURE_DEPENDS ${ACCOUNTS_DIR}/*.cpp)
 list(REMOVE_ITEM ACCOUNTS_SOURCES ${ACCOUNTS_DIR}/main.cpp)
-add_library(koravent_accounts_core STATIC ${ACCOUNTS_SOURCES} ${ACCOUNTS_MIGRATIONS_CPP})
+add_library(koravent_accounts_core STATIC ${ACCOUNTS_SOURCES} ${ACCOUNTS_SQL_CPP})
 target_compile_options(koravent_accounts_core PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 target_link_libraries(koravent_accounts_core PUBLIC koravent_service_common PkgConfig::LIBPQ CURL::libcurl)
 koravent_reuse_precompiled(koravent_accounts_core koravent_server)

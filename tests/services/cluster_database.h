@@ -17,15 +17,10 @@ namespace koravent::accounts::testing {
 // cluster that tests/services/test-cluster started (its folder is in KORAVENT_TEST_CLUSTER_FILE).
 class TestDatabase {
  public:
-  TestDatabase() {
-    const char* path_file = std::getenv("KORAVENT_TEST_CLUSTER_FILE");
-    if (path_file == nullptr) throw std::runtime_error("KORAVENT_TEST_CLUSTER_FILE is not set");
-    std::ifstream in(path_file);
-    std::getline(in, folder_);
-    static std::atomic<int> counter{0};
-    name_ = "test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    admin("create database " + name_ + " template koravent_template owner koravent_owner");
-  }
+  TestDatabase() : TestDatabase("template koravent_template") {}
+  // An empty database, as a new installation (or an earlier release) starts from.
+  struct Empty {};
+  explicit TestDatabase(Empty) : TestDatabase("") {}
   ~TestDatabase() { admin("drop database if exists " + name_ + " with (force)"); }
 
   std::string url(const std::string& user) const {
@@ -51,6 +46,16 @@ class TestDatabase {
     auto connection = connect("host=" + folder_ + " user=postgres dbname=postgres");
     auto done = connection->run_script(sql);
     if (!done.ok()) throw std::runtime_error(sql + ": " + done.error().message);
+  }
+
+  explicit TestDatabase(const std::string& from) {
+    const char* path_file = std::getenv("KORAVENT_TEST_CLUSTER_FILE");
+    if (path_file == nullptr) throw std::runtime_error("KORAVENT_TEST_CLUSTER_FILE is not set");
+    std::ifstream in(path_file);
+    std::getline(in, folder_);
+    static std::atomic<int> counter{0};
+    name_ = "test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    admin("create database " + name_ + " " + from + " owner koravent_owner");
   }
 
   std::string folder_;

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "services/accounts/earlier_migration_texts.h"
+
 namespace koravent::accounts {
 
 namespace {
@@ -14,10 +16,49 @@ constexpr std::string_view kLedger = R"(
     name text not null,
     sha256 text not null,
     applied_at timestamptz not null default now()
+  );
+  create table if not exists public.koravent_definitions (
+    sha256 text not null,
+    applied_at timestamptz not null default now()
   ))";
 
 Failure database_failure(const std::string& what, const DbError& error) {
   return fail(what + ": " + error.message);
+}
+
+std::string definitions_digest(const std::vector<Definition>& definitions) {
+  std::string all;
+  for (const auto& definition : definitions) {
+    all.append(definition.name).push_back('\0');
+    all.append(definition.sql).push_back('\0');
+  }
+  return sha256_hex(all);
+}
+
+bool is_function(const Definition& definition) {
+  return definition.name.starts_with("functions/");
+}
+
+// Every function first with its body unchecked, so that no order among them is needed; then
+// all again with bodies checked (each finds the others now), then views, policies and triggers,
+// which use the functions.
+DbResult<PgRows> apply_definitions(PgConnection& connection,
+                                   const std::vector<Definition>& definitions,
+                                   std::string& label) {
+  auto done = connection.run_script("set local check_function_bodies = off");
+  for (const auto& definition : definitions) {
+    if (!done.ok()) return done;
+    if (!is_function(definition)) continue;
+    label = "Definition " + std::string(definition.name) + " failed";
+    done = connection.run_script(definition.sql);
+  }
+  if (done.ok()) done = connection.run_script("set local check_function_bodies = on");
+  for (const auto& definition : definitions) {
+    if (!done.ok()) return done;
+    label = "Definition " + std::string(definition.name) + " failed";
+    done = connection.run_script(definition.sql);
+  }
+  return done;
 }
 
 }  // namespace
@@ -34,7 +75,8 @@ std::string sha256_hex(std::string_view text) {
   return hex;
 }
 
-Result<int> apply_migrations(PgConnection& connection, const std::vector<Migration>& migrations) {
+Result<int> apply_migrations(PgConnection& connection, const std::vector<Migration>& migrations,
+                             const std::vector<Definition>& definitions) {
   // One runner at a time, also across processes.
   if (auto locked = connection.run("select pg_advisory_lock(4732101)"); !locked.ok()) {
     return database_failure("Migrations could not start", locked.error());
@@ -64,35 +106,53 @@ Result<int> apply_migrations(PgConnection& connection, const std::vector<Migrati
     }
   }
 
-  int count = 0;
+  std::vector<const Migration*> pending;
   for (const auto& migration : migrations) {
-    const std::string hash = sha256_hex(migration.sql);
-    if (auto found = applied.find(migration.version); found != applied.end()) {
-      if (found->second != hash) {
-        return fail("Migration " + std::to_string(migration.version) + " (" +
-                    std::string(migration.name) + ") changed after it was applied.");
-      }
-      continue;
+    const auto found = applied.find(migration.version);
+    if (found == applied.end()) {
+      pending.push_back(&migration);
+    } else if (found->second != sha256_hex(migration.sql) &&
+               !is_earlier_release_text(migration.version, found->second)) {
+      return fail("Migration " + std::to_string(migration.version) + " (" +
+                  std::string(migration.name) + ") changed after it was applied.");
     }
-    const std::string label = "Migration " + std::to_string(migration.version) + " (" +
-                              std::string(migration.name) + ") failed";
-    if (auto begun = connection.run_script("begin"); !begun.ok()) {
-      return database_failure(label, begun.error());
-    }
-    auto done = connection.run_script(migration.sql);
+  }
+  const std::string digest = definitions_digest(definitions);
+  auto recorded = connection.run("select sha256 from public.koravent_definitions");
+  if (!recorded.ok()) return database_failure("Migrations could not start", recorded.error());
+  if (pending.empty() && recorded.value().count() == 1 && recorded.value().text(0, 0) == digest) {
+    return 0;
+  }
+
+  std::string label = "Migrations could not start";
+  auto done = connection.run_script("begin");
+  for (const Migration* migration : pending) {
+    if (!done.ok()) break;
+    label = "Migration " + std::to_string(migration->version) + " (" +
+            std::string(migration->name) + ") failed";
+    done = connection.run_script(migration->sql);
     if (done.ok()) {
       done = connection.run(
           "insert into public.koravent_migrations (version, name, sha256) values ($1, $2, $3)",
-          {std::to_string(migration.version), std::string(migration.name), hash});
+          {std::to_string(migration->version), std::string(migration->name),
+           sha256_hex(migration->sql)});
     }
-    if (done.ok()) done = connection.run_script("commit");
-    if (!done.ok()) {
-      connection.run_script("rollback");
-      return database_failure(label, done.error());
-    }
-    ++count;
   }
-  return count;
+  if (done.ok()) done = apply_definitions(connection, definitions, label);
+  if (done.ok()) {
+    label = "The definitions could not be recorded";
+    done = connection.run_script("delete from public.koravent_definitions");
+  }
+  if (done.ok()) {
+    done = connection.run("insert into public.koravent_definitions (sha256) values ($1)",
+                          {digest});
+  }
+  if (done.ok()) done = connection.run_script("commit");
+  if (!done.ok()) {
+    connection.run_script("rollback");
+    return database_failure(label, done.error());
+  }
+  return static_cast<int>(pending.size());
 }
 
 }  // namespace koravent::accounts

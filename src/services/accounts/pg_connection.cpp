@@ -42,7 +42,12 @@ DbResult<PgRows> PgConnection::run_script(std::string_view sql) {
 DbResult<PgRows> PgConnection::outcome(PGresult* raw) {
   PgRows rows(raw);
   const auto status = PQresultStatus(raw);
-  if (raw != nullptr && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) return rows;
+  // A script of comments only (a migration whose definitions moved out) does nothing, and that
+  // is fine.
+  if (raw != nullptr && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ||
+                         status == PGRES_EMPTY_QUERY)) {
+    return rows;
+  }
   if (raw == nullptr || !usable()) return unavailable("The database connection was lost.");
   const char* state = PQresultErrorField(raw, PG_DIAG_SQLSTATE);
   const char* message = PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY);

@@ -40,6 +40,7 @@ class PgRows {
  public:
   explicit PgRows(PGresult* result) : result_(result, PQclear) {}
   int count() const { return PQntuples(result_.get()); }
+  int columns() const { return PQnfields(result_.get()); }
   bool is_null(int row, int column) const { return PQgetisnull(result_.get(), row, column); }
   std::string text(int row, int column) const {
     return std::string(PQgetvalue(result_.get(), row, column),
