@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "server_process.h"
+#include "services/accounts/loopback_client.h"
 #include "services/common/jwt.h"
-#include "services/loopback_client.h"
 #include "services/relay/relay_server.h"
 
 namespace koravent::bench {

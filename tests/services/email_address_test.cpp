@@ -5,7 +5,7 @@
 
 #include <boost/json/serialize.hpp>
 
-#include "accounts_fixture.h"
+#include "services/accounts/accounts_fixture.h"
 #include "services/common/email_address.h"
 
 namespace koravent::accounts::testing {
