@@ -12,8 +12,8 @@
 
 #include "server_process.h"
 #include "services/accounts/loopback_client.h"
-#include "services/common/jwt.h"
 #include "services/relay/relay_server.h"
+#include "services/service_common/jwt.h"
 
 namespace koravent::bench {
 

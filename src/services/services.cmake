@@ -3,9 +3,10 @@
 # the desktop globs in CMakeLists.txt.
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 
-file(GLOB SERVICE_COMMON_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/services/common/*.cpp)
-# What only the two hosted services share: options and --help, tokens, secrets, CORS, request
-# logs, JSON and e-mail address rules.
+# src/services/service_common/: what only the two hosted services share: options and --help,
+# tokens, secrets, CORS, request logs, JSON and e-mail address rules.
+file(GLOB SERVICE_COMMON_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/services/service_common/*.cpp)
 add_library(koravent_service_common STATIC ${SERVICE_COMMON_SOURCES})
 target_include_directories(koravent_service_common PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(koravent_service_common PRIVATE -Wall -Wextra)
@@ -50,9 +51,11 @@ install(TARGETS koravent-accounts RUNTIME DESTINATION bin)
 if(KORAVENT_TESTS)
   # One throw-away PostgreSQL cluster for the whole test executable: a CTest fixture starts it
   # (migrations applied to a template database) and removes it after the last test; each test
-  # process copies the template into a database of its own.
+  # process copies the template into a database of its own. The tests of what the two services
+  # share run here too.
   file(GLOB ACCOUNTS_TEST_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/tests/services/*.cpp ${CMAKE_SOURCE_DIR}/tests/services/accounts/*/*.cpp)
+    ${CMAKE_SOURCE_DIR}/tests/services/accounts/*/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/services/service_common/*.cpp)
   add_executable(koravent_accounts_tests ${ACCOUNTS_TEST_SOURCES})
   target_include_directories(koravent_accounts_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests
                                                              ${GENERATED_DIR})

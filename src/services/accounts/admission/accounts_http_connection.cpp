@@ -5,8 +5,8 @@
 
 #include "server/failure_hook.h"
 #include "server/request_client.h"
-#include "services/common/cors.h"
-#include "services/common/request_log.h"
+#include "services/service_common/cors.h"
+#include "services/service_common/request_log.h"
 
 namespace koravent::accounts {
 namespace {

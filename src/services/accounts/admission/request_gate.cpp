@@ -6,7 +6,7 @@
 #include "services/accounts/database/request_transaction.h"
 #include "services/accounts/pages/account_pages.h"
 #include "services/accounts/rest/rest_request.h"
-#include "services/common/cors.h"
+#include "services/service_common/cors.h"
 
 namespace koravent::accounts {
 

@@ -3,7 +3,7 @@
 #include "services/accounts/auth/auth_routes.h"
 #include "services/accounts/pages/account_pages.h"
 #include "services/accounts/rest/rest_routes.h"
-#include "services/common/cors.h"
+#include "services/service_common/cors.h"
 
 namespace koravent::accounts {
 

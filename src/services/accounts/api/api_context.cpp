@@ -2,7 +2,7 @@
 
 #include <boost/json/serialize.hpp>
 
-#include "services/common/jwt.h"
+#include "services/service_common/jwt.h"
 
 namespace koravent::accounts {
 

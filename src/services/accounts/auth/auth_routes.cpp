@@ -13,8 +13,8 @@
 #include "services/accounts/auth/sign_up_confirmation.h"
 #include "services/accounts/auth/sign_up_route.h"
 #include "services/accounts/pages/link_redirects.h"
-#include "services/common/email_address.h"
-#include "services/common/json_text.h"
+#include "services/service_common/email_address.h"
+#include "services/service_common/json_text.h"
 
 namespace koravent::accounts {
 

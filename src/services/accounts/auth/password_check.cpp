@@ -3,7 +3,7 @@
 #include <boost/json/parse.hpp>
 
 #include "services/accounts/auth/auth_call.h"
-#include "services/common/json_text.h"
+#include "services/service_common/json_text.h"
 
 namespace koravent::accounts {
 

@@ -1,8 +1,8 @@
 #include "services/accounts/auth/password_reset.h"
 
 #include "services/accounts/auth/auth_call.h"
-#include "services/common/json_text.h"
-#include "services/common/jwt.h"
+#include "services/service_common/json_text.h"
+#include "services/service_common/jwt.h"
 
 namespace koravent::accounts {
 

@@ -4,7 +4,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "services/accounts/auth/session_tokens.h"
-#include "services/common/jwt.h"
+#include "services/service_common/jwt.h"
 
 namespace koravent::accounts {
 

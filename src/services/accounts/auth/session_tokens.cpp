@@ -3,7 +3,7 @@
 #include <sodium.h>
 
 #include "services/accounts/database/pg_connection.h"
-#include "services/common/base64url.h"
+#include "services/service_common/base64url.h"
 
 namespace koravent::accounts {
 

@@ -5,7 +5,7 @@
 #include "services/accounts/auth/auth_call.h"
 #include "services/accounts/auth/password_check.h"
 #include "services/accounts/auth/session_tokens.h"
-#include "services/common/json_text.h"
+#include "services/service_common/json_text.h"
 
 namespace koravent::accounts {
 

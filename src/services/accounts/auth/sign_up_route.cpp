@@ -10,8 +10,8 @@
 #include "services/accounts/auth/session_tokens.h"
 #include "services/accounts/auth/sign_up_details.h"
 #include "services/accounts/pages/link_redirects.h"
-#include "services/common/email_address.h"
-#include "services/common/json_text.h"
+#include "services/service_common/email_address.h"
+#include "services/service_common/json_text.h"
 
 namespace koravent::accounts {
 

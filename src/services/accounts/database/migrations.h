@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "services/accounts/database/pg_connection.h"
 
 namespace koravent::accounts {

@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "server/unicode_text.h"
-#include "services/common/base64url.h"
+#include "services/service_common/base64url.h"
 
 namespace koravent::accounts {
 

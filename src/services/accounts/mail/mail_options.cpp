@@ -3,9 +3,9 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/url/parse.hpp>
 
-#include "common/read_file.h"
+#include "base/read_file.h"
 #include "services/accounts/mail/mail_message.h"
-#include "services/common/email_address.h"
+#include "services/service_common/email_address.h"
 
 namespace koravent::accounts {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "common/clock.h"
+#include "base/clock.h"
 #include "services/accounts/database/pg_pool.h"
 #include "services/accounts/mail/mail_settings.h"
 #include "services/accounts/mail/mail_texts.h"

@@ -3,7 +3,7 @@
 #include <boost/json/parse.hpp>
 
 #include "server/unicode_text.h"
-#include "services/common/json_text.h"
+#include "services/service_common/json_text.h"
 
 namespace koravent::accounts {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "services/accounts/mail/mail_settings.h"
 
 namespace koravent::accounts {

@@ -11,7 +11,7 @@
 #include "services/accounts/auth/sign_up_confirmation.h"
 #include "services/accounts/database/database_errors.h"
 #include "services/accounts/pages/link_redirects.h"
-#include "services/common/json_text.h"
+#include "services/service_common/json_text.h"
 
 namespace koravent::accounts {
 

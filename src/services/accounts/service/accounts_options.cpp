@@ -1,9 +1,9 @@
 #include "services/accounts/service/accounts_options.h"
 
 #include "services/accounts/mail/mail_options.h"
-#include "services/common/listener_options.h"
-#include "services/common/secret.h"
-#include "services/common/service_options.h"
+#include "services/service_common/listener_options.h"
+#include "services/service_common/secret.h"
+#include "services/service_common/service_options.h"
 
 namespace koravent::accounts {
 

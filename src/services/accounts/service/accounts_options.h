@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "common/environment.h"
-#include "common/result.h"
+#include "base/environment.h"
+#include "base/result.h"
 #include "services/accounts/service/accounts_server.h"
-#include "services/common/service_program.h"
+#include "services/service_common/service_program.h"
 
 namespace koravent::accounts {
 

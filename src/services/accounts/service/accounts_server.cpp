@@ -3,7 +3,7 @@
 #include <boost/asio/strand.hpp>
 
 #include "server/service_listener.h"
-#include "services/common/secret.h"
+#include "services/service_common/secret.h"
 
 namespace koravent::accounts {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "server/accept_loop.h"
 #include "server/connection_registry.h"
 #include "server/service_threads.h"

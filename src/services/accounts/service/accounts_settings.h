@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
+#include "base/clock.h"
 #include "services/accounts/auth/passwords.h"
 
 namespace koravent::accounts {

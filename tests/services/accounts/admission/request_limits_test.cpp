@@ -12,7 +12,7 @@
 
 #include "server/http_connection_base.h"
 #include "services/accounts/accounts_fixture.h"
-#include "services/common/jwt.h"
+#include "services/service_common/jwt.h"
 #include "support/eventually.h"
 #include "support/forked_process.h"
 

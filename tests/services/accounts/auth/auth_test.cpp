@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "services/accounts/accounts_fixture.h"
-#include "services/common/base64url.h"
-#include "services/common/jwt.h"
+#include "services/service_common/base64url.h"
+#include "services/service_common/jwt.h"
 
 namespace koravent::accounts::testing {
 namespace {

@@ -1,5 +1,5 @@
--- The services' one rule for an e-mail address (services/common/email_address.cpp), for the
--- procedures a signed-in caller reaches directly.
+-- The services' one rule for an e-mail address (services/service_common/email_address.cpp),
+-- for the procedures a signed-in caller reaches directly.
 create or replace function app.is_email_address(address text) returns boolean
 language sql immutable
 set search_path = pg_catalog
