@@ -40,25 +40,12 @@ server::HttpResponse answer(const AccountsApi& api, const server::HttpRequest& r
 }  // namespace
 
 template <class Stream>
-BasicAccountsHttpConnection<Stream>::BasicAccountsHttpConnection(
-    Stream stream, std::shared_ptr<const AccountsRequests> requests,
-    std::shared_ptr<server::ConnectionRegistry> connections,
-    std::chrono::milliseconds first_byte_deadline, net::ip::address peer)
-    : Base(std::move(stream), std::move(connections), first_byte_deadline, kSignedInBodyLimit),
-      requests_(std::move(requests)),
-      peer_(peer) {}
-
-template <class Stream>
-std::shared_ptr<BasicAccountsHttpConnection<Stream>> BasicAccountsHttpConnection<Stream>::self() {
-  return std::static_pointer_cast<BasicAccountsHttpConnection>(this->shared_from_this());
-}
-
-template <class Stream>
 void BasicAccountsHttpConnection<Stream>::on_header() {
   started_ = std::chrono::steady_clock::now();
   const auto& header = this->parser().get();
-  client_ = server::request_client(requests_->trusted_proxies, peer_, header).to_string();
-  auto verdict = requests_->api->judge_header(header);
+  client_ =
+      server::request_client(this->context()->trusted_proxies, this->peer(), header).to_string();
+  auto verdict = this->context()->api->judge_header(header);
   if (auto* refusal = std::get_if<server::HttpResponse>(&verdict)) {
     answer_now(std::move(*refusal));
     return;
@@ -88,10 +75,10 @@ void BasicAccountsHttpConnection<Stream>::on_header() {
 template <class Stream>
 void BasicAccountsHttpConnection<Stream>::check_session_then_read(BodyAllowance allowance,
                                                                   std::size_t bytes) {
-  net::post(requests_->workers,
-            [connection = self(), header = this->parser().get(), allowance, bytes] {
+  net::post(this->context()->workers,
+            [connection = this->self(), header = this->parser().get(), allowance, bytes] {
               server::run_guarded([&] {
-                auto refusal = connection->requests_->api->ended_session_refusal(header);
+                auto refusal = connection->context()->api->ended_session_refusal(header);
                 net::post(connection->executor(),
                           [connection, refusal = std::move(refusal), allowance, bytes]() mutable {
                             server::run_guarded([&] {
@@ -110,7 +97,7 @@ void BasicAccountsHttpConnection<Stream>::check_session_then_read(BodyAllowance 
 template <class Stream>
 void BasicAccountsHttpConnection<Stream>::read_body_within(BodyAllowance allowance,
                                                            std::size_t bytes) {
-  body_place_ = requests_->bodies->reserve(bytes, allowance.signed_in);
+  body_place_ = this->context()->bodies->reserve(bytes, allowance.signed_in);
   if (!body_place_) {
     answer_now(refusal_for(this->parser().get(), 503, kBusy));
     return;
@@ -135,43 +122,38 @@ void BasicAccountsHttpConnection<Stream>::answer_now(server::HttpResponse respon
   this->respond(std::move(response));
 }
 
+// Only past the body's limit is the header whole, to tell which routes' form the answer takes.
 template <class Stream>
-void BasicAccountsHttpConnection<Stream>::on_request(beast::error_code error) {
-  if (error == http::error::body_limit || error == http::error::header_limit) {
-    // Told why, then closed: the rest of the request is not read. Only past the body's limit
-    // is the header whole, to tell which routes' form the answer takes.
-    const auto& header = this->parser().get();
-    auto refusal = error == http::error::body_limit ? refusal_for(header, 413, kTooLarge)
-                                                    : rest_refusal(431, kTooLarge);
-    services::add_cors_headers(header, refusal);
-    refusal.keep_alive(false);
-    this->respond(std::move(refusal));
-    return;
-  }
-  if (error) {
-    // Malformed, timed out, or simply closed by the client.
-    this->close();
-    return;
-  }
+std::optional<server::HttpResponse> BasicAccountsHttpConnection<Stream>::refusal_past(
+    beast::error_code limit) {
+  const auto& header = this->parser().get();
+  auto refusal = limit == http::error::body_limit ? refusal_for(header, 413, kTooLarge)
+                                                  : rest_refusal(431, kTooLarge);
+  services::add_cors_headers(header, refusal);
+  return refusal;
+}
+
+template <class Stream>
+void BasicAccountsHttpConnection<Stream>::serve() {
   // The body's place goes with the request to its worker, and back to the budget after it. On
   // a failure it stays until the connection goes: the parser holds what was read till then.
   auto body_place = std::move(body_place_);
   body_place_.reset();
   auto request = this->parser().release();
   // The connection waits for its answer, held by the work.
-  net::post(
-      requests_->workers, [connection = self(), request = std::move(request), client = client_,
-                           started = started_, body_place = std::move(body_place)]() mutable {
-        server::run_guarded([&] {
-          auto response = answer(*connection->requests_->api, request, client, started);
-          // Done with the body: its place is free before the answer is even written.
-          request = {};
-          body_place.reset();
-          net::post(connection->executor(), [connection, response = std::move(response)]() mutable {
-            server::run_guarded([&] { connection->respond(std::move(response)); });
-          });
-        });
+  net::post(this->context()->workers, [connection = this->self(), request = std::move(request),
+                                       client = client_, started = started_,
+                                       body_place = std::move(body_place)]() mutable {
+    server::run_guarded([&] {
+      auto response = answer(*connection->context()->api, request, client, started);
+      // Done with the body: its place is free before the answer is even written.
+      request = {};
+      body_place.reset();
+      net::post(connection->executor(), [connection, response = std::move(response)]() mutable {
+        server::run_guarded([&] { connection->respond(std::move(response)); });
       });
+    });
+  });
 }
 
 template class BasicAccountsHttpConnection<beast::tcp_stream>;

@@ -9,9 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "server/http_connection_base.h"
+#include "server/service_connection.h"
 #include "server/trusted_proxies.h"
 #include "services/accounts/admission/body_budget.h"
+#include "services/accounts/admission/request_gate.h"
 #include "services/accounts/api/accounts_api.h"
 
 namespace koravent::accounts {
@@ -32,25 +33,23 @@ struct AccountsRequests {
 // worker thread, for the client behind the peer (see TrustedProxies); nothing more is read
 // until it is answered.
 template <class Stream>
-class BasicAccountsHttpConnection : public server::BasicHttpConnection<Stream> {
+class BasicAccountsHttpConnection
+    : public server::BasicServiceConnection<Stream, BasicAccountsHttpConnection<Stream>,
+                                            AccountsRequests, kSignedInBodyLimit> {
+  using Base = server::BasicServiceConnection<Stream, BasicAccountsHttpConnection<Stream>,
+                                              AccountsRequests, kSignedInBodyLimit>;
+
  public:
-  BasicAccountsHttpConnection(Stream stream, std::shared_ptr<const AccountsRequests> requests,
-                              std::shared_ptr<server::ConnectionRegistry> connections,
-                              std::chrono::milliseconds first_byte_deadline,
-                              boost::asio::ip::address peer);
+  using Base::Base;
 
  private:
-  using Base = server::BasicHttpConnection<Stream>;
-
   void on_header() override;
   void check_session_then_read(BodyAllowance allowance, std::size_t bytes);
   void read_body_within(BodyAllowance allowance, std::size_t bytes);
   void answer_now(server::HttpResponse response);
-  void on_request(boost::beast::error_code error) override;
-  std::shared_ptr<BasicAccountsHttpConnection> self();
+  std::optional<server::HttpResponse> refusal_past(boost::beast::error_code limit) override;
+  void serve() override;
 
-  std::shared_ptr<const AccountsRequests> requests_;
-  boost::asio::ip::address peer_;
   // The request being read: its client, when its header came, and its body's place.
   std::string client_;
   std::chrono::steady_clock::time_point started_;
