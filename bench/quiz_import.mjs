@@ -44,7 +44,7 @@ const CASES = [
     name: "bench-hostile.xlsx",
     mimeType: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
     bytes: inflatingWorkbook(40),
-    shows: "The file is larger than the 2 MB safety limit.",
+    shows: "This file unpacks to far more data than any document of its size, so it was not read.",
     aims: { confirmation: "refused under 1 s", longestTask: "no task over 200 ms" },
   },
   {
@@ -52,7 +52,7 @@ const CASES = [
     name: "bench-padded.docx",
     mimeType: WORD,
     bytes: padded(inflatingWordDocument(40)),
-    shows: "The file could not be read.",
+    shows: "This file is damaged and cannot be read.",
     aims: { confirmation: "refused under 1 s", longestTask: "no task over 200 ms" },
   },
   {
@@ -60,7 +60,7 @@ const CASES = [
     name: "bench-parts.docx",
     mimeType: WORD,
     bytes: emptyPartsArchive(100_000),
-    shows: "The file is larger than the 10 MB safety limit.",
+    shows: "This file holds more parts than any Word document or workbook, so it was not read.",
     aims: { confirmation: "refused under 1 s", longestTask: "no task over 200 ms" },
   },
 ];

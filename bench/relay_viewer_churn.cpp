@@ -8,19 +8,19 @@
 #include <string>
 
 #include "aims.h"
-#include "collaboration/manual_clocks.h"
-#include "collaboration/room_envelopes.h"
+#include "lan_room/manual_clocks.h"
+#include "lan_room/room_envelopes.h"
 #include "services/relay/relay_frame_handler.h"
 #include "services/relay/relay_rooms.h"
 
 namespace {
 
 using namespace koravent;
-using collaboration::testing::envelope;
-using collaboration::testing::heartbeat_payload;
-using collaboration::testing::ManualClocks;
-using collaboration::testing::text_of;
-using collaboration::testing::uuid_number;
+using lan_room::testing::envelope;
+using lan_room::testing::heartbeat_payload;
+using lan_room::testing::ManualClocks;
+using lan_room::testing::text_of;
+using lan_room::testing::uuid_number;
 
 std::size_t heap_in_use() {
   return mallinfo2().uordblks;

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "aims.h"
-#include "collaboration/open_file_limit.h"
+#include "lan_room/open_file_limit.h"
 #include "room_load/load_phones.h"
 #include "room_load/relay_process.h"
 #include "room_load/server_process.h"
@@ -349,7 +349,7 @@ void compare(benchmark::State& state, const char* server, std::size_t phones,
 
 // Fan-out of 25 snapshots of 4 KB to N phones, on the room server and on the reference.
 void BM_RoomFanOut(benchmark::State& state) {
-  collaboration::raise_open_file_limit();
+  lan_room::raise_open_file_limit();
   const auto phones = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     const auto room = fan_out(start_room_server(), phones, any_link);
@@ -361,7 +361,7 @@ BENCHMARK(BM_RoomFanOut)->Arg(50)->Arg(200)->Arg(500)->Iterations(1)->Unit(bench
 
 // The same on one relay room: the operator's snapshots to N viewers.
 void BM_RelayFanOut(benchmark::State& state) {
-  collaboration::raise_open_file_limit();
+  lan_room::raise_open_file_limit();
   const auto viewers = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     const auto relay = fan_out(start_relay_server(), viewers, viewer_link);
@@ -484,7 +484,7 @@ void report(benchmark::State& state, const char* server, const JoinStormFigures&
 
 // 30 phones join the LAN room within 10 s.
 void BM_RoomJoinStorm(benchmark::State& state) {
-  collaboration::raise_open_file_limit();
+  lan_room::raise_open_file_limit();
   constexpr std::size_t kJoiners = 30;
   for (auto _ : state)
     report(state, "room", join_storm(start_room_server(), kJoiners, 10s), kJoiners);
@@ -493,7 +493,7 @@ BENCHMARK(BM_RoomJoinStorm)->Iterations(1)->Unit(benchmark::kSecond);
 
 // 500 viewers join one relay room within 10 s.
 void BM_RelayJoinStorm(benchmark::State& state) {
-  collaboration::raise_open_file_limit();
+  lan_room::raise_open_file_limit();
   constexpr std::size_t kJoiners = 500;
   for (auto _ : state) {
     report(state, "relay", join_storm(start_relay_server(), kJoiners, 10s), kJoiners);
@@ -505,7 +505,7 @@ BENCHMARK(BM_RelayJoinStorm)->Iterations(1)->Unit(benchmark::kSecond);
 // snapshots, which every phone reads, as fast as their budgets allow (12 a second) until the
 // room lets the stalled phone go (at most 60 s).
 void BM_RoomSlowConsumer(benchmark::State& state) {
-  collaboration::raise_open_file_limit();
+  lan_room::raise_open_file_limit();
   constexpr std::size_t kHealthy = 100;
   constexpr std::size_t kMaxFrames = 720;
   for (auto _ : state) {
@@ -623,7 +623,7 @@ double health_ms(std::uint16_t port, const std::string& source) {
 // 512 connections from 127.0.0.1 that never send a byte; meanwhile a phone from another address
 // asks "/health" and joins the media link with the PIN.
 void BM_RoomIdleFlood(benchmark::State& state) {
-  collaboration::raise_open_file_limit();
+  lan_room::raise_open_file_limit();
   constexpr std::size_t kIdle = 512;
   for (auto _ : state) {
     auto server = start_room_server();

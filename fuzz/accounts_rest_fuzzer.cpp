@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
-#include "services/accounts/rest_request.h"
-#include "services/accounts/rest_statements.h"
+#include "services/accounts/rest/rest_request.h"
+#include "services/accounts/rest/rest_statements.h"
 
 using namespace koravent::accounts;
 namespace http = boost::beast::http;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/common/jwt.h"
+#include "services/service_common/jwt.h"
 
 using namespace koravent::services;
 

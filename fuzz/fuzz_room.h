@@ -3,9 +3,9 @@
 #include <atomic>
 #include <chrono>
 
-#include "collaboration/room_server_state.h"
+#include "lan_room/room_server_state.h"
 
-namespace koravent::collaboration::fuzzing {
+namespace koravent::lan_room::fuzzing {
 
 // The fixed room every input is played against; the seeds of the corpus use its ids.
 inline constexpr const char* kSessionId = "0123456789abcdef0123456789abcdef";
@@ -30,4 +30,4 @@ inline RoomServerState fuzz_room() {
       {kSessionId, kPin, kMediaToken, kProtocolToken, kPastorToken, kObserverToken}, clocks);
 }
 
-}  // namespace koravent::collaboration::fuzzing
+}  // namespace koravent::lan_room::fuzzing

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "collaboration/room_frame_handler.h"
-#include "collaboration/shared_room.h"
 #include "fuzz_room.h"
+#include "lan_room/room_frame_handler.h"
+#include "lan_room/shared_room.h"
 
-using namespace koravent::collaboration;
+using namespace koravent::lan_room;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static RoomServerState room = fuzzing::fuzz_room();

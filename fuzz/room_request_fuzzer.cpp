@@ -9,10 +9,10 @@
 #include <sstream>
 #include <variant>
 
-#include "collaboration/room_routes.h"
 #include "fuzz_room.h"
+#include "lan_room/room_routes.h"
 
-using namespace koravent::collaboration;
+using namespace koravent::lan_room;
 namespace http = boost::beast::http;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -263,6 +263,21 @@ export function inflatingWorkbook(megabytes = 40) {
 export const inflatingWordDocument = (megabytes = 40) =>
   deflatedOfficeZip(wordParts(["1. Which?", "A".repeat(megabytes * 1024 * 1024)]));
 
+// A long plain Word quiz of `count` numbered questions, saved compressed: its text part unpacks
+// to megabytes of XML and holds far more than the 500,000 characters the import keeps.
+export function longWordQuiz(count = 12_000) {
+  const lines = [];
+  for (let n = 1; n <= count; n += 1) {
+    lines.push(
+      `${n}. Which of these sentences about the reading from chapter ${n} did the speaker quote?`,
+      `A) The first sentence of chapter ${n}, read at the opening`,
+      `B) The closing sentence of chapter ${n}, read at the end`,
+      `Answer: ${n % 2 ? "B" : "A"}`,
+    );
+  }
+  return deflatedOfficeZip(wordParts(lines));
+}
+
 // The file followed by `zeros` zero bytes: its directory's end record is then further from the
 // end than the format allows, where only a reader that searches the whole file finds it.
 export const padded = (bytes, zeros = 70_000) => Buffer.concat([bytes, Buffer.alloc(zeros)]);

@@ -1,5 +1,5 @@
 #include "app/run.h"
-#include "common/environment.h"
+#include "base/environment.h"
 
 // The same program as `koravent`, taking its release information address and signing key from
 // the environment (KORAVENT_UPDATE_ENDPOINT, KORAVENT_UPDATE_PUBKEY), loopback addresses only,

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "services/accounts/accounts_server.h"
-#include "services/cluster_database.h"
-#include "services/loopback_client.h"
+#include "services/accounts/cluster_database.h"
+#include "services/accounts/loopback_client.h"
+#include "services/accounts/service/accounts_server.h"
 #include "support/forked_process.h"
 
 using namespace koravent::accounts;

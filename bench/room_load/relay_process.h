@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "server_process.h"
-#include "services/common/jwt.h"
-#include "services/loopback_client.h"
+#include "services/accounts/loopback_client.h"
 #include "services/relay/relay_server.h"
+#include "services/service_common/jwt.h"
 
 namespace koravent::bench {
 

@@ -21,9 +21,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "collaboration/collaboration_host.h"
-#include "collaboration/room_commands.h"
-#include "common/runtime.h"
+#include "desktop_common/runtime.h"
+#include "lan_room/collaboration_host.h"
+#include "lan_room/room_commands.h"
 #include "source_root.h"
 #include "support/forked_process.h"
 
@@ -56,15 +56,15 @@ using testing::ServerChild;
 inline ServerProcess start_room_server() {
   const auto forked = fork_server([](const ServerChild& child) {
     Runtime runtime(default_runtime_threads(), nullptr);
-    collaboration::RoomHostSettings settings;
+    lan_room::RoomHostSettings settings;
     settings.listen_address = boost::asio::ip::address_v4::loopback();
     settings.lan_address = [] { return boost::asio::ip::address_v4::loopback(); };
-    collaboration::CollaborationHost host(runtime.executor(), settings);
-    const auto started = collaboration::start_collaboration_room(host);
+    lan_room::CollaborationHost host(runtime.executor(), settings);
+    const auto started = lan_room::start_collaboration_room(host);
     const bool told =
         child.announce(started.ok() ? boost::json::serialize(started.value()) : std::string("{}"));
     child.wait_for_end();
-    collaboration::stop_collaboration_room(host);
+    lan_room::stop_collaboration_room(host);
     runtime.stop();
     return told ? 0 : 1;
   });

@@ -8,9 +8,11 @@ import { fileURLToPath } from "node:url";
 import { before, describe, test } from "node:test";
 
 import {
+  emptyPartsArchive,
   inflatingWordDocument,
   inflatingWorkbook,
   largeWorkbook,
+  longWordQuiz,
   padded,
 } from "../../scripts/quiz-import-fixtures.mjs";
 import { useRunningProgram, waitFor } from "./harness.mjs";
@@ -96,11 +98,14 @@ describe("question import in the desktop program", () => {
     assert.ok(shown.dialog.includes("Only the first 100 questions were imported."));
   });
 
-  test("a small workbook whose one cell unpacks to 40 MB is refused with the size sentence", async () => {
+  test("a small workbook whose one cell unpacks to 40 MB is refused with what is wrong with it", async () => {
     const bytes = inflatingWorkbook(40);
     assert.ok(bytes.length < 60_000, `${bytes.length} bytes`);
     const shown = await choose(bytes, "hostile-deck.xlsx");
-    assert.equal(shown.error, "The file is larger than the 2 MB safety limit.");
+    assert.equal(
+      shown.error,
+      "This file unpacks to far more data than any document of its size, so it was not read.",
+    );
     // The page is usable at once: a real deck still reaches its confirmation.
     const next = await choose(fixture("quiz-import.csv"), "quiz-import.csv");
     assert.ok(next.dialog?.includes("Import 3 questions?"), next.error);
@@ -113,10 +118,40 @@ describe("question import in the desktop program", () => {
     ]) {
       assert.ok(bytes.length < 120_000, `${bytes.length} bytes`);
       const shown = await choose(bytes, name);
-      assert.equal(shown.error, "The file could not be read.", name);
+      assert.equal(shown.error, "This file is damaged and cannot be read.", name);
       // A real deck still reaches its confirmation, and clears the error before the next file.
       const next = await choose(fixture("quiz-import.csv"), "quiz-import.csv");
       assert.ok(next.dialog?.includes("Import 3 questions?"), next.error);
+    }
+  });
+
+  test("a 143 KB Word quiz whose text part unpacks to 5 MB reaches the confirmation", async () => {
+    const shown = await choose(longWordQuiz(12_000), "long-quiz.docx");
+    assert.equal(shown.error, undefined, shown.error);
+    assert.ok(shown.dialog.includes("Import 100 questions?"), shown.dialog);
+    assert.ok(shown.dialog.includes("Only the first 100 questions were imported."), shown.dialog);
+  });
+
+  test("a file of 10,001 parts and a file of the other kind are told what is wrong", async () => {
+    for (const [bytes, name, sentence] of [
+      [
+        emptyPartsArchive(10_001),
+        "parts.docx",
+        "This file holds more parts than any Word document or workbook, so it was not read.",
+      ],
+      [
+        fixture("quiz-import.xlsx"),
+        "quiz-import.docx",
+        "This file is an Excel workbook, not a Word document; rename it to end in .xlsx.",
+      ],
+      [
+        fixture("quiz-import.docx"),
+        "quiz-import.xlsx",
+        "This file is a Word document, not an Excel workbook; rename it to end in .docx.",
+      ],
+    ]) {
+      const shown = await choose(bytes, name);
+      assert.equal(shown.error, sentence, name);
     }
   });
 });

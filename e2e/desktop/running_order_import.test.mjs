@@ -11,6 +11,7 @@ import { before, describe, test } from "node:test";
 import {
   inflatingWordDocument,
   inflatingWorkbook,
+  longWordQuiz,
   padded,
 } from "../../scripts/quiz-import-fixtures.mjs";
 import { largeRunningOrderWorkbook } from "../../scripts/running-order-fixtures.mjs";
@@ -125,7 +126,7 @@ describe("running-order import in the desktop program", () => {
     ]) {
       assert.ok(bytes.length < 120_000, `${bytes.length} bytes`);
       const shown = await chooseDocument(bytes, name);
-      assert.equal(shown.error, "This document could not be imported.", name);
+      assert.equal(shown.error, "This file is damaged and cannot be read.", name);
       await app.execute(
         `document.querySelector('[role="dialog"] button[aria-label="Close"]').click(); return true;`,
       );
@@ -143,6 +144,17 @@ describe("running-order import in the desktop program", () => {
     assert.deepEqual(programme.items[149].durationSeconds, 600);
     const alerts = await alertsShown(cases.length + 1);
     assert.ok(alerts.at(-1).includes("• Only the first 150 items were imported."), alerts.at(-1));
+  });
+
+  test("a 143 KB Word file whose text part unpacks to 5 MB becomes a draft of 150 items", async () => {
+    const programme = await importDocument(longWordQuiz(12_000), "Long_Order.docx");
+    assert.equal(programme.name, "Long Order");
+    assert.equal(programme.items.length, 150);
+    assert.equal(
+      programme.items[149].title,
+      "A) The first sentence of chapter 38, read at the opening",
+    );
+    await alertsShown(cases.length + 2);
   });
 
   test("nothing was refused by the security policy", async () => {

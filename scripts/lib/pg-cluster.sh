@@ -1,6 +1,7 @@
 # Throw-away PostgreSQL 15 clusters on a unix socket only, for the local services and the
-# tests. Sourced by scripts/services and tests/services/test-cluster. PostgreSQL refuses to run
-# as root, so as root the cluster runs as the `postgres` user from a folder that user owns.
+# tests. Sourced by scripts/services and tests/services/accounts/test-cluster. PostgreSQL
+# refuses to run as root, so as root the cluster runs as the `postgres` user from a folder that
+# user owns.
 pg_bin=/usr/lib/postgresql/15/bin
 
 as_cluster_user() {

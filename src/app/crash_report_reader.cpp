@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "common/strict_record.h"
+#include "desktop_common/strict_record.h"
 
 namespace koravent::app {
 namespace {

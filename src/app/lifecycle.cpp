@@ -7,8 +7,8 @@
 
 #include "app/crash_report.h"
 #include "app/crash_report_reader.h"
-#include "common/atomic_file.h"
-#include "common/read_file.h"
+#include "base/read_file.h"
+#include "desktop_common/atomic_file.h"
 
 namespace koravent::app {
 

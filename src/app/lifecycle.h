@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "commands/command.h"
-#include "common/clock.h"
-#include "common/set_once.h"
+#include "desktop_common/set_once.h"
 
 namespace koravent::app {
 

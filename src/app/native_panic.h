@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "common/run_catching.h"
+#include "base/run_catching.h"
 
 namespace koravent::app {
 

@@ -11,15 +11,15 @@
 #include "app/native_panic.h"
 #include "app/setup.h"
 #include "app/single_instance.h"
-#include "collaboration/collaboration_host.h"
-#include "collaboration/open_file_limit.h"
-#include "collaboration/room_commands.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
-#include "common/app_paths.h"
-#include "common/outbound_http.h"
-#include "common/runtime.h"
 #include "config/identity.h"
+#include "desktop_common/app_paths.h"
+#include "desktop_common/outbound_http.h"
+#include "desktop_common/runtime.h"
+#include "lan_room/collaboration_host.h"
+#include "lan_room/open_file_limit.h"
+#include "lan_room/room_commands.h"
 #include "shell/color_scheme.h"
 #include "shell/default_icon.h"
 #include "shell/desktop_app.h"
@@ -79,11 +79,11 @@ int run(const shell::UpdateSources& updates) {
   }
 
   // Every phone of a room holds a socket: lift the soft descriptor limit before serving.
-  collaboration::raise_open_file_limit();
+  lan_room::raise_open_file_limit();
   Runtime runtime(default_runtime_threads(),
                   [](std::exception_ptr failure) { report_native_panic(panic_detail(failure)); });
-  collaboration::CollaborationHost host(runtime.executor(),
-                                        collaboration::RoomHostSettings::from_environment(env));
+  lan_room::CollaborationHost host(runtime.executor(),
+                                   lan_room::RoomHostSettings::from_environment(env));
   const commands::PanicPolicy panic{
       [](std::exception_ptr failure) { report_native_panic(panic_detail(failure)); },
       std::string(kNativePanicSummary)};
@@ -144,7 +144,7 @@ int run(const shell::UpdateSources& updates) {
     const bool held = g_main_context_acquire(nullptr);
     // A sign-out may not have stopped the local room; its sockets are close-on-exec, so a
     // restart inherits no port either way.
-    collaboration::stop_collaboration_room(host);
+    lan_room::stop_collaboration_room(host);
     // Calls under way are cut short; their answers queue on the runtime that stops next.
     outbound.stop();
     runtime.stop();

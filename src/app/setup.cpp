@@ -3,8 +3,8 @@
 #include "app/data_folder.h"
 #include "app/lifecycle.h"
 #include "app/native_panic.h"
-#include "common/app_paths.h"
-#include "common/stale_temp_files.h"
+#include "desktop_common/app_paths.h"
+#include "desktop_common/stale_temp_files.h"
 #include "shell/desktop_app.h"
 
 namespace koravent::app {
@@ -24,6 +24,8 @@ void on_setup(shell::DesktopApp& app, const EnvLookup& env) {
   install_panic_hook();
 }
 
-void on_exit_event() { process_lifecycle().remove_run_marker(); }
+void on_exit_event() {
+  process_lifecycle().remove_run_marker();
+}
 
 }  // namespace koravent::app

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/environment.h"
+#include "base/environment.h"
 
 namespace koravent::shell {
 class DesktopApp;

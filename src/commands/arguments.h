@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 
 namespace koravent::commands {
 

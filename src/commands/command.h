@@ -3,9 +3,9 @@
 #include <boost/json/value.hpp>
 #include <string>
 
-#include "common/result.h"
+#include "base/result.h"
 
-namespace koravent::collaboration {
+namespace koravent::lan_room {
 class CollaborationHost;
 }
 

@@ -21,7 +21,7 @@ enum class Injected { None, App, Host };
 
 struct Injection {
   std::shared_ptr<AppHandle> app;
-  collaboration::CollaborationHost* host = nullptr;
+  lan_room::CollaborationHost* host = nullptr;
 };
 
 using CommandBody = std::function<CommandResult(const Injection&, const CallArguments&)>;

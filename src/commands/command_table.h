@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "commands/command_spec.h"
-#include "common/outbound_http.h"
+#include "desktop_common/outbound_http.h"
 
 namespace koravent::commands {
 

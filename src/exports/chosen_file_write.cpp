@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "common/atomic_file.h"
-#include "common/write_all.h"
+#include "desktop_common/atomic_file.h"
+#include "desktop_common/write_all.h"
 #include "exports/free_name.h"
 
 namespace koravent::exports {

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "common/downloads_folder.h"
+#include "desktop_common/downloads_folder.h"
 #include "exports/backup_check.h"
 #include "exports/free_name.h"
 #include "exports/path_text.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/environment.h"
-#include "common/result.h"
+#include "base/environment.h"
+#include "base/result.h"
 #include "config/asset_table.h"
 
 namespace koravent::exports {

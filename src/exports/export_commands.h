@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/environment.h"
 #include "commands/command_spec.h"
-#include "common/environment.h"
 #include "config/asset_table.h"
 
 namespace koravent::exports {

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "common/write_all.h"
+#include "desktop_common/write_all.h"
 
 namespace koravent::exports {
 

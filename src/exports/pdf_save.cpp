@@ -3,7 +3,7 @@
 #include <boost/asio/post.hpp>
 #include <memory>
 
-#include "common/answer_once.h"
+#include "desktop_common/answer_once.h"
 #include "exports/chosen_file_write.h"
 #include "exports/path_text.h"
 #include "exports/pdf_check.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "shell/save_as_dialog.h"
 
 namespace koravent::exports {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "commands/command_spec.h"
-#include "common/outbound_http.h"
+#include "desktop_common/outbound_http.h"
 
 namespace koravent::propresenter {
 

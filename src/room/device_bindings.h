@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/poisonable_mutex.h"
+#include "base/poisonable_mutex.h"
 #include "room/room_broadcast.h"
 
 namespace koravent::room {

@@ -4,7 +4,7 @@
 #include <deque>
 #include <string_view>
 
-#include "common/poisonable_mutex.h"
+#include "base/poisonable_mutex.h"
 #include "room/room_broadcast.h"
 #include "server/clocks.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "common/poisonable_mutex.h"
+#include "base/poisonable_mutex.h"
 
 namespace koravent::room {
 

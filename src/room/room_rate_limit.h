@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "common/poisonable_mutex.h"
+#include "base/poisonable_mutex.h"
 #include "server/clocks.h"
 
 namespace koravent::room {

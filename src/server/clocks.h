@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "common/clock.h"
+#include "base/clock.h"
 
 namespace koravent::server {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "common/run_catching.h"
+#include "base/run_catching.h"
 
 namespace koravent::server {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "server/connection_registry.h"
 #include "server/http_connection_base.h"
 #include "server/tls_context.h"

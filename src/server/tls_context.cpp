@@ -6,7 +6,7 @@
 
 #include <boost/asio/buffer.hpp>
 
-#include "common/read_file.h"
+#include "base/read_file.h"
 
 namespace koravent::server {
 

@@ -3,9 +3,10 @@
 # the desktop globs in CMakeLists.txt.
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 
-file(GLOB SERVICE_COMMON_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/services/common/*.cpp)
-# What only the two hosted services share: options and --help, tokens, secrets, CORS, request
-# logs, JSON and e-mail address rules.
+# src/services/service_common/: what only the two hosted services share: options and --help,
+# tokens, secrets, CORS, request logs, JSON and e-mail address rules.
+file(GLOB SERVICE_COMMON_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/services/service_common/*.cpp)
 add_library(koravent_service_common STATIC ${SERVICE_COMMON_SOURCES})
 target_include_directories(koravent_service_common PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(koravent_service_common PRIVATE -Wall -Wextra)
@@ -15,21 +16,30 @@ target_link_libraries(koravent_service_common PUBLIC
   koravent_server PkgConfig::SODIUM Boost::json Boost::url OpenSSL::SSL Threads::Threads)
 koravent_reuse_precompiled(koravent_service_common koravent_server)
 
-# The numbered migrations, compiled in; a changed .sql file regenerates the list.
+# The account service's SQL, compiled in: the numbered migrations and the one current definition
+# of each function, view, policy and trigger; a changed .sql file regenerates the list.
 set(ACCOUNTS_DIR ${CMAKE_SOURCE_DIR}/src/services/accounts)
-file(GLOB ACCOUNTS_SQL CONFIGURE_DEPENDS ${ACCOUNTS_DIR}/sql/*.sql)
-set(ACCOUNTS_MIGRATIONS_CPP ${GENERATED_DIR}/services/accounts_migrations.cpp)
+file(GLOB_RECURSE ACCOUNTS_SQL CONFIGURE_DEPENDS ${ACCOUNTS_DIR}/sql/*.sql)
+set(ACCOUNTS_SQL_CPP ${GENERATED_DIR}/services/accounts_sql.cpp)
 add_custom_command(
-  OUTPUT ${ACCOUNTS_MIGRATIONS_CPP}
-  COMMAND ${CMAKE_COMMAND} -DSQL_DIR=${ACCOUNTS_DIR}/sql -DOUTPUT=${ACCOUNTS_MIGRATIONS_CPP}
-          -P ${ACCOUNTS_DIR}/embed_migrations.cmake
-  DEPENDS ${ACCOUNTS_SQL} ${ACCOUNTS_DIR}/embed_migrations.cmake
-  COMMENT "Compiling in the account service's migrations"
+  OUTPUT ${ACCOUNTS_SQL_CPP}
+  COMMAND ${CMAKE_COMMAND} -DSQL_DIR=${ACCOUNTS_DIR}/sql -DOUTPUT=${ACCOUNTS_SQL_CPP}
+          -P ${ACCOUNTS_DIR}/database/embed_sql.cmake
+  DEPENDS ${ACCOUNTS_SQL} ${ACCOUNTS_DIR}/database/embed_sql.cmake
+  COMMENT "Compiling in the account service's SQL"
   VERBATIM)
 
-file(GLOB ACCOUNTS_SOURCES CONFIGURE_DEPENDS ${ACCOUNTS_DIR}/*.cpp)
-list(REMOVE_ITEM ACCOUNTS_SOURCES ${ACCOUNTS_DIR}/main.cpp)
-add_library(koravent_accounts_core STATIC ${ACCOUNTS_SOURCES} ${ACCOUNTS_MIGRATIONS_CPP})
+# The account service, a folder per concern (main.cpp beside them starts the program).
+file(GLOB ACCOUNTS_SOURCES CONFIGURE_DEPENDS
+  ${ACCOUNTS_DIR}/service/*.cpp    # the program's flags and settings, the server that starts it
+  ${ACCOUNTS_DIR}/admission/*.cpp  # a request's way in: its connection, header check, body budget
+  ${ACCOUNTS_DIR}/api/*.cpp        # the contract: public key, CORS, the routes and what they share
+  ${ACCOUNTS_DIR}/auth/*.cpp       # sign-up, sign-in, sessions, tokens, passwords, recovery
+  ${ACCOUNTS_DIR}/pages/*.cpp      # the pages a mailed link opens, and where they may lead on to
+  ${ACCOUNTS_DIR}/rest/*.cpp       # tables and procedures under /rest/v1/
+  ${ACCOUNTS_DIR}/mail/*.cpp       # the outbox's sender, mail texts, SMTP and folder transports
+  ${ACCOUNTS_DIR}/database/*.cpp)  # libpq, request transactions, migrations and definitions (sql/)
+add_library(koravent_accounts_core STATIC ${ACCOUNTS_SOURCES} ${ACCOUNTS_SQL_CPP})
 target_compile_options(koravent_accounts_core PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 target_link_libraries(koravent_accounts_core PUBLIC koravent_service_common PkgConfig::LIBPQ CURL::libcurl)
 koravent_reuse_precompiled(koravent_accounts_core koravent_server)
@@ -41,8 +51,11 @@ install(TARGETS koravent-accounts RUNTIME DESTINATION bin)
 if(KORAVENT_TESTS)
   # One throw-away PostgreSQL cluster for the whole test executable: a CTest fixture starts it
   # (migrations applied to a template database) and removes it after the last test; each test
-  # process copies the template into a database of its own.
-  file(GLOB ACCOUNTS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/services/*.cpp)
+  # process copies the template into a database of its own. The tests of what the two services
+  # share run here too.
+  file(GLOB ACCOUNTS_TEST_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/tests/services/accounts/*/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/services/service_common/*.cpp)
   add_executable(koravent_accounts_tests ${ACCOUNTS_TEST_SOURCES})
   target_include_directories(koravent_accounts_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests
                                                              ${GENERATED_DIR})
@@ -55,11 +68,12 @@ if(KORAVENT_TESTS)
   # would void that set here.
   koravent_precompile(koravent_accounts_tests standard json network tests)
   set(ACCOUNTS_CLUSTER_FILE ${CMAKE_BINARY_DIR}/accounts-test-cluster.path)
+  set(ACCOUNTS_TEST_CLUSTER ${CMAKE_SOURCE_DIR}/tests/services/accounts/test-cluster)
   add_test(NAME accounts_cluster_start
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/services/test-cluster start ${ACCOUNTS_CLUSTER_FILE}
+           COMMAND ${ACCOUNTS_TEST_CLUSTER} start ${ACCOUNTS_CLUSTER_FILE}
                    $<TARGET_FILE:koravent-accounts>)
   add_test(NAME accounts_cluster_stop
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/services/test-cluster stop ${ACCOUNTS_CLUSTER_FILE})
+           COMMAND ${ACCOUNTS_TEST_CLUSTER} stop ${ACCOUNTS_CLUSTER_FILE})
   set_tests_properties(accounts_cluster_start PROPERTIES FIXTURES_SETUP accounts_cluster)
   set_tests_properties(accounts_cluster_stop PROPERTIES FIXTURES_CLEANUP accounts_cluster)
   gtest_discover_tests(koravent_accounts_tests DISCOVERY_TIMEOUT 60

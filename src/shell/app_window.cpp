@@ -1,10 +1,12 @@
 #include "shell/app_window.h"
 
+#include "config/identity.h"
 #include "shell/background_colour.h"
 #include "shell/bridge_script.h"
 #include "shell/desktop_app.h"
 #include "shell/navigation_policy.h"
 #include "shell/page_call.h"
+#include "shell/script_dialogs.h"
 #include "shell/web_view.h"
 
 namespace koravent::shell {
@@ -54,6 +56,7 @@ AppWindow::AppWindow(DesktopApp& app, const WindowOptions& options)
 
   view_ = new_web_view(app.web_context(), content_, settings, app.automation());
   g_object_unref(settings);
+  title_script_dialogs(view_, config::kProductName);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, options.title.c_str());

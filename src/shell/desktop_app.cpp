@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "common/atomic_file.h"
-#include "common/read_file.h"
+#include "base/read_file.h"
 #include "config/capability.h"
 #include "config/identity.h"
+#include "desktop_common/atomic_file.h"
 #include "shell/asset_scheme.h"
 #include "shell/automation.h"
 #include "shell/close_request.h"
@@ -184,7 +184,9 @@ void DesktopApp::update_screensaver() {
   screensaver_.set_inhibited(output_shown);
 }
 
-void DesktopApp::window_close_requested(const std::string& label) { close_window(label); }
+void DesktopApp::window_close_requested(const std::string& label) {
+  close_window(label);
+}
 
 void DesktopApp::forget_window(const std::string& label) {
   // The widget is already being destroyed (by GTK itself); drop our record later, outside
@@ -245,15 +247,14 @@ void DesktopApp::route_page_call(const std::string& label, const std::string& co
   }
 
   commands::Injection injection{std::make_shared<WindowAppHandle>(*this, label), host_};
-  const bool handled = dispatcher_->dispatch(
-      command, std::move(arguments_json), std::move(injection),
-      [reply](commands::Reply answer) {
-        if (answer.ok) {
-          reply.succeed(std::move(answer.payload));
-        } else {
-          reply.refuse(std::move(answer.payload));
-        }
-      });
+  const bool handled = dispatcher_->dispatch(command, std::move(arguments_json),
+                                             std::move(injection), [reply](commands::Reply answer) {
+                                               if (answer.ok) {
+                                                 reply.succeed(std::move(answer.payload));
+                                               } else {
+                                                 reply.refuse(std::move(answer.payload));
+                                               }
+                                             });
   if (!handled) reply.refuse("command " + command + " not found");
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "commands/dispatcher.h"
-#include "common/result.h"
 #include "config/asset_server.h"
 #include "shell/app_window.h"
 #include "shell/monitors.h"
@@ -21,7 +21,7 @@
 #include "shell/screensaver_inhibitor.h"
 #include "shell/window_options.h"
 
-namespace koravent::collaboration {
+namespace koravent::lan_room {
 class CollaborationHost;
 }
 
@@ -38,7 +38,7 @@ class DesktopApp {
     bool automation = false;
     const config::AssetServer* assets = nullptr;
     const commands::Dispatcher* dispatcher = nullptr;
-    collaboration::CollaborationHost* host = nullptr;
+    lan_room::CollaborationHost* host = nullptr;
     MonitorSource monitors;
     // What a throw inside a page call becomes: a crash report and a fixed refusal.
     commands::PanicPolicy panic;
@@ -98,7 +98,7 @@ class DesktopApp {
   bool automation_ = false;
   const config::AssetServer* assets_ = nullptr;
   const commands::Dispatcher* dispatcher_ = nullptr;
-  collaboration::CollaborationHost* host_ = nullptr;
+  lan_room::CollaborationHost* host_ = nullptr;
   MonitorSource monitors_;
   commands::PanicPolicy panic_;
   Updater* updater_ = nullptr;

@@ -1,6 +1,6 @@
 #include "shell/one_save_as_per_window.h"
 
-#include "common/answer_once.h"
+#include "desktop_common/answer_once.h"
 
 namespace koravent::shell {
 

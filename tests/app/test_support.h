@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/clock.h"
+#include "base/clock.h"
 
 namespace koravent::app::testing {
 

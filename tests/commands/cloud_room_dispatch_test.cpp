@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <future>
 
-#include "collaboration/room_fixture.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
+#include "lan_room/room_fixture.h"
 #include "support/stand_in_http.h"
 
 namespace koravent::commands {
 namespace {
 
-using collaboration::testing::eventually;
+using lan_room::testing::eventually;
 
 struct PendingReply {
   std::shared_ptr<std::promise<Reply>> promise = std::make_shared<std::promise<Reply>>();
@@ -29,10 +29,10 @@ TEST(CloudRoomDispatch, WaitingOnASilentRelayHoldsNoRuntimeThread) {
   }
   koravent::testing::StandInHttp relay(boost::asio::ip::address_v4::loopback(),
                                        [](const koravent::testing::SeenRequest&) { return ""; });
-  collaboration::testing::ManualClocks clocks;
+  lan_room::testing::ManualClocks clocks;
   Runtime runtime(2, {});
-  collaboration::CollaborationHost host(runtime.executor(),
-                                        collaboration::testing::loopback_settings(clocks));
+  lan_room::CollaborationHost host(runtime.executor(),
+                                   lan_room::testing::loopback_settings(clocks));
   OutboundHttp outbound(kOutboundHttpThreads);
   const Dispatcher dispatcher(application_commands(outbound), runtime.executor(),
                               PanicPolicy{{}, "panic"});

@@ -1,4 +1,4 @@
-#include "common/downloads_folder.h"
+#include "desktop_common/downloads_folder.h"
 
 #include <gtest/gtest.h>
 

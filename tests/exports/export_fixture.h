@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/test_support.h"
-#include "common/environment.h"
+#include "base/environment.h"
 
 namespace koravent::exports::testing {
 

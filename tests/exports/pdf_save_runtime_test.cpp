@@ -8,7 +8,7 @@
 
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
-#include "common/runtime.h"
+#include "desktop_common/runtime.h"
 #include "exports/export_fixture.h"
 #include "shell/one_save_as_per_window.h"
 

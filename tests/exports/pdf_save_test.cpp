@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "common/runtime.h"
+#include "desktop_common/runtime.h"
 #include "exports/export_fixture.h"
 #include "exports/pdf_check.h"
 

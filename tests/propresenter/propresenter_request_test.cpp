@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <future>
 
-#include "common/runtime.h"
+#include "desktop_common/runtime.h"
 #include "propresenter/stand_in_propresenter.h"
 
 namespace koravent::propresenter {

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "collaboration/room_fixture.h"
-#include "collaboration/shared_room.h"
+#include "lan_room/room_fixture.h"
+#include "lan_room/shared_room.h"
 
-namespace koravent::collaboration {
+namespace koravent::lan_room {
 namespace {
 
 namespace net = boost::asio;
@@ -38,4 +38,4 @@ TEST(AcceptLoop, GoesOnAcceptingAfterAConnectionWhoseHandlingThrew) {
 }
 
 }  // namespace
-}  // namespace koravent::collaboration
+}  // namespace koravent::lan_room

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
-#include "services/common/service_program.h"
+#include "base/result.h"
+#include "services/service_common/service_program.h"
 
 namespace koravent::testing {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "services/accounts_fixture.h"
+#include "services/accounts/accounts_fixture.h"
 
 namespace koravent::accounts::testing {
 

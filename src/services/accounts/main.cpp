@@ -6,7 +6,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <iostream>
 
-#include "services/accounts/accounts_options.h"
+#include "services/accounts/service/accounts_options.h"
 
 int main(int argc, char** argv) {
   using namespace koravent;

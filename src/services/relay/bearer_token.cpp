@@ -1,6 +1,6 @@
 #include "services/relay/bearer_token.h"
 
-#include "services/common/jwt.h"
+#include "services/service_common/jwt.h"
 
 namespace koravent::relay {
 

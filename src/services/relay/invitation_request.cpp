@@ -5,9 +5,9 @@
 #include <boost/json/parse.hpp>
 #include <optional>
 
-#include "services/common/email_address.h"
-#include "services/common/json_text.h"
 #include "services/relay/workspace_id.h"
+#include "services/service_common/email_address.h"
+#include "services/service_common/json_text.h"
 
 namespace koravent::relay {
 namespace {

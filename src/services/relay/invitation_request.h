@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "services/common/email_address.h"
+#include "services/service_common/email_address.h"
 
 namespace koravent::relay {
 

@@ -3,9 +3,9 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
-#include "services/common/cors.h"
 #include "services/relay/bearer_token.h"
 #include "services/relay/invitation_request.h"
+#include "services/service_common/cors.h"
 
 namespace koravent::relay {
 namespace {

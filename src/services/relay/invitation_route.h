@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/clock.h"
+#include "base/clock.h"
 #include "services/relay/account_checks.h"
 #include "services/relay/account_service_client.h"
 #include "services/relay/relay_options.h"

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <thread>
 
-#include "common/clock.h"
+#include "base/clock.h"
 #include "server/failure_hook.h"
 #include "services/relay/account_service_client.h"
 #include "services/relay/invitation_route.h"

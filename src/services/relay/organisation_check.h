@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "services/relay/account_checks.h"
 #include "services/relay/account_service_client.h"
 

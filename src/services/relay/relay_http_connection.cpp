@@ -17,45 +17,29 @@ namespace net = boost::asio;
 
 }  // namespace
 
+// A header too large is not told why.
 template <class Stream>
-BasicRelayHttpConnection<Stream>::BasicRelayHttpConnection(
-    Stream stream, std::shared_ptr<const RelayRouteContext> context,
-    std::shared_ptr<server::ConnectionRegistry> connections,
-    std::chrono::milliseconds first_byte_deadline, net::ip::address peer)
-    : Base(std::move(stream), std::move(connections), first_byte_deadline, kRelayBodyLimit),
-      context_(std::move(context)),
-      peer_(peer),
-      answer_deadline_(this->executor()) {}
-
-template <class Stream>
-std::shared_ptr<BasicRelayHttpConnection<Stream>> BasicRelayHttpConnection<Stream>::self() {
-  return std::static_pointer_cast<BasicRelayHttpConnection>(this->shared_from_this());
+std::optional<server::HttpResponse> BasicRelayHttpConnection<Stream>::refusal_past(
+    beast::error_code limit) {
+  if (limit != http::error::body_limit) return std::nullopt;
+  auto refusal = relay_refusal(413);
+  refusal.version(this->parser().get().version());
+  refusal.prepare_payload();
+  return refusal;
 }
 
 template <class Stream>
-void BasicRelayHttpConnection<Stream>::on_request(beast::error_code error) {
-  if (error == http::error::body_limit) {
-    // Told why, then closed: the rest of the body is not read.
-    request_.emplace(this->parser().get().base());
-    request_->keep_alive(false);
-    on_answer(relay_refusal(413));
-    return;
-  }
-  if (error) {
-    // Malformed, a header too large, timed out, or simply closed by the client.
-    this->close();
-    return;
-  }
+void BasicRelayHttpConnection<Stream>::serve() {
   auto request = this->parser().release();
   request_.emplace(request.base());
-  const auto client =
-      server::connection_source(server::request_client(context_->trusted_proxies, peer_, request));
+  const auto client = server::connection_source(
+      server::request_client(this->context()->trusted_proxies, this->peer(), request));
   await_answer();
   // The answer may come from another thread (the account service's client), and may come after
   // the connection ended: it holds the connection weakly and is taken up on its strand.
   route_relay_request(
-      context_, std::move(request), client,
-      [weak = std::weak_ptr<BasicRelayHttpConnection>(self())](RelayAnswer answer) {
+      this->context(), std::move(request), client,
+      [weak = std::weak_ptr<BasicRelayHttpConnection>(this->self())](RelayAnswer answer) {
         auto connection = weak.lock();
         if (!connection) return;
         net::post(connection->executor(), [connection, answer = std::move(answer)]() mutable {
@@ -68,7 +52,7 @@ void BasicRelayHttpConnection<Stream>::on_request(beast::error_code error) {
 template <class Stream>
 void BasicRelayHttpConnection<Stream>::await_answer() {
   answer_deadline_.expires_after(server::kRequestHeaderDeadline);
-  answer_deadline_.async_wait([connection = self()](beast::error_code error) {
+  answer_deadline_.async_wait([connection = this->self()](beast::error_code error) {
     server::run_guarded([&] {
       if (!error && connection->request_) connection->on_answer(relay_refusal(503));
     });
@@ -102,7 +86,7 @@ void BasicRelayHttpConnection<Stream>::on_answer(RelayAnswer answer) {
 template <class Stream>
 void BasicRelayHttpConnection<Stream>::shut_down() {
   // An answer no longer awaited holds the connection no longer.
-  net::post(this->executor(), [connection = self()] {
+  net::post(this->executor(), [connection = this->self()] {
     server::run_guarded([&] { connection->answer_deadline_.cancel(); });
   });
   Base::shut_down();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "server/http_connection_base.h"
+#include "server/service_connection.h"
 #include "services/relay/refused_socket.h"
 #include "services/relay/relay_routes.h"
 
@@ -22,29 +22,27 @@ inline constexpr std::size_t kRelayBodyLimit = 4 * 1024;
 // account service's word) it reads nothing more; an answer that does not come within 15 s is a
 // 503.
 template <class Stream>
-class BasicRelayHttpConnection : public server::BasicHttpConnection<Stream> {
+class BasicRelayHttpConnection
+    : public server::BasicServiceConnection<Stream, BasicRelayHttpConnection<Stream>,
+                                            RelayRouteContext, kRelayBodyLimit> {
+  using Base = server::BasicServiceConnection<Stream, BasicRelayHttpConnection<Stream>,
+                                              RelayRouteContext, kRelayBodyLimit>;
+
  public:
-  BasicRelayHttpConnection(Stream stream, std::shared_ptr<const RelayRouteContext> context,
-                           std::shared_ptr<server::ConnectionRegistry> connections,
-                           std::chrono::milliseconds first_byte_deadline,
-                           boost::asio::ip::address peer);
+  using Base::Base;
 
   void shut_down() override;
 
  private:
-  using Base = server::BasicHttpConnection<Stream>;
-
-  void on_request(boost::beast::error_code error) override;
+  std::optional<server::HttpResponse> refusal_past(boost::beast::error_code limit) override;
+  void serve() override;
   void await_answer();
   void on_answer(RelayAnswer answer);
   void upgrade(RelayUpgrade upgrade);
   // Accepts the socket request and closes it at once with the refusal's code and reason.
   void refuse_socket(SocketRefusal refusal);
-  std::shared_ptr<BasicRelayHttpConnection> self();
 
-  std::shared_ptr<const RelayRouteContext> context_;
-  boost::asio::ip::address peer_;
-  boost::asio::steady_timer answer_deadline_;
+  boost::asio::steady_timer answer_deadline_{this->executor()};
   // The request being answered, headers only.
   std::optional<room::RoomRequest> request_;
 };

@@ -2,9 +2,9 @@
 
 #include <boost/url/parse.hpp>
 
-#include "services/common/listener_options.h"
-#include "services/common/secret.h"
-#include "services/common/service_options.h"
+#include "services/service_common/listener_options.h"
+#include "services/service_common/secret.h"
+#include "services/service_common/service_options.h"
 
 namespace koravent::relay {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/environment.h"
-#include "common/result.h"
+#include "base/environment.h"
+#include "base/result.h"
 #include "server/tls_context.h"
 #include "server/trusted_proxies.h"
-#include "services/common/service_program.h"
+#include "services/service_common/service_program.h"
 
 namespace koravent::relay {
 

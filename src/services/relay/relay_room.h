@@ -14,7 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "common/poisonable_mutex.h"
+#include "base/poisonable_mutex.h"
 #include "room/device_bindings.h"
 #include "room/replay_guard.h"
 #include "room/room_broadcast.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "server/accept_loop.h"
 #include "server/clocks.h"
 #include "server/connection_registry.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "server/clocks.h"
 #include "services/relay/account_checks.h"
 #include "services/relay/account_service_client.h"

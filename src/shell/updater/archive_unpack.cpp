@@ -11,8 +11,8 @@
 #include <set>
 #include <string_view>
 
-#include "common/flush_folder.h"
-#include "common/write_all.h"
+#include "desktop_common/flush_folder.h"
+#include "desktop_common/write_all.h"
 #include "shell/updater/update_failures.h"
 
 namespace koravent::shell {

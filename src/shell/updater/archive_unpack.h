@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "common/result.h"
+#include "base/result.h"
 
 namespace koravent::shell {
 

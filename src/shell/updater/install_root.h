@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "common/environment.h"
+#include "base/environment.h"
 
 namespace koravent::shell {
 

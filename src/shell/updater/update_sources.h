@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/environment.h"
+#include "base/environment.h"
 
 namespace koravent::shell {
 

@@ -6,9 +6,9 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
-#include "common/http_download.h"
-#include "common/read_file.h"
-#include "common/write_all.h"
+#include "base/read_file.h"
+#include "desktop_common/http_download.h"
+#include "desktop_common/write_all.h"
 #include "shell/updater/download_progress.h"
 #include "shell/updater/minisign_check.h"
 #include "shell/updater/update_failures.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "shell/updater/install_root.h"
 #include "shell/updater/release_offer.h"
 #include "shell/updater/update_sources.h"

@@ -8,7 +8,7 @@
 #include <array>
 #include <optional>
 
-#include "common/flush_folder.h"
+#include "desktop_common/flush_folder.h"
 #include "shell/updater/archive_unpack.h"
 #include "shell/updater/update_failures.h"
 

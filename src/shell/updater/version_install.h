@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "shell/updater/install_root.h"
 
 namespace koravent::shell {

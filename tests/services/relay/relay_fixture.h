@@ -13,17 +13,17 @@
 #include <utility>
 #include <vector>
 
-#include "collaboration/manual_clocks.h"
-#include "collaboration/room_envelopes.h"
-#include "collaboration/test_socket.h"
-#include "services/common/jwt.h"
+#include "lan_room/manual_clocks.h"
+#include "lan_room/room_envelopes.h"
+#include "lan_room/test_socket.h"
 #include "services/relay/refused_socket.h"
 #include "services/relay/relay_server.h"
+#include "services/service_common/jwt.h"
 #include "support/eventually.h"
 
 namespace koravent::relay::testing {
 
-using namespace collaboration::testing;
+using namespace lan_room::testing;
 using koravent::testing::eventually;
 
 inline constexpr const char* kSecret = "a-signing-secret-of-at-least-32-bytes";

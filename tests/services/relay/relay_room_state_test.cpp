@@ -2,19 +2,19 @@
 // room keeps a bounded number of them, and never at the operator's or the team's cost.
 #include <gtest/gtest.h>
 
-#include "collaboration/manual_clocks.h"
-#include "collaboration/room_envelopes.h"
+#include "lan_room/manual_clocks.h"
+#include "lan_room/room_envelopes.h"
 #include "services/relay/relay_frame_handler.h"
 #include "services/relay/relay_rooms.h"
 
 namespace koravent::relay {
 namespace {
 
-using collaboration::testing::envelope;
-using collaboration::testing::heartbeat_payload;
-using collaboration::testing::ManualClocks;
-using collaboration::testing::text_of;
-using collaboration::testing::uuid_number;
+using lan_room::testing::envelope;
+using lan_room::testing::heartbeat_payload;
+using lan_room::testing::ManualClocks;
+using lan_room::testing::text_of;
+using lan_room::testing::uuid_number;
 
 const std::string kDesk = uuid_number(1);
 const std::string kPhone = uuid_number(2);

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "app/test_support.h"
-#include "collaboration/room_envelopes.h"
-#include "collaboration/test_socket.h"
+#include "lan_room/room_envelopes.h"
+#include "lan_room/test_socket.h"
 #include "room/room_socket_session.h"
 #include "services/test_certificate.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 namespace beast = boost::beast;
 namespace net = boost::asio;
-using collaboration::testing::TlsTestSocket;
+using lan_room::testing::TlsTestSocket;
 using services::testing::TestCertificate;
 
 // --- the relay's TLS context ---------------------------------------------------------------
@@ -166,9 +166,9 @@ class RelayTlsSocket : public ::testing::Test {
         server_(server_context_) {}
 
   std::string frame(const std::string& device) const {
-    return collaboration::testing::text_of(
-        collaboration::testing::envelope("00000000-0000-4000-8000-000000000001", device, 1'000,
-                                         collaboration::testing::heartbeat_payload()));
+    return lan_room::testing::text_of(
+        lan_room::testing::envelope("00000000-0000-4000-8000-000000000001", device, 1'000,
+                                    lan_room::testing::heartbeat_payload()));
   }
 
   TestCertificate certificate_;

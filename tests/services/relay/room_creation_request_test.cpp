@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "services/common/jwt.h"
 #include "services/relay/room_creation_request.h"
+#include "services/service_common/jwt.h"
 
 namespace koravent::relay {
 namespace {

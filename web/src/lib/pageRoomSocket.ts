@@ -7,17 +7,11 @@ import {
   type ReceivedEnvelope,
   type RoomPayload,
 } from "./protocol";
-import {
-  isRoomLostClose,
-  ownSocketUrl,
-  type RoomDescriptor,
-  type SnapshotSenderClaim,
-} from "./room";
-import { FIRST_RETRY_MS, nextRetryDelay, type RoomSocket } from "./roomBridge";
+import type { RoomDescriptor, SnapshotSenderClaim } from "./room";
+import { FIRST_RETRY_MS, nextRetryDelay } from "./roomBridge";
 import { createRoomSender, type RoomClock, type RoomSender } from "./roomSender";
+import { createRoomSocketSlot, type RoomSocket } from "./roomSocket";
 import { parseJson } from "./storage";
-
-const SOCKET_OPEN = 1;
 
 export interface PageSocketSources {
   openSocket(url: string): RoomSocket;
@@ -39,7 +33,7 @@ export interface PageSocketSources {
 export function createPageRoomSocket(sources: PageSocketSources) {
   const { clock } = sources;
   let room: RoomDescriptor | null = null;
-  let socket: RoomSocket | null = null;
+  const socket = createRoomSocketSlot(sources.openSocket);
   let sender: RoomSender | null = null;
   let release: (() => void) | null = null;
   let cancelRetry: (() => void) | null = null;
@@ -56,9 +50,7 @@ export function createPageRoomSocket(sources: PageSocketSources) {
     sender = null;
     release?.();
     release = null;
-    const closing = socket;
-    socket = null;
-    closing?.close();
+    socket.close();
     if (open) {
       open = false;
       sources.openChanged(false);
@@ -96,27 +88,22 @@ export function createPageRoomSocket(sources: PageSocketSources) {
     cancelRetry = null;
     if (room === null) return;
     const target = room;
-    let opening: RoomSocket;
-    try {
-      opening = sources.openSocket(ownSocketUrl(target));
-    } catch {
-      sources.openFailed();
-      retryLater();
-      return;
-    }
-    socket = opening;
-    opening.onopen = () => {
-      if (socket === opening) opened(opening);
-    };
-    opening.onclose = (event) => {
-      if (socket !== opening) return;
-      drop();
-      if (isRoomLostClose(event)) sources.roomLost(target);
-      else retryLater();
-    };
-    opening.onmessage = (event) => {
-      if (socket === opening) receive(event.data);
-    };
+    socket.open(target, {
+      opened,
+      received: receive,
+      couldNotOpen() {
+        sources.openFailed();
+        retryLater();
+      },
+      dropped() {
+        drop();
+        retryLater();
+      },
+      roomLost() {
+        drop();
+        sources.roomLost(target);
+      },
+    });
   }
 
   return {
@@ -127,7 +114,7 @@ export function createPageRoomSocket(sources: PageSocketSources) {
       retryDelay = FIRST_RETRY_MS;
       connect();
     },
-    isOpen: () => open && socket?.readyState === SOCKET_OPEN,
+    isOpen: () => open && socket.isOpen(),
     snapshotDue() {
       if (open) sender?.snapshotDue();
     },

@@ -20,13 +20,7 @@ import {
   type RoomPayload,
   type TimingRequest,
 } from "./protocol";
-import {
-  isRoomLostClose,
-  ownSocketUrl,
-  type BridgeStatus,
-  type RoomDescriptor,
-  type SnapshotSenderClaim,
-} from "./room";
+import type { BridgeStatus, RoomDescriptor, SnapshotSenderClaim } from "./room";
 import {
   carryOutReorderDecision,
   carryOutTimingDecision,
@@ -39,6 +33,7 @@ import {
   readTimingRequest,
 } from "./roomRecords";
 import { createRoomSender, type RoomClock, type RoomSender } from "./roomSender";
+import { createRoomSocketSlot, type RoomSocket } from "./roomSocket";
 import {
   buildRoomSnapshot,
   fitSnapshotFrame,
@@ -56,17 +51,6 @@ const RECENT_MESSAGE_LIMIT = 20;
 
 // 1, 2, 4, 8, 10, 10 … seconds between attempts to reach the room.
 export const nextRetryDelay = (delay: number) => Math.min(delay * 2, LONGEST_RETRY_MS);
-const SOCKET_OPEN = 1;
-
-// The part of a WebSocket the bridge uses.
-export interface RoomSocket {
-  readonly readyState: number;
-  onopen: ((event: Event) => void) | null;
-  onclose: ((event: CloseEvent) => void) | null;
-  onmessage: ((event: MessageEvent) => void) | null;
-  send(frame: string): void;
-  close(): void;
-}
 
 // The live state a media socket describes to the room and the changes its decisions make.
 export interface RoomStateSources {
@@ -108,7 +92,7 @@ export function createRoomBridge(sources: RoomBridgeSources) {
   const { clock, inbox } = sources;
   const { subscribe, notify } = createListeners();
   let view: RoomBridgeView = { room: null, connected: false };
-  let socket: RoomSocket | null = null;
+  const socket = createRoomSocketSlot(sources.openSocket);
   let sender: RoomSender | null = null;
   let retryDelay = FIRST_RETRY_MS;
   let outageStart: number | null = null;
@@ -124,7 +108,7 @@ export function createRoomBridge(sources: RoomBridgeSources) {
     notify();
   }
 
-  const isOpen = () => view.connected && socket?.readyState === SOCKET_OPEN;
+  const isOpen = () => view.connected && socket.isOpen();
 
   function frameOf(payload: RoomPayload): string {
     return JSON.stringify(buildEnvelope(view.room!.sessionId, sources.deviceId, payload));
@@ -157,9 +141,7 @@ export function createRoomBridge(sources: RoomBridgeSources) {
     cancelPeriodic = null;
     sender?.dispose();
     sender = null;
-    const closing = socket;
-    socket = null;
-    closing?.close();
+    socket.close();
   }
 
   function opened(opening: RoomSocket) {
@@ -202,25 +184,13 @@ export function createRoomBridge(sources: RoomBridgeSources) {
     cancelRetry = null;
     const { room } = view;
     if (room === null) return;
-    let opening: RoomSocket;
-    try {
-      opening = sources.openSocket(ownSocketUrl(room));
-    } catch {
-      lost();
-      return;
-    }
-    socket = opening;
-    opening.onopen = () => {
-      if (socket === opening) opened(opening);
-    };
-    opening.onclose = (event) => {
-      if (socket !== opening) return;
-      if (isRoomLostClose(event)) gone(room);
-      else lost();
-    };
-    opening.onmessage = (event) => {
-      if (socket === opening) receive(event.data);
-    };
+    socket.open(room, {
+      opened,
+      received: receive,
+      couldNotOpen: lost,
+      dropped: lost,
+      roomLost: () => gone(room),
+    });
   }
 
   // A decided request whose own frame comes back was replayed because its decision never

@@ -6,7 +6,7 @@ import type { RoomDisplayLinks } from "../stores/roomDisplayLinks";
 import type { TimerRoom } from "../stores/roomTimerTypes";
 import { buildEnvelope, isCollaborationEnvelope, type RoomPayload } from "./protocol";
 import { isRoomLostClose } from "./room";
-import type { RoomSocket } from "./roomBridge";
+import type { RoomSocket } from "./roomSocket";
 import { roomLinkSnapshot } from "./roomLinkSnapshot";
 import type { RoomClock } from "./roomSender";
 import { parseJson } from "./storage";

@@ -18,7 +18,8 @@ import {
   type RoomDescriptor,
   type SnapshotSenderClaim,
 } from "../lib/room";
-import type { RoomSocket, RoomStateSources } from "../lib/roomBridge";
+import type { RoomStateSources } from "../lib/roomBridge";
+import type { RoomSocket } from "../lib/roomSocket";
 import { carryOutReorderDecision, carryOutTimingDecision } from "../lib/roomDecisions";
 import { invitationText, type RoleLink } from "../lib/roomLinks";
 import { ofRoom, readOperationalMessage, readTimingRequest } from "../lib/roomRecords";

@@ -1,7 +1,7 @@
 // Test support: media sockets the test opens, feeds and drops by hand, and the room they join.
 import { buildEnvelope, type RoomPayload } from "../lib/protocol";
 import type { RoomDescriptor } from "../lib/room";
-import type { RoomSocket } from "../lib/roomBridge";
+import type { RoomSocket } from "../lib/roomSocket";
 
 export const ROOM_SESSION = "0123456789abcdef0123456789abcdef";
 export const PHONE_DEVICE = "7d3f2a10-5b6c-4e8f-9a01-23456789abcd";

@@ -48,6 +48,27 @@ export function withCentralField(
   return copy;
 }
 
+// A copy of the archive whose end record counts `count` entries (on its disk and in all),
+// whatever its directory holds.
+export function withEndRecordCount(archive: Uint8Array, count: number): Uint8Array {
+  const copy = archive.slice();
+  const data = view(copy);
+  data.setUint16(copy.length - 22 + 8, count, true);
+  data.setUint16(copy.length - 22 + 10, count, true);
+  return copy;
+}
+
+// The start of a compound file, the container of Word's and Excel's older binary format and of
+// a file saved with a password: its signature, then, for a protected one, the encrypted
+// package's stream named in UTF-16 as in its directory.
+export function compoundFile(protectedPackage: boolean): Uint8Array {
+  const bytes = new Uint8Array(4096);
+  bytes.set([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1]);
+  const name = protectedPackage ? "EncryptedPackage" : "WordDocument";
+  [...name].forEach((char, index) => (bytes[1024 + index * 2] = char.charCodeAt(0)));
+  return bytes;
+}
+
 // The archive followed by `zeros` zero bytes: a ZIP reader that looks for the directory's end
 // only where the format allows a comment finds none, one that searches the whole file does.
 export function padded(archive: Uint8Array, zeros: number): Uint8Array {
@@ -178,15 +199,32 @@ export function workbookParts(rows: string[][]): Parts {
   };
 }
 
-// A Word document whose paragraphs are the given lines.
-export function wordParts(lines: string[]): Parts {
+const plainParagraph = (line: string) => `<w:p><w:r><w:t>${escape(line)}</w:t></w:r></w:p>`;
+
+// A paragraph as Word writes one: revision marks, spacing, and the run's font and size.
+export const wordParagraph = (line: string, index = 0): string => {
+  const rsid = (index * 2_654_435_761).toString(16).slice(-8).toUpperCase().padStart(8, "0");
+  return (
+    `<w:p w:rsidR="${rsid}" w:rsidRDefault="${rsid}" w:rsidP="00C41E6B">` +
+    '<w:pPr><w:spacing w:after="120" w:line="259" w:lineRule="auto"/></w:pPr>' +
+    `<w:r w:rsidRPr="${rsid}"><w:rPr><w:rFonts w:ascii="Calibri" w:hAnsi="Calibri" w:cs="Calibri"/>` +
+    `<w:sz w:val="24"/><w:szCs w:val="24"/></w:rPr><w:t xml:space="preserve">${escape(line)}</w:t></w:r></w:p>`
+  );
+};
+
+// A Word document whose paragraphs are the given lines, each a bare paragraph or, with
+// `paragraph`, written another way.
+export function wordParts(
+  lines: string[],
+  paragraph: (line: string, index: number) => string = plainParagraph,
+): Parts {
   const W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
   return {
     ...packageParts([["word/document.xml", "wordprocessingml.document.main+xml"]]),
     "word/document.xml":
       XML +
       `<w:document xmlns:w="${W}"><w:body>` +
-      lines.map((line) => `<w:p><w:r><w:t>${escape(line)}</w:t></w:r></w:p>`).join("") +
+      lines.map(paragraph).join("") +
       "</w:body></w:document>",
   };
 }

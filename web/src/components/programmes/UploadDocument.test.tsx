@@ -106,7 +106,7 @@ describe("Upload Document", () => {
       await waitFor(() => expect(read).toHaveBeenCalledTimes(times));
       await waitFor(() =>
         expect(within(dialog).getByRole("alert").textContent).toBe(
-          "This document could not be imported.",
+          "This file is damaged and cannot be read.",
         ),
       );
       expect(chooser.files).toHaveLength(0);

@@ -1,18 +1,13 @@
 // The parts of an Office file (.xlsx, .docx: a ZIP archive) that a reader needs, unpacked
-// within a fixed bound before any reader library sees them. A file of a few kilobytes can
+// within fixed bounds before any reader library sees them. A file of a few kilobytes can
 // declare, or simply inflate to, gigabytes; the libraries would unpack and parse all of it on
-// the page. So the number of entries and the declared sizes are checked first, then every
-// wanted part is inflated while the bytes are counted, and the file is refused as soon as the
-// count passes the bound. The readers only ever get a copy made of the parts checked here: an
-// archive this check cannot read is refused, never handed on, since each library's own ZIP
-// reader finds its directory by its own rules.
+// the page. So the directory is checked first (its entries, their count, their declared sizes
+// and ratios), then every wanted part is inflated while the bytes are counted, and the file is
+// refused, with the cause, as soon as it is plainly no real document. The readers only ever get
+// a copy made of the parts checked here: an archive this check cannot read is refused, never
+// handed on, since each library's own ZIP reader finds its directory by its own rules.
 import type { Inflate as InflateStream, inflateSync as inflateWhole } from "fflate";
-
-// The most the wanted parts of one file may unpack to. A real running order or quiz is a few
-// hundred rows or paragraphs: a 1,000-row workbook with notes unpacks to well under 1 MiB of
-// XML, a 50-page Word document to about 1 MiB. 4 MiB is a few times the largest of them, and
-// the densest file within it is read in a second or two.
-export const OFFICE_UNPACKED_LIMIT = 4 * 1024 * 1024;
+import { type DocumentRefusal } from "./documentRefusal";
 
 // The most entries of the archive's directory that are looked at. A Word document has a few
 // dozen parts and a workbook a few per sheet; even one with a thousand pictures stays far
@@ -20,25 +15,51 @@ export const OFFICE_UNPACKED_LIMIT = 4 * 1024 * 1024;
 // empty parts would hold the page for seconds and hundreds of megabytes.
 export const OFFICE_ENTRY_LIMIT = 10_000;
 
+// How many times its packed size a part may unpack to. Text and tables deflate about 4 to 15
+// times (Word and spreadsheet XML as LibreOffice and Excel write it), and even one paragraph
+// copied fifty thousand times only 257 times: deflate cannot pack a repeat longer than 258
+// bytes any tighter. Only runs of a few bytes repeated over and over (a megabyte of one
+// letter, a million empty paragraphs) go beyond, up to deflate's 1,032, and no document is
+// made of them.
+export const OFFICE_RATIO_LIMIT = 400;
+// Below this a part is too small for its ratio to matter.
+const RATIO_FLOOR = 1024 * 1024;
+
 // Compressed bytes handed to the inflater at a time. Deflate expands one byte to at most 1,032,
-// so one step never inflates more than about 1 MiB beyond the bound.
+// so one step never inflates more than about 1 MiB.
 const INFLATE_STEP = 1024;
 const DEFLATE_MAX_RATIO = 1032;
 
-// The most that is ever inflated for one file, refused or not.
-export const OFFICE_INFLATE_CEILING = OFFICE_UNPACKED_LIMIT + INFLATE_STEP * DEFLATE_MAX_RATIO;
-
-// Why an Office file is refused before any reader sees it: it unpacks beyond the bound (or has
-// more entries than any real file), or it is no ZIP archive this check can read (no directory
-// where the format puts it, a directory that does not add up, a part it cannot inflate).
-export type OfficeRefusal = "too-large" | "unreadable";
+// The most a file refused for its ratio is inflated before it is refused.
+export const OFFICE_INFLATE_CEILING = RATIO_FLOOR + INFLATE_STEP * DEFLATE_MAX_RATIO;
 
 export type OfficeParts =
-  | { kind: "unpacked"; parts: Record<string, Uint8Array>; inflatedBytes: number }
-  | { kind: OfficeRefusal; inflatedBytes: number };
+  | {
+      kind: "unpacked";
+      parts: Record<string, Uint8Array>;
+      inflatedBytes: number;
+    }
+  | { kind: "refused"; cause: DocumentRefusal; inflatedBytes: number };
 
-// What a reader gives for an Office file: its value, or why it was refused.
-export type OfficeRead<T> = { kind: "read"; value: T } | { kind: OfficeRefusal };
+// Which kind of Office file a reader expects, by the folder of its main part.
+export type OfficeKind = "word" | "workbook";
+
+// A part that may be cut short as it unpacks (a Word document's text): it is given the bytes
+// still allowed, takes what it needs of the part, and says when it needs no more.
+export interface PartCut {
+  push(chunk: Uint8Array): boolean;
+  bytes(): Uint8Array;
+  readonly keptBytes: number;
+}
+
+export interface OfficeBounds {
+  kind: OfficeKind;
+  wanted: (name: string) => boolean;
+  // The most the kept parts may hold together.
+  limit: number;
+  // A cut for a part that may be kept in part; parts without one are kept whole or refused.
+  cut?: (name: string, budget: number) => PartCut | null;
+}
 
 interface ArchiveEntry {
   name: string;
@@ -49,8 +70,9 @@ interface ArchiveEntry {
 }
 
 // Thrown where the archive does not add up; like any failure of the inflater, it makes the
-// archive "unreadable".
-const damaged = () => new Error("invalid zip data");
+// archive "damaged".
+class Damaged extends Error {}
+const damaged = () => new Damaged("invalid zip data");
 
 const u16 = (data: Uint8Array, at: number) => data[at]! | (data[at + 1]! << 8);
 const u32 = (data: Uint8Array, at: number) =>
@@ -92,27 +114,50 @@ function directoryEnd(data: Uint8Array): number {
   return -1;
 }
 
-// How many entries the directory holds, and where its first one starts.
-function directoryStart(data: Uint8Array, end: number) {
+interface Directory {
+  count: number;
+  at: number;
+  size: number;
+  // Where the records that close the directory begin: the directory must end just there.
+  closedAt: number;
+}
+
+// How many entries the directory holds by its end record, where it starts, how long it is.
+function directoryOf(data: Uint8Array, end: number): Directory {
   if (end >= 20 && u32(data, end - 20) === 0x07064b50) {
     const zip64End = u64(data, end - 12);
     if (zip64End + 56 <= data.length && u32(data, zip64End) === 0x06064b50) {
-      return { count: u64(data, zip64End + 32), at: u64(data, zip64End + 48) };
+      if (u64(data, zip64End + 24) !== u64(data, zip64End + 32)) throw damaged();
+      return {
+        count: u64(data, zip64End + 32),
+        size: u64(data, zip64End + 40),
+        at: u64(data, zip64End + 48),
+        closedAt: zip64End,
+      };
     }
   }
-  return { count: u16(data, end + 8), at: u32(data, end + 16) };
+  // The entries on this disk and in all: one disk, so the same count twice.
+  if (u16(data, end + 8) !== u16(data, end + 10)) throw damaged();
+  return {
+    count: u16(data, end + 10),
+    size: u32(data, end + 12),
+    at: u32(data, end + 16),
+    closedAt: end,
+  };
 }
 
-// The wanted entries of the central directory. Only these become records; the others are
-// stepped over.
-function wantedEntries(
+// The wanted entries of the central directory, and the top folders of all of them. Only the
+// wanted become records; the others are stepped over. The directory must hold exactly the
+// entries its end record counts and end where that record says.
+function directoryEntries(
   data: Uint8Array,
-  start: { count: number; at: number },
+  directory: Directory,
   wanted: (name: string) => boolean,
-): ArchiveEntry[] {
+): { entries: ArchiveEntry[]; folders: Set<string> } {
   const entries: ArchiveEntry[] = [];
-  let at = start.at;
-  for (let index = 0; index < start.count; index += 1) {
+  const folders = new Set<string>();
+  let at = directory.at;
+  for (let index = 0; index < directory.count; index += 1) {
     if (at + 46 > data.length || u32(data, at) !== 0x02014b50) throw damaged();
     const nameLength = u16(data, at + 28);
     const extraLength = u16(data, at + 30);
@@ -121,6 +166,7 @@ function wantedEntries(
     if (extraEnd > data.length) throw damaged();
     const nameBytes = data.subarray(nameStart, nameStart + nameLength);
     const name = (u16(data, at + 8) & 0x800 ? utf8 : latin1).decode(nameBytes);
+    folders.add(name.split("/", 1)[0]!);
     if (wanted(name)) {
       const entry: ArchiveEntry = {
         name,
@@ -134,7 +180,8 @@ function wantedEntries(
     }
     at = extraEnd + u16(data, at + 32);
   }
-  return entries;
+  if (at !== directory.at + directory.size || at !== directory.closedAt) throw damaged();
+  return { entries, folders };
 }
 
 function entryData(data: Uint8Array, entry: ArchiveEntry): Uint8Array {
@@ -145,82 +192,171 @@ function entryData(data: Uint8Array, entry: ArchiveEntry): Uint8Array {
   return data.subarray(start, start + entry.compressedSize);
 }
 
-type Flate = { Inflate: typeof InflateStream; inflateSync: typeof inflateWhole };
+type Flate = {
+  Inflate: typeof InflateStream;
+  inflateSync: typeof inflateWhole;
+};
 
-// Inflates one deflated part, counting into `tally` as the bytes come; stops once `budget` bytes
-// are passed. A part too small to pass the budget even at deflate's densest is inflated in one
-// go into a buffer of its declared size and one byte more: the streaming inflater takes at
-// least 160 KiB for each part, far too dear for each of thousands of tiny parts. A part that
-// fills that extra byte unpacks to more than it declares, so the archive does not add up.
-function inflateWithin(
+class Refused extends Error {
+  constructor(readonly refusal: DocumentRefusal) {
+    super(refusal);
+  }
+}
+
+// Where the unpacked bytes of one part go: kept whole, or through its cut.
+interface PartSink {
+  push(chunk: Uint8Array): boolean;
+  bytes(): Uint8Array;
+}
+
+function wholePart(): PartSink {
+  const chunks: Uint8Array[] = [];
+  return {
+    push: (chunk) => chunks.push(chunk) > 0,
+    bytes: () => {
+      const part = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+      let offset = 0;
+      for (const chunk of chunks) {
+        part.set(chunk, offset);
+        offset += chunk.length;
+      }
+      return part;
+    },
+  };
+}
+
+// A part that unpacks to more than it declares, or to less when read to its end, does not add
+// up; one that unpacks far beyond its packed size is no text.
+function checkUnpacked(entry: ArchiveEntry, inflated: number, consumed: number) {
+  if (inflated > entry.declaredSize) throw damaged();
+  if (inflated > RATIO_FLOOR && inflated > OFFICE_RATIO_LIMIT * Math.max(consumed, 1)) {
+    throw new Refused("inflating");
+  }
+}
+
+// Inflates one deflated part into `sink`, counting into `tally` as the bytes come, until the
+// part ends or the sink needs no more. A part too small to matter even at deflate's densest is
+// inflated in one go into a buffer of its declared size and one byte more: the streaming
+// inflater takes at least 160 KiB for each part, far too dear for each of thousands of tiny
+// parts.
+function inflateInto(
   flate: Flate,
   entry: ArchiveEntry,
   compressed: Uint8Array,
-  budget: number,
+  sink: PartSink,
   tally: { inflated: number },
-): Uint8Array {
-  if (compressed.length * DEFLATE_MAX_RATIO <= budget) {
-    const whole = flate.inflateSync(compressed, { out: new Uint8Array(entry.declaredSize + 1) });
+): void {
+  if (compressed.length * DEFLATE_MAX_RATIO <= RATIO_FLOOR) {
+    const whole = flate.inflateSync(compressed, {
+      out: new Uint8Array(entry.declaredSize + 1),
+    });
     tally.inflated += whole.length;
-    if (whole.length > entry.declaredSize) throw damaged();
-    return whole;
+    if (whole.length !== entry.declaredSize) throw damaged();
+    sink.push(whole);
+    return;
   }
-  const chunks: Uint8Array[] = [];
   let inflated = 0;
-  const inflater = new flate.Inflate((chunk) => {
+  let consumed = 0;
+  let wanting = true;
+  let ended = false;
+  const inflater = new flate.Inflate((chunk, final) => {
+    ended = final;
     inflated += chunk.length;
     tally.inflated += chunk.length;
-    if (inflated <= budget) chunks.push(chunk);
+    checkUnpacked(entry, inflated, consumed);
+    if (wanting) wanting = sink.push(chunk);
   });
-  for (let at = 0; at < compressed.length && inflated <= budget; at += INFLATE_STEP) {
+  for (let at = 0; at < compressed.length && wanting; at += INFLATE_STEP) {
     const end = Math.min(at + INFLATE_STEP, compressed.length);
+    consumed = end;
     inflater.push(compressed.subarray(at, end), end === compressed.length);
   }
-  const part = new Uint8Array(Math.min(inflated, budget));
-  let offset = 0;
-  for (const chunk of chunks) {
-    part.set(chunk, offset);
-    offset += chunk.length;
-  }
-  return part;
+  // Read to its end, a part must have given every byte it declared.
+  if (wanting && (!ended || inflated !== entry.declaredSize)) throw damaged();
 }
 
-// The wanted parts of the archive; or the refusal when it has more entries than OFFICE_ENTRY_LIMIT,
-// or when their declared or actual unpacked sizes pass `limit`; or "unreadable" when the archive
-// cannot be read whole.
+// The wanted parts of the archive, smallest first, so that a cut falls on the largest (a Word
+// document's text) and never on the small parts the readers need whole; or why it is refused.
 export async function unpackOfficeParts(
   bytes: Uint8Array,
-  wanted: (name: string) => boolean,
-  limit = OFFICE_UNPACKED_LIMIT,
+  bounds: OfficeBounds,
 ): Promise<OfficeParts> {
   const tally = { inflated: 0 };
-  const refused = (kind: OfficeRefusal): OfficeParts => ({ kind, inflatedBytes: tally.inflated });
+  const refused = (cause: DocumentRefusal): OfficeParts => ({
+    kind: "refused",
+    cause,
+    inflatedBytes: tally.inflated,
+  });
   const end = directoryEnd(bytes);
-  if (end < 0) return refused("unreadable");
-  const start = directoryStart(bytes, end);
-  // Refused before a single entry is looked at.
-  if (start.count > OFFICE_ENTRY_LIMIT) return refused("too-large");
-  // Loaded with the readers, on demand.
-  const flate = await import("fflate");
+  if (end < 0) return refused(withoutArchive(bytes));
   try {
-    const entries = wantedEntries(bytes, start, wanted);
-    const declared = entries.reduce((sum, entry) => sum + entry.declaredSize, 0);
-    if (declared > limit) return refused("too-large");
-    const parts: Record<string, Uint8Array> = {};
+    const directory = directoryOf(bytes, end);
+    // Refused before a single entry is looked at.
+    if (directory.count > OFFICE_ENTRY_LIMIT) return refused("too-many-parts");
+    const { entries, folders } = directoryEntries(bytes, directory, bounds.wanted);
+    const other = otherKind(bounds.kind, folders);
+    if (other !== null) return refused(other);
+    entries.sort((a, b) => a.declaredSize - b.declaredSize);
     for (const entry of entries) {
+      if (
+        entry.declaredSize > RATIO_FLOOR &&
+        entry.declaredSize > OFFICE_RATIO_LIMIT * entry.compressedSize
+      ) {
+        return refused("inflating");
+      }
+    }
+    // Loaded with the readers, on demand.
+    const flate = await import("fflate");
+    const parts: Record<string, Uint8Array> = {};
+    let kept = 0;
+    for (const entry of entries) {
+      const budget = bounds.limit - kept;
+      const cut = bounds.cut?.(entry.name, budget) ?? null;
+      if (cut === null && entry.declaredSize > budget) return refused("too-large");
+      const sink = cut ?? wholePart();
       const data = entryData(bytes, entry);
       if (entry.method === 0) {
+        if (data.length !== entry.declaredSize) throw damaged();
         tally.inflated += data.length;
-        if (tally.inflated <= limit) parts[entry.name] = data.slice();
+        sink.push(data.slice());
       } else if (entry.method === 8) {
-        parts[entry.name] = inflateWithin(flate, entry, data, limit - tally.inflated, tally);
+        inflateInto(flate, entry, data, sink, tally);
       } else {
         throw damaged();
       }
-      if (tally.inflated > limit) return refused("too-large");
+      parts[entry.name] = sink.bytes();
+      kept += parts[entry.name]!.length;
     }
     return { kind: "unpacked", parts, inflatedBytes: tally.inflated };
-  } catch {
-    return refused("unreadable");
+  } catch (error) {
+    return refused(error instanceof Refused ? error.refusal : "damaged");
   }
+}
+
+// A reader's file whose archive holds the other kind's main folder and not its own.
+function otherKind(kind: OfficeKind, folders: Set<string>): DocumentRefusal | null {
+  if (kind === "word" && !folders.has("word") && folders.has("xl")) return "is-workbook";
+  if (kind === "workbook" && !folders.has("xl") && folders.has("word")) return "is-word-document";
+  return null;
+}
+
+// Why a file named as an Office file holds no ZIP archive. Word and Excel save a file with a
+// password as an encrypted package in a compound file, the container of their older binary
+// format too; the package's stream is named in its directory.
+const COMPOUND_FILE = [0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1];
+const ENCRYPTED_PACKAGE = new Uint8Array(
+  [..."EncryptedPackage"].flatMap((char) => [char.charCodeAt(0), 0]),
+);
+
+function withoutArchive(bytes: Uint8Array): DocumentRefusal {
+  if (!COMPOUND_FILE.every((byte, index) => bytes[index] === byte)) return "damaged";
+  return holds(bytes, ENCRYPTED_PACKAGE) ? "password-protected" : "older-format";
+}
+
+function holds(bytes: Uint8Array, needle: Uint8Array): boolean {
+  for (let at = bytes.indexOf(needle[0]!); at >= 0; at = bytes.indexOf(needle[0]!, at + 1)) {
+    if (at + needle.length > bytes.length) return false;
+    if (needle.every((byte, index) => bytes[at + index] === byte)) return true;
+  }
+  return false;
 }

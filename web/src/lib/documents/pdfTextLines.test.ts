@@ -46,8 +46,9 @@ describe("readPdfText", () => {
     const [items] = await pdfPageItems(bytesOf(fixture));
     expect(items!.map((piece) => piece.str)).toContain("Ans");
     await loadPdfJs();
-    const text = await readPdfText(bytesOf(fixture).buffer);
-    expect(text.split("\n")).toEqual([
+    const read = await readPdfText(bytesOf(fixture).buffer);
+    if (read.kind !== "read") throw new Error(read.cause);
+    expect(read.value.split("\n")).toEqual([
       "1. What is the capital of France?",
       "A) Paris",
       "B) Rome",

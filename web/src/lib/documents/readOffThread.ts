@@ -1,7 +1,7 @@
 // Workbook and Word readers off the page's thread: each read runs in a fresh module worker from
 // our own origin (the desktop's policy refuses blob: workers, not these). Where there are no
 // workers (the tests' Node), the readers run in place.
-import type { OfficeRead } from "./officeArchive";
+import type { DocumentRead } from "./documentRefusal";
 import { readSheetCells, type SheetCell } from "./readSheetCells";
 import { readWordText, type WordText } from "./readWordText";
 
@@ -23,12 +23,14 @@ function readInWorker(request: DocumentRequest): Promise<unknown> {
 
 const hasWorkers = () => typeof Worker !== "undefined";
 
-export const readSheetOffThread = async (bytes: ArrayBuffer): Promise<OfficeRead<SheetCell[][]>> =>
+export const readSheetOffThread = async (
+  bytes: ArrayBuffer,
+): Promise<DocumentRead<SheetCell[][]>> =>
   hasWorkers()
-    ? ((await readInWorker({ kind: "sheet", bytes })) as OfficeRead<SheetCell[][]>)
+    ? ((await readInWorker({ kind: "sheet", bytes })) as DocumentRead<SheetCell[][]>)
     : readSheetCells(bytes);
 
-export const readWordOffThread = async (bytes: ArrayBuffer): Promise<OfficeRead<WordText>> =>
+export const readWordOffThread = async (bytes: ArrayBuffer): Promise<DocumentRead<WordText>> =>
   hasWorkers()
-    ? ((await readInWorker({ kind: "word", bytes })) as OfficeRead<WordText>)
+    ? ((await readInWorker({ kind: "word", bytes })) as DocumentRead<WordText>)
     : readWordText(bytes);

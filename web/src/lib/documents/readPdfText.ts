@@ -3,6 +3,7 @@
 // the Node of the tests.
 import workerUrl from "pdfjs-dist/legacy/build/pdf.worker.min.mjs?url";
 import type { PDFPageProxy, TextContent } from "pdfjs-dist/types/src/display/api";
+import { refused, type DocumentRead, type DocumentRefusal } from "./documentRefusal";
 import { pdfTextLines, type PdfTextPiece } from "./pdfTextLines";
 
 // pdf.js's getTextContent walks the page's text stream with `for await`, which WebKit's
@@ -19,7 +20,23 @@ async function textPieces(page: PDFPageProxy): Promise<PdfTextPiece[]> {
 
 const PAGES_IN_FLIGHT = 8;
 
-export async function readPdfText(bytes: ArrayBuffer): Promise<string> {
+// pdf.js's refusals whose cause the imports can name; its other errors keep their own text.
+const KNOWN_FAILURES = new Map<string, DocumentRefusal>([
+  ["PasswordException", "pdf-password-protected"],
+  ["InvalidPDFException", "pdf-damaged"],
+]);
+
+export async function readPdfText(bytes: ArrayBuffer): Promise<DocumentRead<string>> {
+  try {
+    return { kind: "read", value: await readPages(bytes) };
+  } catch (error) {
+    const cause = error instanceof Error ? KNOWN_FAILURES.get(error.name) : undefined;
+    if (cause === undefined) throw error;
+    return refused(cause);
+  }
+}
+
+async function readPages(bytes: ArrayBuffer): Promise<string> {
   const pdfjs = await import("pdfjs-dist/legacy/build/pdf.mjs");
   // Served from our own origin: the desktop's policy allows module workers from 'self' only.
   pdfjs.GlobalWorkerOptions.workerSrc = workerUrl;

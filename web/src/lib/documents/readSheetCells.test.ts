@@ -7,7 +7,7 @@ describe("readSheetCells", () => {
     const read = await readSheetCells(
       bytesOf("src/lib/quizImport/fixtures/quiz-import.xlsx").buffer,
     );
-    if (read.kind !== "read") throw new Error(`refused as ${read.kind}`);
+    if (read.kind !== "read") throw new Error(`refused as ${read.cause}`);
     const rows = read.value;
     expect(rows[1]).toEqual([
       "Is the earth round?",
@@ -24,7 +24,8 @@ describe("readSheetCells", () => {
 
   it("refuses what is not a workbook before the library sees it", async () => {
     expect(await readSheetCells(new TextEncoder().encode("PK not a zip").buffer)).toEqual({
-      kind: "unreadable",
+      kind: "refused",
+      cause: "damaged",
     });
   });
 });

@@ -1,6 +1,7 @@
 // The raw cells of a workbook's first sheet (.xlsx): texts, numbers, booleans and Dates, as the
 // file holds them. Each import turns them into its own values.
-import { unpackOfficeParts, type OfficeRead } from "./officeArchive";
+import { refused, type DocumentRead } from "./documentRefusal";
+import { unpackOfficeParts } from "./officeArchive";
 import { boundedSheetXml } from "./sheetXmlBounds";
 
 export type SheetCell = string | number | boolean | Date | null;
@@ -21,13 +22,23 @@ function boundedParts(parts: Record<string, Uint8Array>): Record<string, Uint8Ar
   return bounded;
 }
 
+// The most XML of one workbook handed to the reader, which holds about 6 times as much in
+// memory while it reads. A workbook of 12,000 rows of text and numbers saved by LibreOffice is
+// 1.4 MB and unpacks to 9.7 MB, so one near the quiz's 2 MB limit to about 14 MB; sheets of
+// numbers pack tighter, up to about 12 times. Twice the largest leaves room for those.
+export const WORKBOOK_XML_LIMIT = 32 * 1024 * 1024;
+
 // A workbook whose XML unpacks beyond the bound, holds a tag no spreadsheet writes, or whose
-// archive the check cannot read, is refused before the reader parses any of it.
-export async function readSheetCells(bytes: ArrayBuffer): Promise<OfficeRead<SheetCell[][]>> {
-  const unpacked = await unpackOfficeParts(new Uint8Array(bytes), isXmlPart);
-  if (unpacked.kind !== "unpacked") return { kind: unpacked.kind };
+// archive is no real workbook's, is refused before the reader parses any of it.
+export async function readSheetCells(bytes: ArrayBuffer): Promise<DocumentRead<SheetCell[][]>> {
+  const unpacked = await unpackOfficeParts(new Uint8Array(bytes), {
+    kind: "workbook",
+    wanted: isXmlPart,
+    limit: WORKBOOK_XML_LIMIT,
+  });
+  if (unpacked.kind !== "unpacked") return refused(unpacked.cause);
   const parts = boundedParts(unpacked.parts);
-  if (parts === null) return { kind: "too-large" };
+  if (parts === null) return refused("damaged");
   const [{ readSheet }, { zipSync }] = await Promise.all([
     import("read-excel-file/universal"),
     import("fflate"),

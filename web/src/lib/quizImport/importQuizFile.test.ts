@@ -152,10 +152,10 @@ describe("importQuizFile limits and failures", () => {
     });
   });
 
-  it("refuses a damaged file with its own sentence", async () => {
+  it("refuses a damaged file with the sentence that says so", async () => {
     expect(await importQuizFile(new File(["PK not a zip"], "deck.xlsx"))).toEqual({
       ok: false,
-      error: "The file could not be read.",
+      error: "This file is damaged and cannot be read.",
     });
   });
 

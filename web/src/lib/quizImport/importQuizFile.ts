@@ -1,7 +1,7 @@
 // Reads one chosen file into questions for the deck: the file kind picks the reader, the
 // parsers do the rest. Nothing here touches the quiz; the page confirms first.
 import { fileExtension } from "../documents/fileExtension";
-import type { OfficeRefusal } from "../documents/officeArchive";
+import { REFUSAL_SENTENCES, type DocumentRead } from "../documents/documentRefusal";
 import { readPdfText } from "../documents/readPdfText";
 import { readerFailureText } from "../documents/readerFailureText";
 import { readSheetOffThread, readWordOffThread } from "../documents/readOffThread";
@@ -16,29 +16,35 @@ const NO_PDF_TEXT = "This PDF contains no selectable text. Use the Word or Excel
 
 export type QuizImportFile = Pick<File, "name" | "size" | "arrayBuffer" | "text">;
 
+// What was read goes to `parse`; a file refused for a cause the import knows gets its sentence.
+const parsed = <T>(
+  read: DocumentRead<T>,
+  parse: (value: T) => QuizImportOutcome,
+): QuizImportOutcome =>
+  read.kind === "read" ? parse(read.value) : { ok: false, error: REFUSAL_SENTENCES[read.cause] };
+
 async function readQuizFile(file: QuizImportFile): Promise<QuizImportOutcome> {
   const extension = fileExtension(file.name);
   const isDocument = extension === "docx" || extension === "pdf";
   const limit = isDocument ? IMPORT_LIMITS.documentBytes : IMPORT_LIMITS.otherBytes;
-  // An Office file that unpacks beyond the bound is as much too large as a big file; one whose
-  // archive cannot be checked is not read at all.
-  const refusal: Record<OfficeRefusal, QuizImportOutcome> = {
-    "too-large": {
+  if (file.size > limit) {
+    return {
       ok: false,
       error: `The file is larger than the ${limit / 1_048_576} MB safety limit.`,
-    },
-    unreadable: { ok: false, error: UNREADABLE_FILE },
-  };
-  if (file.size > limit) return refusal["too-large"];
+    };
+  }
   switch (extension) {
     case "docx": {
       const word = await readWordOffThread(await file.arrayBuffer());
-      return word.kind === "read" ? parseQuizText(word.value.text, file.name) : refusal[word.kind];
+      return parsed(word, ({ text }) => parseQuizText(text, file.name));
     }
     case "pdf": {
-      const text = await readPdfText(await file.arrayBuffer());
-      if (normaliseDocumentText(text).trim() === "") return { ok: false, error: NO_PDF_TEXT };
-      return parseQuizText(text, file.name);
+      const pdf = await readPdfText(await file.arrayBuffer());
+      return parsed(pdf, (text) =>
+        normaliseDocumentText(text).trim() === ""
+          ? { ok: false, error: NO_PDF_TEXT }
+          : parseQuizText(text, file.name),
+      );
     }
     case "csv": {
       const csv = readCsvRows(await file.text());
@@ -46,7 +52,7 @@ async function readQuizFile(file: QuizImportFile): Promise<QuizImportOutcome> {
     }
     case "xlsx": {
       const sheet = await readSheetOffThread(await file.arrayBuffer());
-      return sheet.kind === "read" ? parseQuizTable(sheet.value, file.name) : refusal[sheet.kind];
+      return parsed(sheet, (rows) => parseQuizTable(rows, file.name));
     }
     default:
       return { ok: false, error: WRONG_KIND };

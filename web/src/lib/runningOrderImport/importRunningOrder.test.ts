@@ -152,11 +152,11 @@ describe("importRunningOrder failures", () => {
     });
   });
 
-  it("refuses a damaged Word file with the menu's own sentence", async () => {
+  it("refuses a damaged Word file with the sentence that says so", async () => {
     const bytes = new TextEncoder().encode("PK not a zip");
     expect(await importRunningOrder(new File([bytes], "service.docx"))).toEqual({
       ok: false,
-      error: "This document could not be imported.",
+      error: "This file is damaged and cannot be read.",
     });
   });
 

@@ -2,7 +2,7 @@
 // the parsers do the rest, and the result is finished the same way for every kind. Nothing here
 // touches a store; the New Programme menu creates the draft.
 import { fileExtension } from "../documents/fileExtension";
-import type { OfficeRefusal } from "../documents/officeArchive";
+import { REFUSAL_SENTENCES, type DocumentRead } from "../documents/documentRefusal";
 import { readerFailureText } from "../documents/readerFailureText";
 import { readSheetOffThread, readWordOffThread } from "../documents/readOffThread";
 import { readPdfText } from "../documents/readPdfText";
@@ -23,12 +23,11 @@ type DocumentKind = "docx" | "xlsx" | "pdf";
 
 const DEFAULT_NAME = "Imported Programme";
 
-// An Office file that unpacks beyond the bound is as much too large as a big file; one whose
-// archive cannot be checked is not read at all.
-const OFFICE_REFUSALS: Record<OfficeRefusal, string> = {
-  "too-large": IMPORT_MESSAGES.tooLarge,
-  unreadable: IMPORT_MESSAGES.notImported,
-};
+// What a reader read; a file refused for a cause the import knows fails with its sentence.
+function valueOf<T>(read: DocumentRead<T>): T {
+  if (read.kind !== "read") throw new Error(REFUSAL_SENTENCES[read.cause]);
+  return read.value;
+}
 
 function kindOf(name: string): DocumentKind | null {
   const extension = fileExtension(name);
@@ -50,20 +49,17 @@ async function readItems(
 ): Promise<ImportedItem[]> {
   switch (kind) {
     case "docx": {
-      const word = await readWordOffThread(bytes);
-      if (word.kind !== "read") throw new Error(OFFICE_REFUSALS[word.kind]);
-      warnings.push(...word.value.messages);
-      return parseRunningOrderLines(word.value.text, warnings);
+      const word = valueOf(await readWordOffThread(bytes));
+      warnings.push(...word.messages);
+      return parseRunningOrderLines(word.text, warnings);
     }
     case "pdf": {
-      const text = await readPdfText(bytes);
+      const text = valueOf(await readPdfText(bytes));
       if (text.trim() === "") throw new Error(IMPORT_MESSAGES.noPdfText);
       return parseRunningOrderLines(text, warnings);
     }
     case "xlsx": {
-      const sheet = await readSheetOffThread(bytes);
-      if (sheet.kind !== "read") throw new Error(OFFICE_REFUSALS[sheet.kind]);
-      return readRunningOrderSheet(sheet.value, warnings);
+      return readRunningOrderSheet(valueOf(await readSheetOffThread(bytes)), warnings);
     }
     default:
       return kind satisfies never;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <boost/json/value.hpp>
+#include <string>
+
+#include "base/result.h"
+#include "lan_room/collaboration_host.h"
+
+namespace koravent::lan_room {
+
+// The running room's devices, connected or not, in the table's own order; an empty array when
+// no local room runs.
+Result<boost::json::value> list_collaboration_devices(CollaborationHost& host);
+
+// Bars a device id from the room: remembers it, drops its entry, tells every connection with
+// the "access-revoked" notice and then closes the connections that speak for that id.
+Result<boost::json::value> revoke_collaboration_device(CollaborationHost& host,
+                                                       const std::string& device_id);
+
+// {"deviceId":…,"dravemil":"control","type":"access-revoked"}, compact, keys in that order.
+std::string room_control_message(const std::string& device_id);
+
+}  // namespace koravent::lan_room

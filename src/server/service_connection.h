@@ -1,0 +1,68 @@
+#pragma once
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/beast/http/error.hpp>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+#include "server/http_connection_base.h"
+
+namespace koravent::server {
+
+// What a hosted service's HTTP connection adds to BasicHttpConnection: what every connection of
+// the service works with (`Context`), the peer it came from, itself as `Derived` for the work
+// that holds it, and the end of a request read past a limit. A body past `BodyLimit` (and a
+// header past 8 KiB, where the service answers that too) is told why with the service's
+// own refusal, and the connection closes: the rest is not read. Any other failure to read a
+// request (malformed, timed out, or simply closed by the client) closes the connection. A whole
+// request goes to serve().
+template <class Stream, class Derived, class Context, std::size_t BodyLimit>
+class BasicServiceConnection : public BasicHttpConnection<Stream> {
+ public:
+  // A connection from `peer`; the stream's executor must be a strand.
+  BasicServiceConnection(Stream stream, std::shared_ptr<const Context> context,
+                         std::shared_ptr<ConnectionRegistry> connections,
+                         std::chrono::milliseconds first_byte_deadline,
+                         boost::asio::ip::address peer)
+      : BasicHttpConnection<Stream>(std::move(stream), std::move(connections), first_byte_deadline,
+                                    BodyLimit),
+        context_(std::move(context)),
+        peer_(peer) {}
+
+ protected:
+  // The service's answer to a request read past `limit` (http::error::body_limit, when the
+  // parser holds the whole header, or header_limit); none: the connection just closes.
+  virtual std::optional<HttpResponse> refusal_past(boost::beast::error_code limit) = 0;
+  // A request was read whole; parser() holds it.
+  virtual void serve() = 0;
+
+  std::shared_ptr<Derived> self() {
+    return std::static_pointer_cast<Derived>(this->shared_from_this());
+  }
+  const std::shared_ptr<const Context>& context() const { return context_; }
+  const boost::asio::ip::address& peer() const { return peer_; }
+
+ private:
+  void on_request(boost::beast::error_code error) final {
+    namespace http = boost::beast::http;
+    if (error == http::error::body_limit || error == http::error::header_limit) {
+      if (auto refusal = refusal_past(error)) {
+        refusal->keep_alive(false);
+        this->respond(std::move(*refusal));
+        return;
+      }
+    }
+    if (error) {
+      this->close();
+      return;
+    }
+    serve();
+  }
+
+  std::shared_ptr<const Context> context_;
+  boost::asio::ip::address peer_;
+};
+
+}  // namespace koravent::server

@@ -1,0 +1,9 @@
+-- The caller's session, from the verified token claims the service set for this transaction
+-- (set_config('request.jwt.claims', ..., true)); null without them.
+create or replace function app.current_session_id() returns uuid
+language sql stable
+set search_path = pg_catalog
+as $$
+  select (nullif(current_setting('request.jwt.claims', true), '')::json ->> 'session_id')::uuid
+$$;
+grant execute on function app.current_session_id() to koravent_user;

@@ -1,0 +1,13 @@
+-- A failed try: due again at `retry_at`, or failed for good when there is none. A mail voided
+-- while it was out (a newer link replaced it) stays void.
+create or replace function auth.mail_not_sent(mail bigint, retry_at timestamptz) returns void
+language sql security definer
+set search_path = pg_catalog, auth, app
+as $$
+  update auth.mail_outbox
+  set next_attempt_at = retry_at, leased_until = null, unfinished = 0,
+      status = case when retry_at is null then 'failed' else 'pending' end,
+      payload = case when retry_at is null then payload - 'token' else payload end
+  where id = mail and status = 'pending'
+$$;
+grant execute on function auth.mail_not_sent(bigint, timestamptz) to koravent_auth;

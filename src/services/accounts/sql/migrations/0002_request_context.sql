@@ -1,0 +1,4 @@
+-- What a request knows about itself (its verified token claims and the service's clock, set per
+-- transaction by the service) is read by app.request_now, app.current_user_id,
+-- app.current_session_id, app.role_in and app.require_caller; their definitions are in
+-- sql/functions/ and are applied after the numbered migrations.

@@ -1,0 +1,3 @@
+-- The workspace, invitation and team procedures are in sql/functions/ (app_*.sql) and are applied
+-- after the numbered migrations. Each runs as the owner with a fixed search path and takes the
+-- caller from the verified claims, never from its arguments.

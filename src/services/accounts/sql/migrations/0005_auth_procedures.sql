@@ -1,0 +1,3 @@
+-- The sign-up, sign-in, session, refresh, throttle and recovery procedures are in sql/functions/
+-- (auth_*.sql) and are applied after the numbered migrations. The service hashes passwords and
+-- tokens; these procedures keep the records, callable only by koravent_auth.

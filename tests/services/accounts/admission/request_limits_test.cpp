@@ -1,0 +1,472 @@
+// What a caller can make the account service hold: a body is judged on its header before any
+// byte of it is read, bodies held at once stay within the body budget, and a full connection
+// table still serves a newcomer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <boost/asio/write.hpp>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "server/http_connection_base.h"
+#include "services/accounts/accounts_fixture.h"
+#include "services/service_common/jwt.h"
+#include "support/eventually.h"
+#include "support/forked_process.h"
+
+namespace koravent::accounts::testing {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using boost::beast::http::verb;
+using koravent::testing::eventually;
+using namespace std::chrono_literals;
+
+constexpr std::size_t kMiB = 1024 * 1024;
+constexpr const char* kSignIn = "/auth/v1/token?grant_type=password";
+constexpr const char* kUpload = "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id";
+// A page of the browser tests: it reads a refusal's message only with CORS headers.
+constexpr const char* kOrigin = "http://127.0.0.1:4173";
+
+// A request's header written by hand, its body framed by `framing` (a header line).
+std::string header_framed(const std::string& method_and_target, const std::string& framing,
+                          const std::string& access_token, const std::string& key = kPublicKey) {
+  std::string header = method_and_target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + kOrigin +
+                       "\r\napikey: " + key + "\r\nContent-Type: application/json\r\n" + framing +
+                       "\r\n";
+  if (!access_token.empty()) header += "Authorization: Bearer " + access_token + "\r\n";
+  return header + "\r\n";
+}
+
+// Declaring a body of `length` bytes.
+std::string header_of(const std::string& method_and_target, std::size_t length,
+                      const std::string& access_token = "", const std::string& key = kPublicKey) {
+  return header_framed(method_and_target, "Content-Length: " + std::to_string(length), access_token,
+                       key);
+}
+
+// A body of unknown length, sent in chunks.
+std::string chunked_header_of(const std::string& method_and_target,
+                              const std::string& access_token = "") {
+  return header_framed(method_and_target, "Transfer-Encoding: chunked", access_token);
+}
+
+// One chunk of a chunked body: its size in hexadecimal, then its bytes.
+std::string chunk_of(std::size_t size) {
+  std::ostringstream hex;
+  hex << std::hex << size;
+  return hex.str() + "\r\n" + std::string(size, ' ') + "\r\n";
+}
+
+// The origin whose pages may read the answer; "" when none may.
+std::string allowed_origin(const Answer& answer) {
+  const auto found = answer.headers.find("Access-Control-Allow-Origin");
+  return found == answer.headers.end() ? "" : found->second;
+}
+
+// A JSON text of exactly `size` bytes: one long string in an array.
+std::string json_of_size(std::size_t size) {
+  return "[\"" + std::string(size - 4, 'x') + "\"]";
+}
+
+// A connection from `source` that sent `sent` and waits; the test reads or holds it.
+class RawConnection {
+ public:
+  RawConnection(net::io_context& io, unsigned short port, const std::string& source = "127.0.0.1")
+      : stream_(io) {
+    stream_.socket().open(net::ip::tcp::v4());
+    stream_.socket().bind({net::ip::make_address(source), 0});
+    stream_.socket().connect({net::ip::make_address("127.0.0.1"), port});
+  }
+
+  void send(const std::string& bytes) { net::write(stream_.socket(), net::buffer(bytes)); }
+
+  // The answer, read within 10 s; none when the connection ended first.
+  std::optional<Answer> answer() {
+    stream_.expires_after(10s);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    beast::error_code error;
+    http::read(stream_, buffer, response, error);
+    if (error) return std::nullopt;
+    Answer answer{response.result_int(), response.body(), {}};
+    for (const auto& field : response) {
+      answer.headers[std::string(field.name_string())] = std::string(field.value());
+    }
+    return answer;
+  }
+
+  // True once an answer has begun to arrive.
+  bool answered() { return stream_.socket().available() > 0; }
+
+  // True once the service has closed it.
+  bool closed() {
+    auto& socket = stream_.socket();
+    socket.non_blocking(true);
+    char byte;
+    beast::error_code error;
+    socket.read_some(net::buffer(&byte, 1), error);
+    return error && error != net::error::would_block;
+  }
+
+ private:
+  beast::tcp_stream stream_;
+};
+
+// The header, and of the body only `body_start`; the answer must come without the rest.
+std::optional<Answer> answer_to_header(unsigned short port, const std::string& header,
+                                       const std::string& body_start = "") {
+  net::io_context io;
+  RawConnection connection(io, port);
+  connection.send(header + body_start);
+  return connection.answer();
+}
+
+class RequestLimitsTest : public AccountsServiceTest {
+ protected:
+  // A token signed with the service's secret for a session that does not exist.
+  std::string forged_token() {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(clock_.now().time_since_epoch()).count();
+    return services::sign_token({{"iss", "koravent-accounts"},
+                                 {"aud", "authenticated"},
+                                 {"sub", "00000000-0000-4000-8000-000000000001"},
+                                 {"session_id", "00000000-0000-4000-8000-000000000002"},
+                                 {"exp", now + 3600}},
+                                "another-secret-of-at-least-32-bytes!!");
+  }
+};
+
+TEST_F(RequestLimitsTest, ARequestIsJudgedOnItsHeaderBeforeItsBodyIsRead) {
+  const auto session = sign_up("ruth@example.org");
+  const std::string access = text_of(session, "access_token");
+  const auto ended = sign_up("ended@example.org");
+  const std::string ended_access = text_of(ended, "access_token");
+  ASSERT_EQ(call(verb::post, "/auth/v1/logout", "", ended_access).status, 204u);
+
+  struct Case {
+    const char* name;
+    std::string header;
+    unsigned status;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a table without a session", header_of("POST " + std::string(kUpload), kMiB), 401,
+       "Sign in to continue."},
+      {"a procedure with a token the service never signed",
+       header_of("POST /rest/v1/rpc/list_my_organisations", kMiB, forged_token()), 401,
+       "Sign in to continue."},
+      {"a wrong key", header_of("POST " + std::string(kUpload), kMiB, access, "kv_wrong_key"), 401,
+       "Invalid API key"},
+      {"a signed-out session's large upload",
+       header_of("POST " + std::string(kUpload), kMiB, ended_access), 403,
+       "Your session has ended. Sign in again."},
+      {"an upload past 16 MiB", header_of("POST " + std::string(kUpload), 16 * kMiB + 1, access),
+       413, "The request is too large."},
+      {"a sign-in past 64 KiB", header_of(std::string("POST ") + kSignIn, 64 * 1024 + 1), 413,
+       "The request is too large."},
+      {"a sign-up past 64 KiB", header_of("POST /auth/v1/signup", 64 * 1024 + 1), 413,
+       "The request is too large."},
+      {"a mailed link's page past 64 KiB", header_of("POST /account/confirm", 64 * 1024 + 1), 413,
+       "The request is too large."},
+  };
+  for (const auto& c : cases) {
+    // Only the header is sent: an answer that waited for the body would never come.
+    const auto answer = answer_to_header(server_->port(), c.header);
+    ASSERT_TRUE(answer.has_value()) << c.name;
+    EXPECT_EQ(answer->status, c.status) << c.name << ": " << answer->body;
+    const auto json = answer->json();
+    const auto& body = json.as_object();
+    const auto* message =
+        body.contains("msg") ? body.if_contains("msg") : body.if_contains("message");
+    ASSERT_NE(message, nullptr) << c.name << ": " << answer->body;
+    EXPECT_EQ(message->as_string(), c.message) << c.name;
+    EXPECT_EQ(allowed_origin(*answer), kOrigin) << c.name;
+  }
+
+  // Up to its limit a body is read: 64 KiB for a sign-in, more for a signed-in upload.
+  const std::string sign_in_body =
+      R"({"email":"ruth@example.org","password":"wrong horse","padding":")";
+  const std::string padded =
+      sign_in_body + std::string(64 * 1024 - sign_in_body.size() - 2, ' ') + "\"}";
+  const auto read_sign_in = call(verb::post, kSignIn, padded);
+  EXPECT_EQ(read_sign_in.status, 400u) << read_sign_in.body;
+  EXPECT_EQ(text_of(read_sign_in.json(), "msg"), "Invalid login credentials");
+  const auto read_upload = call(verb::post, kUpload, json_of_size(256 * 1024), access);
+  EXPECT_EQ(read_upload.status, 400u) << read_upload.body;
+  EXPECT_EQ(text_of(read_upload.json(), "message"), "Each row must be a JSON object.");
+}
+
+// A body of unknown length is refused when it passes its limit, in the form of its routes, and
+// a page can read why.
+TEST_F(RequestLimitsTest, AChunkedBodyPastItsLimitIsRefusedInTheFormOfItsRoutes) {
+  const std::string access = text_of(sign_up("ruth@example.org"), "access_token");
+  struct Case {
+    const char* name;
+    std::string request;
+    const char* message_field;
+  };
+  const std::vector<Case> cases = {
+      {"a sign-in",
+       chunked_header_of(std::string("POST ") + kSignIn) + chunk_of(32 * 1024) + "8001\r\n", "msg"},
+      {"a mailed link's page", chunked_header_of("POST /account/confirm") + "10001\r\n", "msg"},
+      {"a signed-in upload",
+       chunked_header_of("POST " + std::string(kUpload), access) + chunk_of(1024) + "1000000\r\n",
+       "message"},
+  };
+  for (const auto& c : cases) {
+    net::io_context io;
+    RawConnection connection(io, server_->port());
+    connection.send(c.request);
+    const auto answer = connection.answer();
+    ASSERT_TRUE(answer.has_value()) << c.name;
+    EXPECT_EQ(answer->status, 413u) << c.name << ": " << answer->body;
+    const auto json = answer->json();
+    const auto* message = json.as_object().if_contains(c.message_field);
+    ASSERT_NE(message, nullptr) << c.name << ": " << answer->body;
+    EXPECT_EQ(message->as_string(), "The request is too large.") << c.name;
+    EXPECT_EQ(allowed_origin(*answer), kOrigin) << c.name;
+  }
+}
+
+// Small shares, so a few held bodies fill them.
+class BodyBudgetTest : public RequestLimitsTest {
+ protected:
+  void SetUp() override {
+    auto startup = startup_of(test_settings(clock_));
+    startup.body_budget = {.signed_in = 256 * 1024, .without_session = 128 * 1024};
+    start(std::move(startup));
+  }
+
+  // 404 when its small body was let in, 503 when its share was full.
+  unsigned stranger_probe() { return call(verb::post, "/auth/v1/no-such-route", "{}").status; }
+  unsigned signed_in_probe(const std::string& access) {
+    return call(verb::post, "/rest/v1/rpc/list_my_organisations", "{}", access).status;
+  }
+
+  // Connections that each sent a header and the first byte of its body, then hold. The share
+  // fits two of the three, so exactly one is answered at once, whichever came last: once it is,
+  // the other two hold their places.
+  std::vector<std::unique_ptr<RawConnection>> three_holding(const std::string& header,
+                                                            const char* message_field) {
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 3; ++i) {
+      held.push_back(std::make_unique<RawConnection>(io_, server_->port()));
+      held.back()->send(header + "{");
+    }
+    const auto answered = [&] {
+      return std::count_if(held.begin(), held.end(), [](auto& c) { return c->answered(); });
+    };
+    EXPECT_TRUE(eventually([&] { return answered() > 0; }));
+    const auto refused =
+        std::find_if(held.begin(), held.end(), [](auto& c) { return c->answered(); });
+    if (refused == held.end()) return held;
+    const auto busy = (*refused)->answer();
+    EXPECT_TRUE(busy.has_value());
+    if (busy) {
+      EXPECT_EQ(busy->status, 503u) << busy->body;
+      EXPECT_EQ(text_of(busy->json(), message_field),
+                "The account service is busy. Try again in a moment.");
+    }
+    held.erase(refused);
+    EXPECT_EQ(answered(), 0);
+    return held;
+  }
+
+  net::io_context io_;
+};
+
+TEST_F(BodyBudgetTest, HeldBodiesPastTheBudgetGet503AndEachShareIsItsOwn) {
+  const std::string access = text_of(sign_up("ruth@example.org"), "access_token");
+
+  auto strangers = three_holding(header_of(std::string("POST ") + kSignIn, 64 * 1024), "msg");
+  ASSERT_EQ(strangers.size(), 2u);
+  EXPECT_EQ(stranger_probe(), 503u);
+  // Strangers never crowd a session out.
+  EXPECT_EQ(signed_in_probe(access), 200u);
+  // A body's place comes back when its connection goes.
+  strangers.pop_back();
+  EXPECT_TRUE(eventually([&] { return stranger_probe() == 404; }));
+
+  auto uploads =
+      three_holding(header_of("POST " + std::string(kUpload), 128 * 1024, access), "message");
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(signed_in_probe(access), 503u);
+  EXPECT_EQ(stranger_probe(), 404u);
+  uploads.clear();
+  EXPECT_TRUE(eventually([&] { return signed_in_probe(access) == 200; }));
+}
+
+// A chunked body that passes its limit midway is refused, and what was read of it stays in memory
+// until its connection goes (at most the while a refused client is given to stop sending): so
+// does its place in the budget.
+TEST_F(BodyBudgetTest, ABodyRefusedMidwayHoldsItsPlaceUntilItsConnectionGoes) {
+  const auto sent = std::chrono::steady_clock::now();
+  std::vector<std::unique_ptr<RawConnection>> refused;
+  for (int i = 0; i < 2; ++i) {
+    refused.push_back(std::make_unique<RawConnection>(io_, server_->port()));
+    // Half of what a sign-in may send, then a chunk that would pass it.
+    refused.back()->send(chunked_header_of(std::string("POST ") + kSignIn) + chunk_of(32 * 1024) +
+                         "8001\r\n");
+    const auto answer = refused.back()->answer();
+    ASSERT_TRUE(answer.has_value()) << i;
+    EXPECT_EQ(answer->status, 413u) << answer->body;
+  }
+  // Two such bodies fill the share of strangers while their connections last, which is at
+  // least until the linger deadline counted from before they were sent.
+  const unsigned probe = stranger_probe();
+  if (std::chrono::steady_clock::now() - sent < server::kLingerDeadline) EXPECT_EQ(probe, 503u);
+  refused.clear();
+  EXPECT_TRUE(eventually([&] { return stranger_probe() == 404; }));
+}
+
+// A table of eight places whose idle connections would otherwise stay for minutes.
+class FullTableTest : public RequestLimitsTest {
+ protected:
+  void SetUp() override {
+    auto startup = startup_of(test_settings(clock_));
+    startup.connection_limits.connections = 8;
+    startup.connection_limits.reserve = 0;
+    startup.connection_limits.waiting_per_address = 4;
+    startup.connection_limits.first_byte_deadline = std::chrono::minutes(5);
+    start(std::move(startup));
+  }
+};
+
+TEST_F(FullTableTest, AFullConnectionTableStillServesANewClient) {
+  net::io_context io;
+  // Four silent connections, then four that sent half a sign-in: no complete request among them.
+  std::vector<std::unique_ptr<RawConnection>> crowd;
+  for (int i = 0; i < 4; ++i) {
+    crowd.push_back(std::make_unique<RawConnection>(io, server_->port(), "127.0.0.2"));
+  }
+  for (int i = 0; i < 4; ++i) {
+    crowd.push_back(std::make_unique<RawConnection>(io, server_->port(), "127.0.0.3"));
+    crowd.back()->send(header_of(std::string("POST ") + kSignIn, 1000) + "{");
+  }
+
+  // Each newcomer is served and stays open; the crowd's oldest gives its place up each time.
+  std::vector<std::unique_ptr<RawConnection>> newcomers;
+  for (std::size_t n = 0; n < 5; ++n) {
+    newcomers.push_back(
+        std::make_unique<RawConnection>(io, server_->port(), "127.0.1." + std::to_string(n + 1)));
+    newcomers.back()->send("GET /auth/v1/user HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
+                           std::string(kPublicKey) + "\r\n\r\n");
+    const auto answer = newcomers.back()->answer();
+    ASSERT_TRUE(answer.has_value()) << n;
+    EXPECT_EQ(answer->status, 401u) << n;
+    EXPECT_TRUE(eventually([&] { return crowd[n]->closed(); })) << n;
+  }
+  for (std::size_t i = 5; i < crowd.size(); ++i) EXPECT_FALSE(crowd[i]->closed()) << i;
+}
+
+// The service in a child process, so its memory is its own.
+class ForkedServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AccountsStartup startup;
+    startup.settings = test_settings(clock_);
+    startup.database_url = database_.service_url();
+    startup.migration_url = database_.owner_url();
+    startup.port = 0;
+    forked_ = koravent::testing::fork_server([&](const koravent::testing::ServerChild& child) {
+      auto server = AccountsServer::start(std::move(startup));
+      const bool told = child.announce(server.ok() ? std::to_string(server.value()->port()) : "");
+      if (!server.ok()) return 1;
+      child.wait_for_end();
+      server.value()->stop();
+      return told ? 0 : 1;
+    });
+    ASSERT_FALSE(forked_.line.empty()) << "the service did not start";
+    port_ = static_cast<unsigned short>(std::stoi(forked_.line));
+  }
+  void TearDown() override { koravent::testing::end_forked(forked_.pid, forked_.control); }
+
+  long peak_kb() const { return koravent::testing::status_kb(forked_.pid, "VmHWM"); }
+
+  ManualClock clock_;
+  TestDatabase database_;
+  koravent::testing::ForkedServer forked_;
+  unsigned short port_ = 0;
+};
+
+// Sends a whole request while reading, so the answer is taken as soon as it comes.
+struct Sender {
+  Sender(net::io_context& io, std::string header) : stream(io), header(std::move(header)) {}
+
+  void start(unsigned short port, const std::string& body) {
+    stream.expires_after(30s);
+    stream.socket().connect({net::ip::make_address("127.0.0.1"), port});
+    const std::array<net::const_buffer, 2> request{net::buffer(header), net::buffer(body)};
+    net::async_write(stream, request, [](beast::error_code, std::size_t) {});
+    http::async_read(stream, buffer, response, [this](beast::error_code error, std::size_t) {
+      answered = !error;
+      beast::error_code ignored;
+      stream.socket().close(ignored);  // the rest of the body goes nowhere
+    });
+  }
+
+  beast::tcp_stream stream;
+  std::string header;
+  beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  bool answered = false;
+};
+
+TEST_F(ForkedServiceTest, SixteenMiBBodiesWithoutASessionAreRefusedBeforeTheyAreRead) {
+  // Settled first: its threads and pools are up before the peak is noted.
+  ASSERT_EQ(send(port_, verb::get, "/auth/v1/user", "", {{"apikey", kPublicKey}}).status, 401u);
+  const long before = peak_kb();
+  ASSERT_GT(before, 0);
+
+  const std::string body = json_of_size(16 * kMiB);
+  net::io_context io;
+  std::vector<std::unique_ptr<Sender>> strangers;
+  for (int i = 0; i < 4; ++i) {
+    strangers.push_back(
+        std::make_unique<Sender>(io, header_of("POST " + std::string(kUpload), body.size())));
+  }
+  strangers.push_back(std::make_unique<Sender>(io, header_of("POST /auth/v1/signup", body.size())));
+  for (auto& stranger : strangers) stranger->start(port_, body);
+  io.run();
+
+  for (std::size_t i = 0; i < strangers.size(); ++i) {
+    ASSERT_TRUE(strangers[i]->answered) << i;
+    EXPECT_EQ(strangers[i]->response.result_int(), i < 4 ? 401u : 413u) << i;
+  }
+  // Five 16 MiB bodies read would have cost 80 MiB at least.
+  EXPECT_LT(peak_kb() - before, 8 * 1024) << "kB";
+}
+
+// A signed-in body of unknown length, read whole, costs about the place it took in the budget:
+// a text grown step by step would have reached about twice that.
+TEST_F(ForkedServiceTest, AChunkedBodyReadWholeCostsItsPlaceAndNoMore) {
+  const auto signed_up =
+      send(port_, verb::post, "/auth/v1/signup", sign_up_body("ruth@example.org", "correct horse"),
+           {{"apikey", kPublicKey}});
+  ASSERT_EQ(signed_up.status, 200u) << signed_up.body;
+  const std::string access = text_of(signed_up.json(), "access_token");
+  const long before = peak_kb();
+  ASSERT_GT(before, 0);
+
+  // Nearly 16 MiB of white space: read whole, then refused as no JSON without building any.
+  std::string body;
+  for (std::size_t sent = 0; sent + 64 * 1024 < 16 * kMiB; sent += 64 * 1024) {
+    body += chunk_of(64 * 1024);
+  }
+  body += "0\r\n\r\n";
+  net::io_context io;
+  Sender uploader(io, chunked_header_of("POST " + std::string(kUpload), access));
+  uploader.start(port_, body);
+  io.run();
+  ASSERT_TRUE(uploader.answered);
+  EXPECT_EQ(uploader.response.result_int(), 400u) << uploader.response.body();
+  EXPECT_LT(peak_kb() - before, 20 * 1024) << "kB";
+}
+
+}  // namespace
+}  // namespace koravent::accounts::testing

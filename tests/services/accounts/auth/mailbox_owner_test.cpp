@@ -1,0 +1,417 @@
+// Whoever owns a mailbox ends up owning the account of its address: a stranger who signs up the
+// address first, in between or last gets no session, no place in a team and no say, and what an
+// unproved registrant made does not pass to the owner.
+#include <gtest/gtest.h>
+
+#include <boost/json/serialize.hpp>
+
+#include "services/accounts/accounts_fixture.h"
+#include "services/accounts/mail/mail_sender.h"
+#include "services/accounts/smtp_test_server.h"
+
+namespace koravent::accounts::testing {
+namespace {
+
+using boost::beast::http::verb;
+namespace json = boost::json;
+
+constexpr const char* kStranger = "stranger password";
+constexpr const char* kOwner = "owner password";
+
+class MailboxOwnerTest : public AccountsServiceTest {
+ protected:
+  void SetUp() override { start_service(false); }
+
+  void start_service(bool test_mode) {
+    auto settings = test_settings(clock_);
+    settings.test_mode = test_mode;
+    start(settings);
+  }
+
+  Answer register_address(const std::string& email, const std::string& password,
+                          const std::string& workspace_name = "My workspace") {
+    return call(verb::post, "/auth/v1/signup",
+                json::serialize(json::object{{"email", email},
+                                             {"password", password},
+                                             {"data",
+                                              {{"organisation_name", workspace_name},
+                                               {"terms_version", "pilot-2026-09-22"},
+                                               {"privacy_version", "pilot-2026-09-22"},
+                                               {"consented_at", "2030-03-17T17:46:40Z"}}}}));
+  }
+
+  Answer sign_in(const std::string& email, const std::string& password) {
+    return call(verb::post, "/auth/v1/token?grant_type=password",
+                json::serialize(json::object{{"email", email}, {"password", password}}));
+  }
+
+  Answer open_link(const std::string& token) {
+    return send(server_->port(), verb::get, "/account/confirm?token=" + token);
+  }
+
+  Answer confirm(const std::string& token, const std::string& password) {
+    std::string form = "token=" + token + "&password=";
+    for (const char c : password) form += c == ' ' ? '+' : c;
+    return send(server_->port(), verb::post, "/account/confirm", form,
+                {{"content-type", "application/x-www-form-urlencoded"}});
+  }
+
+  Answer rpc(const std::string& token, const std::string& name, const json::object& body) {
+    return call(verb::post, "/rest/v1/rpc/" + name, json::serialize(body), token);
+  }
+
+  // A confirmed account, signed in: its access token.
+  std::string confirmed_account(const std::string& email) {
+    EXPECT_EQ(register_address(email, "correct horse").status, 200u);
+    owner_value(database_, "update auth.users set email_confirmed_at = now() where email = $1",
+                {email});
+    auto signed_in = sign_in(email, "correct horse");
+    EXPECT_EQ(signed_in.status, 200u) << signed_in.body;
+    return text_of(signed_in.json(), "access_token");
+  }
+
+  std::string workspace_of(const std::string& token) {
+    return text_of(rpc(token, "ensure_my_organisation", {}).json().as_array().at(0),
+                   "organisation_id");
+  }
+
+  std::string count(const std::string& sql, const std::string& email) {
+    return owner_value(database_, sql, {email});
+  }
+
+  ManualClock& clock() { return clock_; }
+};
+
+// The mail of the test: the service's sender, run on the test's clock, sending to a real SMTP
+// server on loopback; the mails to each address as they arrive.
+class Mailbox {
+ public:
+  Mailbox(ManualClock& clock, const TestDatabase& database) {
+    MailSettings settings;
+    settings.smtp = SmtpSettings{smtp_.url(), "", ""};
+    auto transport = make_mail_transport(settings);
+    EXPECT_TRUE(transport.ok());
+    sender_ = std::make_unique<MailSender>(settings, std::move(transport.value()),
+                                           std::make_shared<PgPool>(database.service_url()),
+                                           clock.clock(), "http://127.0.0.1");
+  }
+
+  // Every mail due now goes out.
+  void deliver() {
+    for (int i = 0; i < 20 && sender_->send_one() == MailSender::Pass::handled; ++i) {
+    }
+    for (auto& mail : smtp_.new_mails()) kept_.push_back(std::move(mail));
+  }
+
+  // The links mailed to the address, oldest first (its invitation has none).
+  std::vector<std::string> links_to(const std::string& email) const {
+    std::vector<std::string> links;
+    for (const auto& mail : kept_) {
+      const std::string token = mailed_token(mail.text);
+      if (mail.to == email && !token.empty()) links.push_back(token);
+    }
+    return links;
+  }
+
+ private:
+  SmtpTestServer smtp_;
+  std::unique_ptr<MailSender> sender_;
+  std::vector<KeptMail> kept_;
+};
+
+TEST_F(MailboxOwnerTest, AStrangerFirstInBetweenOrLastEndsWithOnlyTheOwnersPasswordWorking) {
+  Mailbox mailbox(clock(), database_);
+  const std::string team_owner = confirmed_account("lead@example.org");
+  const std::string workspace = workspace_of(team_owner);
+
+  struct Step {
+    const char* who;  // "stranger" or "owner"
+    int after_seconds;
+  };
+  struct Order {
+    const char* name;
+    std::vector<Step> steps;
+  } orders[] = {
+      {"stranger first, the owner within the minute", {{"stranger", 0}, {"owner", 10}}},
+      {"the owner first, the stranger within the minute", {{"owner", 0}, {"stranger", 10}}},
+      {"stranger, owner and stranger again, a minute apart",
+       {{"stranger", 0}, {"owner", 62}, {"stranger", 62}}},
+  };
+  int n = 0;
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.name);
+    const std::string email = "invitee" + std::to_string(n++) + "@example.org";
+    auto invited = rpc(
+        team_owner, "create_organisation_invitation",
+        {{"target_organisation", workspace}, {"invitee_email", email}, {"invitee_role", "admin"}});
+    ASSERT_EQ(invited.status, 200u) << invited.body;
+
+    for (const auto& step : order.steps) {
+      clock().advance(std::chrono::seconds(step.after_seconds));
+      const bool owner = std::string(step.who) == "owner";
+      auto answer = register_address(email, owner ? kOwner : kStranger,
+                                     owner ? "Owner Church" : "Stranger Church");
+      ASSERT_EQ(answer.status, 200u) << answer.body;
+      // No tokens, and nothing but what this caller sent.
+      const auto parsed = answer.json();
+      const auto& body = parsed.as_object();
+      EXPECT_FALSE(body.contains("access_token"));
+      EXPECT_FALSE(body.contains("id"));
+      EXPECT_EQ(text_of(body.at("user_metadata"), "organisation_name"),
+                owner ? "Owner Church" : "Stranger Church");
+      EXPECT_EQ(sign_in(email, owner ? kOwner : kStranger).status, 400u);
+      mailbox.deliver();
+    }
+    clock().advance(std::chrono::seconds(61));
+    mailbox.deliver();
+
+    // The owner follows the newest mail; when it is not theirs, the page says to sign up again,
+    // and they do.
+    bool confirmed = false;
+    for (int round = 0; round < 3 && !confirmed; ++round) {
+      const auto links = mailbox.links_to(email);
+      ASSERT_FALSE(links.empty());
+      const std::string newest = links.back();
+      for (std::size_t i = 0; i + 1 < links.size(); ++i) {
+        EXPECT_EQ(open_link(links[i]).status, 400u) << "an older link is void";
+      }
+      EXPECT_NE(open_link(newest).body.find("type=\"password\""), std::string::npos);
+      auto tried = confirm(newest, kOwner);
+      if (tried.status == 200) {
+        confirmed = true;
+        break;
+      }
+      EXPECT_EQ(tried.status, 400u);
+      EXPECT_NE(tried.body.find("sign up again in Koravent"), std::string::npos);
+      ASSERT_EQ(register_address(email, kOwner, "Owner Church").status, 200u);
+      mailbox.deliver();
+      clock().advance(std::chrono::seconds(61));
+      mailbox.deliver();
+    }
+    ASSERT_TRUE(confirmed);
+
+    EXPECT_EQ(text_of(sign_in(email, kStranger).json(), "msg"), "Invalid login credentials");
+    EXPECT_EQ(count("select count(*) from auth.sessions s join auth.users u on u.id = s.user_id "
+                    "where u.email = $1",
+                    email),
+              "0")
+        << "nobody held a session of the address before";
+    EXPECT_EQ(count("select count(*) from app.organisation_members m join auth.users u on "
+                    "u.id = m.user_id where u.email = $1",
+                    email),
+              "0");
+    auto signed_in = sign_in(email, kOwner);
+    ASSERT_EQ(signed_in.status, 200u) << signed_in.body;
+    const std::string access = text_of(signed_in.json(), "access_token");
+    auto pending = rpc(access, "list_my_pending_invitations", {});
+    ASSERT_EQ(pending.json().as_array().size(), 1u);
+    EXPECT_EQ(rpc(access, "accept_organisation_invitation",
+                  {{"invitation_id", invited.json().at("invitation_id")}})
+                  .status,
+              200u);
+    EXPECT_EQ(count("select string_agg(m.role, ',') from app.organisation_members m join "
+                    "auth.users u on u.id = m.user_id where u.email = $1",
+                    email),
+              "admin");
+    EXPECT_EQ(sign_in(email, kStranger).status, 400u);
+  }
+}
+
+// An unconfirmed account made before sessions waited for the proof (or in test mode): its
+// workspace, the programme in it and the admin it let in. Signing up again with the same
+// password keeps them; anyone else who signs up the address takes it over without them.
+TEST_F(MailboxOwnerTest, WhatAnUnprovedRegistrantMadeGoesWhenSomeoneElseTakesTheAddress) {
+  ASSERT_EQ(register_address("victim@example.org", kStranger).status, 200u);
+  const std::string helper = confirmed_account("helper@example.org");
+  owner_value(database_, R"(
+    with account as (select id from auth.users where email = 'victim@example.org'),
+    made as (insert into app.organisations (name, created_by, created_at)
+             select 'Taken Church', id, now() from account returning id),
+    owner_row as (insert into app.organisation_members
+                  select made.id, account.id, 'owner', now() from made, account),
+    admin_row as (insert into app.organisation_members
+                  select made.id, u.id, 'admin', now() from made, auth.users u
+                  where u.email = 'helper@example.org'),
+    invitation as (insert into app.organisation_invitations
+                   (organisation_id, email, role, invited_by, created_at, expires_at)
+                   select made.id, 'friend@example.org', 'viewer', account.id, now(),
+                          now() + interval '14 days' from made, account returning id)
+    insert into auth.mail_outbox (kind, recipient, payload, created_at)
+    select 'organisation_invitation', 'friend@example.org',
+           jsonb_build_object('invitation_id', invitation.id), now() from invitation)");
+  owner_value(database_, R"(
+    insert into app.programmes (organisation_id, client_id, created_by, name, status,
+                                client_created_at, client_updated_at)
+    select o.id, 'prg-1', o.created_by, 'Sunday', 'draft', 1, 1 from app.organisations o
+    where o.name = 'Taken Church')");
+  const auto holdings = [&] {
+    return owner_value(
+        database_,
+        "select (select count(*) from app.organisations where name = 'Taken Church') || ' ' || "
+        "(select count(*) from app.programmes) || ' ' || "
+        "(select count(*) from app.organisation_members m join auth.users u on u.id = m.user_id "
+        "where u.email = 'helper@example.org') || ' ' || "
+        "(select count(*) from auth.mail_outbox where kind = 'organisation_invitation' and "
+        "status = 'pending')");
+  };
+  ASSERT_EQ(holdings(), "1 1 1 1");
+
+  clock().advance(std::chrono::seconds(30));
+  ASSERT_EQ(register_address("victim@example.org", kStranger).status, 200u);
+  EXPECT_EQ(holdings(), "1 1 1 1") << "the same registrant again keeps what they made";
+
+  clock().advance(std::chrono::seconds(30));
+  ASSERT_EQ(register_address("victim@example.org", kOwner).status, 200u);
+  EXPECT_EQ(holdings(), "0 0 0 0");
+  EXPECT_EQ(owner_value(database_,
+                        "select count(*) from app.organisation_invitations "
+                        "where email = 'friend@example.org'"),
+            "0");
+
+  const std::string link = owner_value(
+      database_,
+      "select payload->>'token' from auth.mail_outbox where recipient = 'victim@example.org' "
+      "and status = 'pending'");
+  ASSERT_EQ(confirm(link, kOwner).status, 200u);
+  auto signed_in = sign_in("victim@example.org", kOwner);
+  ASSERT_EQ(signed_in.status, 200u);
+  auto memberships = rpc(text_of(signed_in.json(), "access_token"), "list_my_organisations", {});
+  EXPECT_EQ(memberships.json().as_array().size(), 0u);
+  // The helper's own account is untouched.
+  EXPECT_EQ(rpc(helper, "list_my_organisations", {}).status, 200u);
+}
+
+// In test mode an unconfirmed account holds a session and its own workspace. The mailbox's
+// owner takes the address over by "Forgot password?": confirmed, every session ended, and the
+// workspace and programmes made before are not theirs to find.
+TEST_F(MailboxOwnerTest, RecoveryOfAnUnconfirmedAccountLeavesNothingOfTheStrangerBehind) {
+  start_service(true);
+  auto stranger = register_address("victim@example.org", kStranger);
+  ASSERT_EQ(stranger.status, 200u);
+  const std::string access = text_of(stranger.json(), "access_token");
+  const std::string workspace = workspace_of(access);
+  auto uploaded = call(verb::post, "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id",
+                       json::serialize(json::array{json::object{{"organisation_id", workspace},
+                                                                {"client_id", "prg-1"},
+                                                                {"name", "Sunday"},
+                                                                {"status", "draft"},
+                                                                {"items", json::array{}},
+                                                                {"client_created_at", 1},
+                                                                {"client_updated_at", 1}}}),
+                       access, {{"prefer", "resolution=merge-duplicates,return=minimal"}});
+  ASSERT_EQ(uploaded.status, 201u) << uploaded.body;
+  EXPECT_EQ(rpc(access, "create_organisation_invitation",
+                {{"target_organisation", workspace},
+                 {"invitee_email", "friend@example.org"},
+                 {"invitee_role", "admin"}})
+                .status,
+            403u)
+      << "an unproved account invites nobody";
+  EXPECT_EQ(register_address("victim@example.org", kOwner).status, 422u)
+      << "test mode: a registered address is never signed up twice";
+
+  ASSERT_EQ(call(verb::post, "/auth/v1/recover", R"({"email":"victim@example.org"})").status, 200u);
+  const std::string token = owner_value(
+      database_, "select payload->>'token' from auth.mail_outbox where kind = 'recovery'");
+  auto pressed = send(server_->port(), verb::post, "/account/confirm", "token=" + token,
+                      {{"content-type", "application/x-www-form-urlencoded"}});
+  ASSERT_EQ(pressed.status, 303u);
+  EXPECT_EQ(owner_value(database_,
+                        "select count(*) from auth.users where email_confirmed_at is "
+                        "not null and email = 'victim@example.org'"),
+            "0")
+      << "following the link alone confirms nothing";
+  const std::string location = pressed.headers["Location"];
+  const auto from = location.find("#access_token=") + std::string("#access_token=").size();
+  const std::string recovery = location.substr(from, location.find('&', from) - from);
+  ASSERT_EQ(call(verb::put, "/auth/v1/user", R"({"password":"owner password"})", recovery).status,
+            200u);
+
+  EXPECT_EQ(call(verb::get, "/auth/v1/user", "", access).status, 403u);
+  EXPECT_EQ(owner_value(database_, "select count(*) from app.organisations"), "0");
+  EXPECT_EQ(owner_value(database_, "select count(*) from app.programmes"), "0");
+  auto signed_in = sign_in("victim@example.org", kOwner);
+  ASSERT_EQ(signed_in.status, 200u);
+  EXPECT_EQ(rpc(text_of(signed_in.json(), "access_token"), "list_my_organisations", {})
+                .json()
+                .as_array()
+                .size(),
+            0u);
+  EXPECT_EQ(sign_in("victim@example.org", kStranger).status, 400u);
+}
+
+TEST_F(MailboxOwnerTest, OutsideTestModeNoTokensExistBeforeTheProof) {
+  start_service(true);
+  auto early = register_address("ruth@example.org", "correct horse");
+  ASSERT_EQ(early.status, 200u);
+  const std::string refresh = text_of(early.json(), "refresh_token");
+
+  // The same database outside test mode: the session opened before the proof is not renewed,
+  // and neither sign-in nor sign-up opens one.
+  start_service(false);
+  auto renewed = call(verb::post, "/auth/v1/token?grant_type=refresh_token",
+                      R"({"refresh_token":")" + refresh + "\"}");
+  EXPECT_EQ(renewed.status, 400u);
+  EXPECT_EQ(text_of(renewed.json(), "msg"), "Email not confirmed");
+  auto signed_in = sign_in("ruth@example.org", "correct horse");
+  EXPECT_EQ(signed_in.status, 400u);
+  EXPECT_EQ(text_of(signed_in.json(), "msg"), "Email not confirmed");
+  auto fresh = register_address("anna@example.org", "correct horse");
+  ASSERT_EQ(fresh.status, 200u);
+  EXPECT_FALSE(fresh.json().as_object().contains("access_token"));
+  EXPECT_EQ(owner_value(database_,
+                        "select count(*) from auth.sessions s join auth.users u on "
+                        "u.id = s.user_id where u.email = 'anna@example.org'"),
+            "0");
+}
+
+// The API's verify takes sign-up links only, with the password as the page asks; any other link
+// it is given stays as it was.
+TEST_F(MailboxOwnerTest, VerifyConfirmsASignUpLinkWithItsPasswordAndLeavesOtherLinksUsable) {
+  ASSERT_EQ(register_address("ruth@example.org", "correct horse").status, 200u);
+  const std::string signup = owner_value(
+      database_,
+      "select payload->>'token' from auth.mail_outbox where kind = 'signup_confirmation'");
+  ASSERT_EQ(call(verb::post, "/auth/v1/recover", R"({"email":"ruth@example.org"})").status, 200u);
+  const std::string recovery = owner_value(
+      database_, "select payload->>'token' from auth.mail_outbox where kind = 'recovery'");
+  const auto verify = [&](const std::string& token, const std::string& password) {
+    return call(verb::post, "/auth/v1/verify",
+                json::serialize(
+                    json::object{{"type", "signup"}, {"token", token}, {"password", password}}));
+  };
+  EXPECT_EQ(verify(recovery, "correct horse").status, 400u);
+  EXPECT_EQ(verify(signup, "wrong horse").status, 400u);
+  EXPECT_EQ(call(verb::post, "/auth/v1/verify",
+                 R"({"type":"recovery","token":")" + recovery + R"(","password":"x"})")
+                .status,
+            400u);
+  EXPECT_EQ(verify(signup, "correct horse").status, 200u);
+  EXPECT_EQ(verify(signup, "correct horse").status, 400u) << "once";
+  // The recovery link still works where it belongs.
+  EXPECT_EQ(send(server_->port(), verb::post, "/account/confirm", "token=" + recovery,
+                 {{"content-type", "application/x-www-form-urlencoded"}})
+                .status,
+            303u);
+}
+
+// The link's password check is a sign-in's: the same throttle counts it, so a link cannot be
+// used to try passwords faster than the sign-in form allows.
+TEST_F(MailboxOwnerTest, PasswordsTriedOnTheLinkCountAgainstTheSignInThrottle) {
+  ASSERT_EQ(register_address("ruth@example.org", "correct horse").status, 200u);
+  const std::string token = owner_value(
+      database_,
+      "select payload->>'token' from auth.mail_outbox where kind = 'signup_confirmation'");
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(confirm(token, "guess " + std::to_string(i)).status, 400u) << i;
+  }
+  auto throttled = confirm(token, "correct horse");
+  EXPECT_EQ(throttled.status, 429u);
+  EXPECT_NE(throttled.body.find("Too many sign-in attempts"), std::string::npos);
+  EXPECT_EQ(sign_in("ruth@example.org", "correct horse").status, 429u);
+  clock().advance(std::chrono::minutes(5));
+  EXPECT_EQ(confirm(token, "correct horse").status, 200u) << "the link outlived the wait";
+}
+
+}  // namespace
+}  // namespace koravent::accounts::testing
