@@ -25,9 +25,11 @@ run: configure
 test: build
 	@scripts/run-tests $(BUILD_DIR)
 
-# The local service stack: PostgreSQL, the account service and the relay on loopback.
+# The local service stack: PostgreSQL, the account service and the relay on loopback; it builds
+# both services first. SERVICES_FLAGS go to scripts/services (e.g. --accounts-port 0).
+SERVICES_FLAGS ?=
 services: setup
-	@scripts/services --build-dir $(BUILD_DIR)
+	@scripts/services --build-dir $(BUILD_DIR) $(SERVICES_FLAGS)
 
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)

@@ -1,19 +1,24 @@
 // The README's shell blocks, run as a reader pastes them from the repository's folder: against a
-// stack started here as `make services` starts it (same script, same flags, its state under
-// $XDG_STATE_HOME), but on free ports and with a cluster removed afterwards, so it never meets
-// the stack `make test` keeps on the default ports. The README shows the default addresses;
-// only those two are replaced by this stack's before a block runs. Every block of the README is
-// listed below, either run with what it must show or named as not run, with the reason.
+// stack started by `make services` (its state under $XDG_STATE_HOME) from a build folder that
+// holds only what `make run` builds, so `make services` must build both services itself; but on
+// free ports and with a cluster removed afterwards, so it never meets the stack `make test`
+// keeps on the default ports. The README shows the default addresses; only those two are
+// replaced by this stack's before a block runs. Every block of the README is listed below,
+// either run with what it must show or named as not run, with the reason.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import {
   chmodSync,
   existsSync,
+  lstatSync,
   mkdirSync,
   mkdtempSync,
   readFileSync,
   readdirSync,
+  readlinkSync,
   rmSync,
+  statSync,
+  symlinkSync,
   writeFileSync,
 } from "node:fs";
 import { tmpdir } from "node:os";
@@ -45,21 +50,56 @@ function readmeBlocks() {
   return blocks;
 }
 
-// Starts scripts/services as `make services` does, with --throw-away and free ports; resolves
-// once it has printed where everything is.
-async function startStack(stateHome) {
+// Runs a command to its end in the repository's folder; its output, or a failure naming it.
+function runCommand(command, args, env = process.env) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, { cwd: root, env, stdio: "pipe" });
+    let output = "";
+    child.stdout.on("data", (chunk) => (output += chunk));
+    child.stderr.on("data", (chunk) => (output += chunk));
+    // Building the program on 2 busy cores; bounded all the same.
+    const timer = setTimeout(() => child.kill("SIGKILL"), 3_600_000);
+    child.on("close", (code) => {
+      clearTimeout(timer);
+      if (code === 0) resolve(output);
+      else
+        reject(
+          new Error(
+            `${command} ${args.join(" ")} (exit ${code}):\n${output.slice(-3000)}`,
+          ),
+        );
+    });
+  });
+}
+
+// A build folder beside the test build holding what `make run` builds: its configuration and
+// the program, none of the services.
+async function runOnlyBuild() {
+  const folder = `${buildDir}-run-only`;
+  rmSync(folder, { recursive: true, force: true });
+  await runCommand("make", [
+    "--no-print-directory",
+    "configure",
+    `BUILD_DIR=${folder}`,
+  ]);
+  await runCommand("cmake", ["--build", folder, "--target", "koravent"]);
+  assert.ok(existsSync(join(folder, "koravent")), "make run's program");
+  return folder;
+}
+
+// `make services` on free ports with a throw-away cluster, as a reader runs it; resolves once
+// it has printed where everything is.
+async function startStack(stateHome, folder) {
   const child = spawn(
-    join(root, "scripts", "services"),
+    "make",
     [
-      "--throw-away",
-      "--build-dir",
-      buildDir,
-      "--accounts-port",
-      "0",
-      "--relay-port",
-      "0",
+      "--no-print-directory",
+      "services",
+      `BUILD_DIR=${folder}`,
+      "SERVICES_FLAGS=--throw-away --accounts-port 0 --relay-port 0",
     ],
     {
+      cwd: root,
       env: { ...process.env, XDG_STATE_HOME: stateHome },
       stdio: ["ignore", "pipe", "pipe"],
     },
@@ -68,9 +108,10 @@ async function startStack(stateHome) {
   let err = "";
   child.stderr.on("data", (chunk) => (err += chunk));
   const printed = new Promise((resolve, reject) => {
+    // It builds both services first: bounded, long enough for 2 busy cores.
     const timer = setTimeout(
-      () => reject(new Error("scripts/services did not start")),
-      180_000,
+      () => reject(new Error("make services did not start")),
+      1_800_000,
     );
     child.stdout.on("data", (chunk) => {
       out += chunk;
@@ -82,10 +123,11 @@ async function startStack(stateHome) {
     child.on("exit", (code) => {
       clearTimeout(timer);
       reject(
-        new Error(`scripts/services ended (exit ${code}): ${err.slice(-2000)}`),
+        new Error(`make services ended (exit ${code}): ${err.slice(-2000)}`),
       );
     });
   });
+  // make hands SIGTERM to scripts/services and ends once it has stopped everything.
   const stop = async () => {
     child.kill("SIGTERM");
     await exited(child, 60_000);
@@ -99,7 +141,7 @@ async function startStack(stateHome) {
   child.removeAllListeners("exit");
   const line = (pattern) => {
     const found = pattern.exec(out);
-    assert.ok(found, `scripts/services printed no ${pattern}:\n${out}`);
+    assert.ok(found, `make services printed no ${pattern}:\n${out}`);
     return found[1];
   };
   return {
@@ -156,6 +198,8 @@ describe("the README's shell blocks, pasted from the repository's folder", () =>
   const shims = join(scratch, "bin");
   const opened = join(scratch, "opened-url");
   const roomFile = join(tmp, "koravent-room.json");
+  const dataHome = join(scratch, "data");
+  let runOnly;
   let stack;
   let env;
   let browser;
@@ -179,20 +223,35 @@ describe("the README's shell blocks, pasted from the repository's folder", () =>
         "starts the desktop program's window, and `make test` runs this test itself",
     },
     {
-      holds: "scripts/install-user koravent-",
+      holds: "scripts/install-user dist/release/koravent-",
       notRun:
-        "needs a signed release and its key; install-user.test.mjs runs install-user on " +
-        "releases it signs",
+        "asks for the maker's new password twice; install-user.test.mjs runs install-user on " +
+        "releases it signs, and a test below checks the archive's name and folder",
     },
     {
       holds: "ln -sfn versions/<previous> current.new",
-      notRun:
-        "rolls back an installed program; <previous> is the reader's to fill in",
+      // An install under $XDG_DATA_HOME with two versions; <previous> is the reader's to fill in.
+      async run(block) {
+        const install = join(dataHome, "koravent");
+        for (const version of ["0.22.9", "0.22.10"])
+          mkdirSync(join(install, "versions", version), { recursive: true });
+        symlinkSync("versions/0.22.10", join(install, "current"));
+        const stdout = await runToEnd(
+          block.replaceAll("<previous>", "0.22.9"),
+          {
+            ...env,
+            XDG_DATA_HOME: dataHome,
+          },
+        );
+        assert.equal(stdout, "0.22.10\n0.22.9\n");
+        assert.ok(lstatSync(join(install, "current")).isSymbolicLink());
+        assert.equal(readlinkSync(join(install, "current")), "versions/0.22.9");
+      },
     },
     {
       holds: "make services",
       notRun:
-        "runs until Ctrl-C; the stack here is the same script on free ports",
+        "runs until Ctrl-C; the stack here is `make services` itself, on free ports",
     },
     {
       holds: '"email":"you@example.org"',
@@ -215,7 +274,15 @@ describe("the README's shell blocks, pasted from the repository's folder", () =>
     {
       holds: "grant_type=password",
       async run(block) {
+        // An earlier paste's file, readable by all, is made private too.
+        writeFileSync(roomFile, "{}", { mode: 0o644 });
+        chmodSync(roomFile, 0o644);
         await runToEnd(block, env);
+        assert.equal(
+          statSync(roomFile).mode & 0o777,
+          0o600,
+          "the room file is private",
+        );
         const room = JSON.parse(readFileSync(roomFile, "utf8"));
         for (const key of ["roomId", "observerUrl", "mediaSocketUrl"])
           assert.equal(
@@ -230,11 +297,16 @@ describe("the README's shell blocks, pasted from the repository's folder", () =>
       },
     },
     {
-      holds: 'chromium "$(',
+      holds: "chromium --no-sandbox",
       async run(block) {
         await runToEnd(block, env);
         const room = JSON.parse(readFileSync(roomFile, "utf8"));
-        assert.equal(readFileSync(opened, "utf8"), `${room.observerUrl}\n`);
+        // Chromium refuses to run as root with its sandbox.
+        const asRoot = process.getuid() === 0 ? "--no-sandbox\n" : "";
+        assert.equal(
+          readFileSync(opened, "utf8"),
+          `${asRoot}${room.observerUrl}\n`,
+        );
       },
     },
     {
@@ -243,7 +315,7 @@ describe("the README's shell blocks, pasted from the repository's folder", () =>
         // It runs until Ctrl-C: long enough here for the display link's page to show it.
         snapshots = runBlock(block, env, { detached: true });
         const page = await browser.newPage();
-        await page.goto(readFileSync(opened, "utf8").trim());
+        await page.goto(readFileSync(opened, "utf8").trim().split("\n").at(-1));
         const seen = () => page.locator("#item-line").textContent();
         await waitFor(async () => (await seen()) === "Breakout A", {
           timeoutMs: 20_000,
@@ -273,7 +345,8 @@ describe("the README's shell blocks, pasted from the repository's folder", () =>
       `#!/bin/sh\nprintf '%s\\n' "$@" > '${opened}'\n`,
     );
     chmodSync(join(shims, "chromium"), 0o755);
-    stack = await startStack(stateHome);
+    runOnly = await runOnlyBuild();
+    stack = await startStack(stateHome, runOnly);
     env = {
       PATH: `${shims}:${process.env.PATH}`,
       HOME: home,
@@ -289,6 +362,53 @@ describe("the README's shell blocks, pasted from the repository's folder", () =>
     await browser?.close();
     await stack?.stop();
     rmSync(scratch, { recursive: true, force: true });
+    if (runOnly) rmSync(runOnly, { recursive: true, force: true });
+  });
+
+  it("make services built both services in the folder make run built", async () => {
+    assert.match(stack.relay, /^http:\/\/127\.0\.0\.1:\d+$/);
+    // Nothing of either is left to build: it built them from the sources as they are.
+    const again = await runCommand("cmake", [
+      "--build",
+      runOnly,
+      "--target",
+      "koravent-accounts",
+      "koravent-relay",
+    ]);
+    assert.doesNotMatch(again, /Building|Linking/, again);
+  });
+
+  it("a second make services says that a stack already runs", async () => {
+    const second = runBlock(
+      `make --no-print-directory services BUILD_DIR='${runOnly}' ` +
+        `SERVICES_FLAGS='--throw-away --accounts-port 0 --relay-port 0'`,
+      { ...process.env, XDG_STATE_HOME: stateHome },
+    );
+    const { code, stderr } = await second.done;
+    assert.notEqual(code, 0);
+    assert.match(
+      stderr,
+      /a stack already runs from .*koravent\/services; stop it \(Ctrl-C where it runs\)/,
+    );
+  });
+
+  it("the install block names the archive package-release writes", () => {
+    const install = readmeBlocks().find((block) =>
+      block.text.includes("scripts/install-user dist/release/"),
+    );
+    const version = /^project\(koravent VERSION (\S+) /m.exec(
+      readFileSync(join(root, "CMakeLists.txt"), "utf8"),
+    )[1];
+    assert.ok(
+      install.text.includes(
+        `dist/release/koravent-${version}-linux-x86_64.tar.gz`,
+      ),
+      install.text,
+    );
+    assert.match(
+      readFileSync(join(root, "scripts", "package-release"), "utf8"),
+      /\bout="dist\/release"/,
+    );
   });
 
   it("the stack writes its mail where the README's confirmation looks for it", () => {

@@ -116,7 +116,8 @@ describe("the guided tour, then updates in a build that cannot replace itself", 
   test("a manual check says updates are not available here", async () => {
     await click(next, "Check for updates", "aside");
     const text = await appears(next, DIALOG, "the update check's dialog");
-    assert.match(text, /Update check complete/);
+    // Its title names the updates; it does not call a check this build cannot make complete.
+    assert.equal(await shown(next, `${DIALOG} h2`), "Software updates");
     assert.match(text, /Software updates are not available in this build of Koravent\./);
   });
 });

@@ -10,7 +10,17 @@ import { waitFor } from "./wait.mjs";
 export const SYNC_PERIOD_MS = 60_000;
 export const SYNC_WAIT_MS = SYNC_PERIOD_MS + 30_000;
 
-// Polls `check` until it holds, for as long as the sync may take to bring it.
-export function waitForSync(check, what) {
-  return waitFor(check, { timeoutMs: SYNC_WAIT_MS, intervalMs: 100, what });
+// Polls `check` until it holds, for as long as the sync may take to bring it. With `askRun`
+// (which asks the window that must run for a sync run) a run is asked for after every check
+// that fails: one asked for while a run is on its way joins it, so the asking goes on until a
+// run that began after the change has carried it, instead of waiting for the minute's run.
+export function waitForSync(check, what, { askRun } = {}) {
+  const checkOrAsk = askRun
+    ? async () => (await check()) || (await askRun(), false)
+    : check;
+  return waitFor(checkOrAsk, {
+    timeoutMs: SYNC_WAIT_MS,
+    intervalMs: askRun ? 250 : 100,
+    what,
+  });
 }

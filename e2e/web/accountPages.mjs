@@ -59,14 +59,19 @@ export function guestFlag(page) {
   return page.evaluate((name) => sessionStorage.getItem(name), GUEST_SESSION_KEY);
 }
 
+// Whether the programme list shows exactly these names (in any order).
+export async function listsProgrammes(page, expected) {
+  const cards = page.getByTestId("programme-card").locator("h2");
+  const names = JSON.stringify((await cards.allTextContents()).sort());
+  return names === JSON.stringify([...expected].sort());
+}
+
 // Waits until the programme list shows exactly these names (in any order); `timeoutMs` as
 // `waitFor` takes it.
 export function waitForListedProgrammes(page, expected, { timeoutMs } = {}) {
-  const wanted = JSON.stringify([...expected].sort());
-  const cards = page.getByTestId("programme-card").locator("h2");
-  return waitFor(async () => JSON.stringify((await cards.allTextContents()).sort()) === wanted, {
+  return waitFor(() => listsProgrammes(page, expected), {
     timeoutMs,
-    what: `the programme list to show ${wanted}`,
+    what: `the programme list to show ${JSON.stringify([...expected].sort())}`,
   });
 }
 

@@ -522,6 +522,22 @@ describe("the join page on a phone", () => {
       await join(page, room.room.pin);
       screens.push({ name, page, context });
     }
+    // Each page asks the operator for a snapshot once the room has taken its socket; the one
+    // sent after both asked reaches both.
+    const deviceIds = await Promise.all(
+      screens.map(({ page }) =>
+        page.evaluate(() => sessionStorage.getItem("dravemilDeviceId")),
+      ),
+    );
+    await waitFor(
+      async () => {
+        const askers = (await framesOfType(media, "request-snapshot")).map(
+          (frame) => frame.senderDeviceId,
+        );
+        return deviceIds.every((id) => askers.includes(id));
+      },
+      { what: "both screens' requests for a snapshot" },
+    );
     const hostNowMs = Date.now();
     await media.send(
       snapshotPayload(

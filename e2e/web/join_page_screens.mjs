@@ -74,12 +74,22 @@ export async function assertNotLive(
   return after;
 }
 
-// Waits until the display is live: no state line, the clock at full strength and counting.
+// The clock's text before the page's first snapshot.
+const NO_TIME = "--:--";
+
+// Waits until the display is live: a snapshot shown (a page that has none yet also shows no
+// state line and a clock at full strength), no state line, the clock at full strength and
+// counting.
 export async function assertLive(page, { what = "the display" } = {}) {
   await waitFor(
     async () => {
       const state = await displayState(page);
-      if (state.text === null && state.clockOpacity === 1) return true;
+      if (
+        state.clock !== NO_TIME &&
+        state.text === null &&
+        state.clockOpacity === 1
+      )
+        return true;
       await page.clock.runFor(500);
       return false;
     },

@@ -5,15 +5,15 @@ import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
 import { runSql, sharedServices, sharedWorkspace } from "../lib/accountServices.mjs";
-import { SYNC_WAIT_MS, waitForSync } from "../lib/programmeSync.mjs";
+import { waitForSync } from "../lib/programmeSync.mjs";
 import { readyProgramme } from "../lib/readyProgramme.mjs";
 import {
   ACCOUNT_SESSION_KEY,
+  listsProgrammes,
   PROGRAMMES_KEY,
   pageSettles,
   sessionOf,
   storedValue,
-  waitForListedProgrammes,
 } from "./accountPages.mjs";
 import { openShellPage, usePreviewBrowser } from "./harness.mjs";
 
@@ -61,11 +61,11 @@ function futureDate(days) {
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 }
 
-// A window asks for a sync run when it comes back online, as after a dropped connection.
-async function askForSyncRun(context) {
-  await context.setOffline(true);
-  await context.setOffline(false);
-}
+// Asks the page's window for a sync run, as its coming back online does: for waitForSync's
+// askRun, so that a wait for what a run carries asks for that run.
+const syncRunOf = (page) => async () => {
+  await page.evaluate(() => window.dispatchEvent(new Event("online")));
+};
 
 const builderOf = (page) => ({
   name: page.getByLabel("Programme name"),
@@ -106,16 +106,20 @@ describe("programmes shared by two browsers of one workspace", () => {
             await menu.getByRole("button", { name: "Start Blank" }).click();
             await pageA.waitForURL(/\/programmes\/prg-/);
             const id = new URL(pageA.url()).pathname.split("/")[2];
-            // The draft may be made while A's first run is on its way; a later run carries it.
+            // The draft may be made while A's first run is on its way; a run asked for after
+            // that one carries it.
             await waitForSync(
               async () => (await rowState(services, workspaceId, id)) === "live",
               "the draft's row on the service",
+              { askRun: syncRunOf(pageA) },
             );
 
             const pageB = await openDrafts(contextB);
-            await waitForListedProgrammes(pageB, ["Untitled Programme"], {
-              timeoutMs: SYNC_WAIT_MS,
-            });
+            await waitForSync(
+              () => listsProgrammes(pageB, ["Untitled Programme"]),
+              "the draft in B's list",
+              { askRun: syncRunOf(pageB) },
+            );
 
             await contextA.setOffline(true);
             pageA.once("dialog", (dialog) => dialog.accept());
@@ -133,12 +137,15 @@ describe("programmes shared by two browsers of one workspace", () => {
             await waitForSync(
               async () => (await storedValue(pageA, DELETIONS_KEY)) === "[]",
               "the offline delete to be sent",
+              { askRun: syncRunOf(pageA) },
             );
             assert.equal(await rowState(services, workspaceId, id), "deleted");
             // B's next run (here the one a page opening starts) removes it.
             await pageB.reload();
             await pageB.getByRole("tab", { name: "Drafts" }).click();
-            await waitForListedProgrammes(pageB, [], { timeoutMs: SYNC_WAIT_MS });
+            await waitForSync(() => listsProgrammes(pageB, []), "the draft gone from B's list", {
+              askRun: syncRunOf(pageB),
+            });
           },
           { localStorage: storageOf(planner, workspaceId, "planner") },
         );
@@ -171,12 +178,14 @@ describe("programmes shared by two browsers of one workspace", () => {
             await waitForSync(
               async () => (await serviceRow(services, workspaceId, id))?.name === "Sunday Service",
               "the programme's row on the service",
+              { askRun: syncRunOf(pageA) },
             );
             const pageB = await openShellPage(contextB, web.baseUrl, `/programmes/${id}`);
             const builderB = builderOf(pageB);
             await waitForSync(
               async () => (await builderB.name.count()) === 1,
               "the programme in B's builder",
+              { askRun: syncRunOf(pageB) },
             );
 
             // B renames and saves; once the name is on the service, A's next run brings it.
@@ -185,11 +194,12 @@ describe("programmes shared by two browsers of one workspace", () => {
               await waitForSync(
                 async () => (await serviceRow(services, workspaceId, id))?.name === name,
                 `B's name "${name}" on the service`,
+                { askRun: syncRunOf(pageB) },
               );
-              await askForSyncRun(contextA);
               await waitForSync(
                 async () => (await builderA.name.inputValue()) === name,
                 `B's name "${name}" in A's builder`,
+                { askRun: syncRunOf(pageA) },
               );
             };
 
@@ -216,14 +226,18 @@ describe("programmes shared by two browsers of one workspace", () => {
 
             await builderA.save.click();
             await builderA.unsaved.waitFor({ state: "detached" });
-            await waitForSync(async () => {
-              const row = await serviceRow(services, workspaceId, id);
-              return row?.name === "Harvest Service" && row.eventDate === laterDate;
-            }, "A's date beside B's name on the service");
-            await askForSyncRun(contextB);
+            await waitForSync(
+              async () => {
+                const row = await serviceRow(services, workspaceId, id);
+                return row?.name === "Harvest Service" && row.eventDate === laterDate;
+              },
+              "A's date beside B's name on the service",
+              { askRun: syncRunOf(pageA) },
+            );
             await waitForSync(
               async () => (await builderB.date.inputValue()) === laterDate,
               "A's date in B's builder",
+              { askRun: syncRunOf(pageB) },
             );
             assert.equal(await builderB.name.inputValue(), "Harvest Service");
             assert.equal(await builderB.unsaved.count(), 0);

@@ -16,6 +16,20 @@ export const SETTINGS_BUSY_TEXT = "Finish the active timer or programme before u
 export const readyToInstallText = (version: string) => `Koravent ${version} is ready to install.`;
 export const availableTitle = (version: string) => `Koravent ${version} is available`;
 
+// The sidebar dialog's title. A check that failed, or that this build cannot make, is not called
+// complete: it carries the updates' own name instead.
+export function sidebarCheckTitle(result: UpdateCheckResult): string {
+  switch (result.kind) {
+    case "available":
+      return availableTitle(result.version);
+    case "failed":
+    case "unavailable":
+      return "Software updates";
+    default:
+      return "Update check complete";
+  }
+}
+
 function checkText(result: UpdateCheckResult, noneText: string): string {
   switch (result.kind) {
     case "browser":

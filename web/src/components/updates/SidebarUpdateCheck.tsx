@@ -5,7 +5,7 @@ import { useEffect, useState } from "react";
 import { checkForUpdates, type UpdateCheckResult } from "../../lib/updater";
 import { useUpdateHold } from "../../lib/useUpdateHold";
 import { useUpdateInstall } from "../../lib/useUpdateInstall";
-import { availableTitle, BUSY_INSTALL_TEXT, sidebarCheckText } from "../../lib/updateTexts";
+import { BUSY_INSTALL_TEXT, sidebarCheckText, sidebarCheckTitle } from "../../lib/updateTexts";
 import { cn } from "../../lib/utils";
 import { holdAutomaticUpdate } from "../../stores/updatePlaces";
 import { Modal } from "../ui/Modal";
@@ -49,10 +49,7 @@ export function SidebarUpdateCheck({ collapsed }: { collapsed: boolean }) {
         {!collapsed && <span>{label}</span>}
       </button>
       {result !== null && (
-        <Modal
-          title={update === null ? "Update check complete" : availableTitle(update.version)}
-          onClose={close}
-        >
+        <Modal title={sidebarCheckTitle(result)} onClose={close}>
           <p className="mt-2 text-sm text-muted-foreground">{sidebarCheckText(result)}</p>
           {installing && <UpdateProgress progress={progress} />}
           {update !== null && hold.manual && (

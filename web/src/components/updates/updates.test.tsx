@@ -149,34 +149,39 @@ describe("manual checks", () => {
     [
       "no desktop host",
       null,
+      "Update check complete",
       "Update checks are available in the desktop app.",
       "Update checks are available in the desktop app.",
     ],
     [
       "a build that cannot update",
       { status: "unavailable" },
+      "Software updates",
       "Software updates are not available in this build of Koravent.",
       "Software updates are not available in this build of Koravent.",
     ],
     [
       "no update",
       { status: "none" },
+      "Update check complete",
       `Koravent ${webUiVersion} is the latest version.`,
       "You have the latest version.",
     ],
     [
       "an update",
       OFFER,
+      TITLE,
       "Koravent 0.23.0 is ready to install.",
       "Koravent 0.23.0 is ready to install.",
     ],
     [
       "a failed check",
       "refused",
+      "Software updates",
       "Couldn't check for updates. Check your internet connection and try again.",
       "Couldn't check for updates. Check your internet connection and try again.",
     ],
-  ])("%s", async (_, answer, sidebarText, settingsText) => {
+  ])("%s", async (_, answer, sidebarTitle, sidebarText, settingsText) => {
     if (answer !== null)
       stubDesktopHost(async () => {
         if (typeof answer === "string") throw answer;
@@ -184,7 +189,7 @@ describe("manual checks", () => {
       });
     await checkIn("sidebar");
     const found = answer === OFFER;
-    const dialog = screen.getByRole("dialog", { name: found ? TITLE : "Update check complete" });
+    const dialog = screen.getByRole("dialog", { name: sidebarTitle });
     expect(within(dialog).getByText(sidebarText)).toBeTruthy();
     expect(within(dialog).getByRole("button", { name: found ? "Later" : "Close" })).toBeTruthy();
     cleanup();
