@@ -74,6 +74,34 @@ async function framesOfType(media, type) {
   return (await media.frames()).filter((frame) => frame.payload?.type === type);
 }
 
+// Waits until the page says "Access revoked" with every socket it opened (`sockets` of them)
+// closed; then runs the page's clock on past every retry it could have set (their waits double
+// from 2 s to 30 s) and checks that none came round: no socket more, the same words.
+async function revokedAndStill(page, { name, role }, sockets) {
+  await waitForText(page, "#connection-pill", "Access revoked");
+  const opened = () =>
+    page.evaluate(() => ({
+      count: window.__joinSockets.length,
+      open: window.__joinSockets.filter(
+        (socket) => socket.readyState !== WebSocket.CLOSED,
+      ).length,
+    }));
+  await waitFor(async () => (await opened()).open === 0, {
+    what: `${name}'s socket to close`,
+  });
+  assert.equal((await opened()).count, sockets, `${name}: sockets opened`);
+  if (role === "observer")
+    await assertNotLive(page, "Access revoked", { what: name });
+  await page.clock.runFor(5 * 60_000);
+  assert.deepEqual(
+    await opened(),
+    { count: sockets, open: 0 },
+    `${name}: no try more`,
+  );
+  assert.equal(await text(page, "#connection-pill"), "Access revoked", name);
+  assert.equal(await page.locator("#room-card").isVisible(), true, name);
+}
+
 describe("the join page on a phone", () => {
   let room;
   let media;
@@ -431,6 +459,46 @@ describe("the join page on a phone", () => {
     );
     assert.equal(await text(page, "#connection-pill"), "Access revoked");
     await context.close();
+  });
+
+  // A phone revoked while it holds the room, and a television revoked while it is off: each
+  // reads "Access revoked" once back (the room tells a barred device at its first frame), stays
+  // so across a reload (the page opens no socket then), and its own retries never come round.
+  test("a revoked phone and display stay revoked across reloads and try no more", async () => {
+    for (const screen of [
+      { name: "the phone", role: "pastor", device: PHONE, away: false },
+      {
+        name: "the television",
+        role: "observer",
+        device: TELEVISION,
+        away: true,
+      },
+    ]) {
+      const { page, context } = await room.openPhone(screen.role, {
+        device: screen.device,
+        // Playwright's clock, so that the page's own retry timers can be run on.
+        beforeLoad: (p) => p.clock.install({ time: Date.now() }),
+      });
+      await join(page, room.room.pin);
+      const deviceId = await page.evaluate(() =>
+        sessionStorage.getItem("dravemilDeviceId"),
+      );
+      if (screen.away) {
+        // Switched off: the tab keeps its session, and the room hears nothing of it.
+        const link = page.url();
+        await page.goto("about:blank");
+        await room.app.call("revoke_collaboration_device", { deviceId });
+        await page.goto(link);
+      } else {
+        await room.app.call("revoke_collaboration_device", { deviceId });
+      }
+      // The page learnt it on the one socket it had open.
+      await revokedAndStill(page, screen, 1);
+
+      await page.reload();
+      await revokedAndStill(page, screen, 0);
+      await context.close();
+    }
   });
 
   test("the observer link is a read-only display without controls", async () => {

@@ -1,22 +1,11 @@
 #include "lan_room/room_devices.h"
 
 #include <boost/json/array.hpp>
-#include <boost/json/object.hpp>
-#include <boost/json/serialize.hpp>
 
 #include "lan_room/room_command_errors.h"
 #include "lan_room/shared_room.h"
 
 namespace koravent::lan_room {
-
-std::string room_control_message(const std::string& device_id) {
-  boost::json::object message;
-  message.reserve(3);
-  message.emplace("deviceId", device_id);
-  message.emplace("dravemil", "control");
-  message.emplace("type", "access-revoked");
-  return boost::json::serialize(message);
-}
 
 Result<boost::json::value> list_collaboration_devices(CollaborationHost& host) {
   auto slot = host.room_slot().lock();

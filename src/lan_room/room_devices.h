@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 #include "lan_room/collaboration_host.h"
+#include "room/revocation_notice.h"
 
 namespace koravent::lan_room {
 
@@ -13,11 +14,11 @@ namespace koravent::lan_room {
 Result<boost::json::value> list_collaboration_devices(CollaborationHost& host);
 
 // Bars a device id from the room: remembers it, drops its entry, tells every connection with
-// the "access-revoked" notice and then closes the connections that speak for that id.
+// the "access-revoked" notice (room_control_message) and then closes the connections that speak
+// for that id. A connection that speaks for it later is told at its first frame.
 Result<boost::json::value> revoke_collaboration_device(CollaborationHost& host,
                                                        const std::string& device_id);
 
-// {"deviceId":…,"dravemil":"control","type":"access-revoked"}, compact, keys in that order.
-std::string room_control_message(const std::string& device_id);
+using room::room_control_message;
 
 }  // namespace koravent::lan_room

@@ -5,6 +5,7 @@
 #include "lan_room/room_validation.h"
 #include "lan_room/shared_room.h"
 #include "room/frame_readers.h"
+#include "room/revocation_notice.h"
 #include "room/sender_binding.h"
 
 namespace koravent::lan_room {
@@ -28,6 +29,7 @@ void record_device(const RoomServerState& state, RoomConnection& connection,
 FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection& connection,
                                     const RoomText& text) {
   if (text->size() > kRoomFrameLimit) return FrameOutcome::EndConnection;
+  if (connection.revoked) return FrameOutcome::Ignored;  // it is ending
   const auto now = state.clocks->monotonic();
   if (!room::spend_rate_budget(connection.sent_frames, now, kLanConnectionBudget)) {
     return FrameOutcome::EndConnection;
@@ -48,7 +50,9 @@ FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection
   }
   // Bound before the revocation test: a revocation either sees this binding and closes the
   // connection, or had already marked the id, which the test below then finds.
-  if (is_revoked(state, sender)) return FrameOutcome::EndConnection;
+  if (is_revoked(state, sender)) {
+    return room::tell_revoked(*state.room_broadcast, connection, sender, now);
+  }
   // Spent only now, so a frame refused above may come again once its reason is gone. Only a
   // twin of this frame accepted meanwhile on another connection is refused here.
   if (!remember_message_id(state, envelope.at("messageId").get_string())) {

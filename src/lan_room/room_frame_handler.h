@@ -19,10 +19,10 @@ inline constexpr room::RateBudget kLanLinkCeiling{300, std::chrono::seconds(10)}
 
 // Everything one text frame does to the room, in order: size limit, the connection's budget,
 // the link's ceiling, JSON, validation, the device's link and the connection's device,
-// revocation, spending the message id, the device table, and then the pending queue and the
-// broadcast together, so that a connection joining meanwhile gets the frame exactly once, by
-// replay or by broadcast. The broadcast takes it to its sender and to the sockets that read its
-// type (frame_readers.h).
+// revocation (a barred device is told so, room::tell_revoked), spending the message id, the device
+// table, and then the pending queue and the broadcast together, so that a connection joining
+// meanwhile gets the frame exactly once, by replay or by broadcast. The broadcast takes it to its
+// sender and to the sockets that read its type (frame_readers.h).
 FrameOutcome handle_room_text_frame(const RoomServerState& state, RoomConnection& connection,
                                     const RoomText& text);
 

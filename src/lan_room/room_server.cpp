@@ -8,7 +8,7 @@ namespace net = boost::asio;
 using net::ip::tcp;
 
 RoomServer::RoomServer(RoomServerState state, ConnectionLimits limits)
-    : state_(std::move(state)),
+    : state_(std::make_shared<const RoomServerState>(std::move(state))),
       limits_(limits),
       connections_(std::make_shared<ConnectionRegistry>(limits)) {}
 
@@ -29,8 +29,7 @@ void RoomServer::serve(tcp::socket socket) {
   const auto peer = socket.remote_endpoint(error);
   if (error || !peer.address().is_v4()) return;  // the socket closes as it goes
   socket.set_option(tcp::no_delay(true), error);
-  const auto source = peer.address().to_v4().to_uint();
-  auto connection = std::make_shared<RoomHttpConnection>(std::move(socket), source, state_,
+  auto connection = std::make_shared<RoomHttpConnection>(std::move(socket), peer.address(), state_,
                                                          connections_, limits_.first_byte_deadline);
   // Refused (a limit, or the room is stopping): the connection closes unused as it goes.
   if (connections_->admit(connection, peer.address())) connection->start();

@@ -28,7 +28,7 @@ class RoomServer : public std::enable_shared_from_this<RoomServer> {
  private:
   void serve(boost::asio::ip::tcp::socket socket);
 
-  RoomServerState state_;
+  std::shared_ptr<const RoomServerState> state_;
   ConnectionLimits limits_;
   std::shared_ptr<ConnectionRegistry> connections_;
   std::shared_ptr<AcceptLoop> accept_loop_;

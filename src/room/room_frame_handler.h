@@ -23,6 +23,9 @@ struct RoomConnection {
   std::optional<std::string> bound_device_id;
   // Whether this connection counts as one of its device's in the device table.
   bool listed = false;
+  // Told that its device is barred: it ends once the notice has gone out, and nothing it sends
+  // meanwhile counts.
+  bool revoked = false;
   std::weak_ptr<RevocableConnection> control;
   // The connection's own place on the room's broadcast: what it sends comes back to it there.
   const RoomBroadcast::Receiver* receiver = nullptr;
@@ -35,8 +38,10 @@ enum class FrameOutcome {
                   // connection stays
   Accepted,       // recorded, queued as its type says and sent unchanged to its sender and to
                   // the sockets that read its type
-  EndConnection,  // too large, over the connection's budget, from a revoked device, or a
-                  // second device id on one connection
+  Revoked,        // from a barred device: the connection is told so and ends once the notice
+                  // has gone out (revocation_notice.h); the frame has no effect
+  EndConnection,  // too large, over the connection's budget, or a second device id on one
+                  // connection
 };
 
 // What one server does with the frames of its room's sockets: the LAN room and the relay each

@@ -18,11 +18,12 @@ namespace koravent::room {
 // One device's WebSocket connection to the room. It replays the pending queue, forwards the
 // room's broadcast texts meant for the device, and reads the device's frames one by one. It
 // ends, closing the connection without a word, on a read error or the end of the stream, a
-// frame over the size limit, the frame budget, a frame from a revoked device or with a second
-// device id, a failed send, the device's writer falling behind for real (RoomBacklogLimits), a
-// revocation of its device, or the room's stop. What a frame means is the server's frame handler's
-// business. All of its work runs on the connection's strand. `NextLayer` is the connection under
-// the WebSocket: plain TCP, or TLS over TCP with its handshake already done.
+// frame over the size limit, the frame budget, a frame with a second device id, a failed send,
+// the device's writer falling behind for real (RoomBacklogLimits), or the room's stop; and once
+// its revocation notice has gone out, when its device is revoked or speaks while barred. What a
+// frame means is the server's frame handler's business. All of its work runs on the
+// connection's strand. `NextLayer` is the connection under the WebSocket: plain TCP, or TLS
+// over TCP with its handshake already done.
 template <class NextLayer>
 class BasicRoomSocketSession
     : public server::ConnectionRegistry::Member,

@@ -11,13 +11,13 @@
 
 namespace koravent::server {
 
-// What a hosted service's HTTP connection adds to BasicHttpConnection: what every connection of
-// the service works with (`Context`), the peer it came from, itself as `Derived` for the work
-// that holds it, and the end of a request read past a limit. A body past `BodyLimit` (and a
-// header past 8 KiB, where the service answers that too) is told why with the service's
-// own refusal, and the connection closes: the rest is not read. Any other failure to read a
-// request (malformed, timed out, or simply closed by the client) closes the connection. A whole
-// request goes to serve().
+// What a server's HTTP connection (the LAN room's, the relay's, the account service's) adds to
+// BasicHttpConnection: what every connection of the server works with (`Context`), the peer it
+// came from, itself as `Derived` for the work that holds it, and the end of a request read past
+// a limit. A body past `BodyLimit` (and a header past 8 KiB, where the server answers that too)
+// is told why with the server's own refusal, and the connection closes: the rest is not read. Any
+// other failure to read a request (malformed, timed out, or simply closed by the client) closes the
+// connection. A whole request goes to serve().
 template <class Stream, class Derived, class Context, std::size_t BodyLimit>
 class BasicServiceConnection : public BasicHttpConnection<Stream> {
  public:

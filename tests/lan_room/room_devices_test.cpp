@@ -11,6 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::RoomHostTest;
+using testing::uuid_number;
 
 const std::string kPhone = "5c0a3b4e-2f51-4d8e-9a41-6b1f0e2d3c4a";
 
@@ -66,10 +67,15 @@ TEST_F(DeviceRoomTest, RevokingAnIdThatNeverJoinedIsRememberedAndAnnounced) {
   EXPECT_EQ(display->receive(), room_control_message(kPhone));
   EXPECT_TRUE(state().revoked_device_ids->lock()->contains(kPhone));
 
+  // The device was away: it hears of it at its first frame, and only it does.
   auto phone = join("pastor");
   phone->send(heartbeat(kPhone));
+  EXPECT_EQ(phone->receive(), room_control_message(kPhone));
   EXPECT_TRUE(phone->closed_within(5s));
   EXPECT_EQ(answer(list_collaboration_devices(host_)), "[]");
+  const auto beat = heartbeat(uuid_number(7));
+  display->send(beat);
+  EXPECT_EQ(display->receive(), beat);
 }
 
 TEST_F(DeviceRoomTest, IdsAreComparedAsExactTexts) {

@@ -76,10 +76,14 @@ TEST_F(FrameHandlerTest, AFrameRefusedForItsDeviceDoesNotSpendItsMessageId) {
   EXPECT_EQ(send(desk_again, borrowed), FrameOutcome::Accepted);
   EXPECT_EQ(send(desk, borrowed), FrameOutcome::Ignored) << "now it is spent";
 
-  // A revoked device: its connection ends, and another device may still use the id.
+  // A revoked device: its connection is told and ends, nothing it sends meanwhile counts, and
+  // another device may still use the message id.
   const auto revoked_id = uuid_number(3);
   state_.revoked_device_ids->lock()->insert(kPhone);
-  EXPECT_EQ(send(phone, heartbeat(kPhone, revoked_id)), FrameOutcome::EndConnection);
+  EXPECT_EQ(send(phone, heartbeat(kPhone, revoked_id)), FrameOutcome::Revoked);
+  EXPECT_TRUE(phone.revoked);
+  EXPECT_EQ(send(phone, heartbeat(kPhone, uuid_number(30))), FrameOutcome::Ignored);
+  EXPECT_FALSE(listed().contains(kPhone));
   auto other_phone = connection("pastor");
   EXPECT_EQ(send(other_phone, heartbeat(kOtherPhone, revoked_id)), FrameOutcome::Accepted);
 

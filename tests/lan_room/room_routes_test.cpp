@@ -178,14 +178,41 @@ TEST_F(RoomRoutesTest, TheJoinWindowEndsExactlyAfter43200SecondsOfTheMonotonicCl
   EXPECT_EQ(get("/health").response.result_int(), 200);
 }
 
-TEST_F(RoomRoutesTest, MalformedOrOversizedRequestsAreNotAnswered) {
+TEST_F(RoomRoutesTest, MalformedRequestsAndBodiesAreNotAnswered) {
   const std::string with_body = "GET /health HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello";
   EXPECT_FALSE(raw_exchange(port_, with_body).answered);
-  const std::string huge =
-      "GET /health HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(9000, 'a') + "\r\n\r\n";
-  EXPECT_FALSE(raw_exchange(port_, huge).answered);
   EXPECT_FALSE(raw_exchange(port_, "BREW /pot HTCPCP/1.0\r\n\r\n").answered);
   // The server goes on serving.
+  EXPECT_EQ(get("/health").response.result_int(), 200);
+}
+
+// A header of `size` bytes in all, the blank line that ends it included.
+std::string health_request_of(std::size_t size) {
+  const std::string start = "GET /health HTTP/1.1\r\nHost: x\r\nX-Big: ";
+  const std::string end = "\r\n\r\n";
+  return start + std::string(size - start.size() - end.size(), 'a') + end;
+}
+
+TEST_F(RoomRoutesTest, AHeaderPast8KiBIsAnswered431AndItsConnectionCloses) {
+  const struct {
+    const char* what;
+    std::size_t size;
+    unsigned status;
+  } cases[] = {
+      {"8 KiB in all", 8 * 1024, 200},
+      {"9,000 bytes", 9'000, 431},
+      // Still sending when the answer goes: the rest is read and dropped, so the answer arrives.
+      {"64 KiB", 64 * 1024, 431},
+  };
+  for (const auto& c : cases) {
+    const auto answer = raw_exchange(port_, health_request_of(c.size));
+    ASSERT_TRUE(answer.answered) << c.what;
+    EXPECT_EQ(answer.response.result_int(), c.status) << c.what;
+    if (c.status == 431) {
+      EXPECT_FALSE(answer.response.keep_alive()) << c.what;
+      EXPECT_TRUE(answer.response.body().empty()) << c.what;
+    }
+  }
   EXPECT_EQ(get("/health").response.result_int(), 200);
 }
 

@@ -226,12 +226,16 @@ TEST_F(RoomSessionTest, RevokingADeviceTellsTheRoomAndClosesItsConnections) {
   EXPECT_TRUE(phone->closed_within(5s));
   EXPECT_EQ(desk->receive(), notice);
 
-  // The id stays barred: a new connection using it is ended and its frame has no effect.
+  // The id stays barred: a new connection using it (a reloaded page) is told so at its first
+  // valid frame and then ended, and neither that frame nor any after it has an effect.
   auto again = join("pastor");
   again->send("{}");  // an invalid frame is only ignored
   again->send(timing_request(kPhone, "pastor", uuid_number(9)));
+  again->send(team_message(kPhone, "pastor", "still here"));
+  EXPECT_EQ(again->receive(), notice);
   EXPECT_TRUE(again->closed_within(5s));
-  sync(*desk, kDesk);
+  EXPECT_EQ(again->pending(), 0u) << "the notice was the last word";
+  sync(*desk, kDesk);  // the notice went to the barred connection alone
   auto devices = list_collaboration_devices(host_);
   ASSERT_TRUE(devices.ok());
   EXPECT_EQ(boost::json::serialize(devices.value()).find(kPhone), std::string::npos);
