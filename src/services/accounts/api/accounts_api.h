@@ -23,8 +23,8 @@ class AccountsApi {
   // Before any body is read: what the request may send, or its refusal (see judge_header).
   std::variant<BodyAllowance, server::HttpResponse> judge_header(
       const server::HttpRequest& header) const;
-  // Before a body larger than anyone may send is read: the refusal when the session has ended.
-  // Blocks on the database.
+  // Before a signed-in body is read: the refusal when the session has ended. Blocks on the
+  // database.
   std::optional<server::HttpResponse> ended_session_refusal(
       const server::HttpRequest& header) const;
 

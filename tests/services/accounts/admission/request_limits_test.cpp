@@ -12,6 +12,7 @@
 
 #include "server/http_connection_base.h"
 #include "services/accounts/accounts_fixture.h"
+#include "services/accounts/raw_connection.h"
 #include "services/service_common/jwt.h"
 #include "support/eventually.h"
 #include "support/forked_process.h"
@@ -29,93 +30,13 @@ using namespace std::chrono_literals;
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr const char* kSignIn = "/auth/v1/token?grant_type=password";
 constexpr const char* kUpload = "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id";
-// A page of the browser tests: it reads a refusal's message only with CORS headers.
-constexpr const char* kOrigin = "http://127.0.0.1:4173";
-
-// A request's header written by hand, its body framed by `framing` (a header line).
-std::string header_framed(const std::string& method_and_target, const std::string& framing,
-                          const std::string& access_token, const std::string& key = kPublicKey) {
-  std::string header = method_and_target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + kOrigin +
-                       "\r\napikey: " + key + "\r\nContent-Type: application/json\r\n" + framing +
-                       "\r\n";
-  if (!access_token.empty()) header += "Authorization: Bearer " + access_token + "\r\n";
-  return header + "\r\n";
-}
-
-// Declaring a body of `length` bytes.
-std::string header_of(const std::string& method_and_target, std::size_t length,
-                      const std::string& access_token = "", const std::string& key = kPublicKey) {
-  return header_framed(method_and_target, "Content-Length: " + std::to_string(length), access_token,
-                       key);
-}
-
-// A body of unknown length, sent in chunks.
-std::string chunked_header_of(const std::string& method_and_target,
-                              const std::string& access_token = "") {
-  return header_framed(method_and_target, "Transfer-Encoding: chunked", access_token);
-}
-
-// One chunk of a chunked body: its size in hexadecimal, then its bytes.
-std::string chunk_of(std::size_t size) {
-  std::ostringstream hex;
-  hex << std::hex << size;
-  return hex.str() + "\r\n" + std::string(size, ' ') + "\r\n";
-}
+constexpr const char* kOrigin = kTestOrigin;
 
 // The origin whose pages may read the answer; "" when none may.
 std::string allowed_origin(const Answer& answer) {
   const auto found = answer.headers.find("Access-Control-Allow-Origin");
   return found == answer.headers.end() ? "" : found->second;
 }
-
-// A JSON text of exactly `size` bytes: one long string in an array.
-std::string json_of_size(std::size_t size) {
-  return "[\"" + std::string(size - 4, 'x') + "\"]";
-}
-
-// A connection from `source` that sent `sent` and waits; the test reads or holds it.
-class RawConnection {
- public:
-  RawConnection(net::io_context& io, unsigned short port, const std::string& source = "127.0.0.1")
-      : stream_(io) {
-    stream_.socket().open(net::ip::tcp::v4());
-    stream_.socket().bind({net::ip::make_address(source), 0});
-    stream_.socket().connect({net::ip::make_address("127.0.0.1"), port});
-  }
-
-  void send(const std::string& bytes) { net::write(stream_.socket(), net::buffer(bytes)); }
-
-  // The answer, read within 10 s; none when the connection ended first.
-  std::optional<Answer> answer() {
-    stream_.expires_after(10s);
-    beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    beast::error_code error;
-    http::read(stream_, buffer, response, error);
-    if (error) return std::nullopt;
-    Answer answer{response.result_int(), response.body(), {}};
-    for (const auto& field : response) {
-      answer.headers[std::string(field.name_string())] = std::string(field.value());
-    }
-    return answer;
-  }
-
-  // True once an answer has begun to arrive.
-  bool answered() { return stream_.socket().available() > 0; }
-
-  // True once the service has closed it.
-  bool closed() {
-    auto& socket = stream_.socket();
-    socket.non_blocking(true);
-    char byte;
-    beast::error_code error;
-    socket.read_some(net::buffer(&byte, 1), error);
-    return error && error != net::error::would_block;
-  }
-
- private:
-  beast::tcp_stream stream_;
-};
 
 // The header, and of the body only `body_start`; the answer must come without the rest.
 std::optional<Answer> answer_to_header(unsigned short port, const std::string& header,
@@ -238,7 +159,8 @@ class BodyBudgetTest : public RequestLimitsTest {
  protected:
   void SetUp() override {
     auto startup = startup_of(test_settings(clock_));
-    startup.body_budget = {.signed_in = 256 * 1024, .without_session = 128 * 1024};
+    startup.body_budget.signed_in = 16 * 1024;
+    startup.body_budget.without_session = 16 * 1024;
     start(std::move(startup));
   }
 
@@ -247,81 +169,73 @@ class BodyBudgetTest : public RequestLimitsTest {
   unsigned signed_in_probe(const std::string& access) {
     return call(verb::post, "/rest/v1/rpc/list_my_organisations", "{}", access).status;
   }
+  std::size_t held(BodyBudget::Share share) const { return server_->body_budget().held(share); }
 
-  // Connections that each sent a header and the first byte of its body, then hold. The share
-  // fits two of the three, so exactly one is answered at once, whichever came last: once it is,
-  // the other two hold their places.
+  // Three connections that each sent a header and 7 KiB of its body (too little to count as
+  // arriving at a working pace), then hold. The share fits two: the third's bytes take the place
+  // of the one quiet longest, which is closed, and the other two hold theirs.
   std::vector<std::unique_ptr<RawConnection>> three_holding(const std::string& header,
-                                                            const char* message_field) {
-    std::vector<std::unique_ptr<RawConnection>> held;
+                                                            BodyBudget::Share share) {
+    std::vector<std::unique_ptr<RawConnection>> held_open;
     for (int i = 0; i < 3; ++i) {
-      held.push_back(std::make_unique<RawConnection>(io_, server_->port()));
-      held.back()->send(header + "{");
+      held_open.push_back(std::make_unique<RawConnection>(io_, server_->port()));
+      held_open.back()->send(header + std::string(7 * 1024, ' '));
     }
-    const auto answered = [&] {
-      return std::count_if(held.begin(), held.end(), [](auto& c) { return c->answered(); });
+    const auto gone = [&] {
+      return std::count_if(held_open.begin(), held_open.end(), [](auto& c) { return c->closed(); });
     };
-    EXPECT_TRUE(eventually([&] { return answered() > 0; }));
-    const auto refused =
-        std::find_if(held.begin(), held.end(), [](auto& c) { return c->answered(); });
-    if (refused == held.end()) return held;
-    const auto busy = (*refused)->answer();
-    EXPECT_TRUE(busy.has_value());
-    if (busy) {
-      EXPECT_EQ(busy->status, 503u) << busy->body;
-      EXPECT_EQ(text_of(busy->json(), message_field),
-                "The account service is busy. Try again in a moment.");
-    }
-    held.erase(refused);
-    EXPECT_EQ(answered(), 0);
-    return held;
+    EXPECT_TRUE(eventually([&] { return gone() > 0; }));
+    EXPECT_TRUE(eventually([&] { return held(share) == 14 * 1024; })) << held(share);
+    held_open.erase(
+        std::remove_if(held_open.begin(), held_open.end(), [](auto& c) { return c->closed(); }),
+        held_open.end());
+    for (auto& holding : held_open) EXPECT_FALSE(holding->answered());
+    return held_open;
   }
 
   net::io_context io_;
 };
 
-TEST_F(BodyBudgetTest, HeldBodiesPastTheBudgetGet503AndEachShareIsItsOwn) {
+TEST_F(BodyBudgetTest, HeldBodiesPastAShareMakeWayForNewcomersAndEachShareIsItsOwn) {
   const std::string access = text_of(sign_up("ruth@example.org"), "access_token");
 
-  auto strangers = three_holding(header_of(std::string("POST ") + kSignIn, 64 * 1024), "msg");
+  auto strangers = three_holding(header_of(std::string("POST ") + kSignIn, 64 * 1024),
+                                 BodyBudget::Share::without_session);
   ASSERT_EQ(strangers.size(), 2u);
-  EXPECT_EQ(stranger_probe(), 503u);
   // Strangers never crowd a session out.
   EXPECT_EQ(signed_in_probe(access), 200u);
+  EXPECT_EQ(held(BodyBudget::Share::signed_in), 0u);
   // A body's place comes back when its connection goes.
-  strangers.pop_back();
-  EXPECT_TRUE(eventually([&] { return stranger_probe() == 404; }));
-
-  auto uploads =
-      three_holding(header_of("POST " + std::string(kUpload), 128 * 1024, access), "message");
-  ASSERT_EQ(uploads.size(), 2u);
-  EXPECT_EQ(signed_in_probe(access), 503u);
+  strangers.clear();
+  EXPECT_TRUE(eventually([&] { return held(BodyBudget::Share::without_session) == 0; }));
   EXPECT_EQ(stranger_probe(), 404u);
+
+  auto uploads = three_holding(header_of("POST " + std::string(kUpload), 64 * 1024, access),
+                               BodyBudget::Share::signed_in);
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(stranger_probe(), 404u);
+  EXPECT_EQ(held(BodyBudget::Share::without_session), 0u);
   uploads.clear();
-  EXPECT_TRUE(eventually([&] { return signed_in_probe(access) == 200; }));
+  EXPECT_TRUE(eventually([&] { return held(BodyBudget::Share::signed_in) == 0; }));
+  EXPECT_EQ(signed_in_probe(access), 200u);
 }
 
-// A chunked body that passes its limit midway is refused, and what was read of it stays in memory
-// until its connection goes (at most the while a refused client is given to stop sending): so
-// does its place in the budget.
-TEST_F(BodyBudgetTest, ABodyRefusedMidwayHoldsItsPlaceUntilItsConnectionGoes) {
-  const auto sent = std::chrono::steady_clock::now();
+// A chunked body that passes its limit midway is refused, and what was read of it goes with the
+// answer: its place is free by the time the answer arrives, however long the refused client
+// stays connected.
+TEST_F(BodyBudgetTest, ABodyRefusedMidwayGivesItsPlaceBackWithItsAnswer) {
   std::vector<std::unique_ptr<RawConnection>> refused;
   for (int i = 0; i < 2; ++i) {
     refused.push_back(std::make_unique<RawConnection>(io_, server_->port()));
-    // Half of what a sign-in may send, then a chunk that would pass it.
-    refused.back()->send(chunked_header_of(std::string("POST ") + kSignIn) + chunk_of(32 * 1024) +
-                         "8001\r\n");
+    // 6 KiB, then a chunk that would pass what a sign-in may send.
+    refused.back()->send(chunked_header_of(std::string("POST ") + kSignIn) + chunk_of(6 * 1024) +
+                         "ffff\r\n");
     const auto answer = refused.back()->answer();
     ASSERT_TRUE(answer.has_value()) << i;
     EXPECT_EQ(answer->status, 413u) << answer->body;
+    EXPECT_EQ(held(BodyBudget::Share::without_session), 0u) << i;
   }
-  // Two such bodies fill the share of strangers while their connections last, which is at
-  // least until the linger deadline counted from before they were sent.
-  const unsigned probe = stranger_probe();
-  if (std::chrono::steady_clock::now() - sent < server::kLingerDeadline) EXPECT_EQ(probe, 503u);
-  refused.clear();
-  EXPECT_TRUE(eventually([&] { return stranger_probe() == 404; }));
+  EXPECT_EQ(stranger_probe(), 404u);
 }
 
 // A table of eight places whose idle connections would otherwise stay for minutes.
