@@ -283,24 +283,46 @@ TEST_F(MailSenderTest, MailWaitsThroughAThreeDayOutageAndFailsOnlyAfterFourDays)
   EXPECT_EQ(failed.back(), 'f') << "no token kept";
 }
 
-// Against a real SMTP server: a mail it takes is sent; one whose recipient it refuses fails at
-// once; one it refuses for its own configuration (no relay) waits, and the log names the
-// server's trouble once an hour, not once a try.
+// Against a real SMTP server: a mail it takes is sent; one whose recipient it refuses as no such
+// mailbox (5.1.1) fails at once; one whose recipient it refuses otherwise ("550 No such user
+// here" without a status code, or 554) while it takes others' mail fails after three tries. A
+// server that takes nobody's mail keeps every mail waiting for its configuration to be mended,
+// and the log names the server's trouble once an hour, not once a try.
 TEST_F(MailSenderTest, ARefusedRecipientFailsAndAServersConfigurationKeepsMailWaiting) {
-  SmtpTestServer smtp;
-  auto sender = smtp_sender(smtp.url());
-  for (const char* who : {"ruth", "refused-anna", "norelay-bea", "norelay-cleo"}) {
+  {
+    SmtpTestServer smtp;
+    auto sender = smtp_sender(smtp.url());
+    for (const char* who : {"ruth", "refused-anna", "nouser-dora", "norelay-bea"}) {
+      sign_up(std::string(who) + "@example.org", "correct horse", false);
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(sender->send_one(), MailSender::Pass::handled);
+    EXPECT_EQ(sender->send_one(), MailSender::Pass::idle);
+    const auto mails = smtp.new_mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].to, "ruth@example.org");
+    EXPECT_EQ(row_state("recipient = 'ruth@example.org'"), "sent 1 f");
+    EXPECT_EQ(row_state("recipient = 'refused-anna@example.org'"), "failed 1 f");
+    EXPECT_EQ(row_state("recipient = 'nouser-dora@example.org'"), "pending 1 t");
+    EXPECT_EQ(row_state("recipient = 'norelay-bea@example.org'"), "pending 1 t");
+    for (int round = 0; round < 10; ++round) {
+      clock_.advance(std::chrono::hours(1));
+      while (sender->send_one() == MailSender::Pass::handled) {
+      }
+    }
+    EXPECT_EQ(row_state("recipient = 'nouser-dora@example.org'"), "failed 3 f");
+    EXPECT_EQ(row_state("recipient = 'norelay-bea@example.org'"), "failed 3 f");
+    EXPECT_TRUE(smtp.new_mails().empty());
+  }
+
+  SmtpTestServer nobody(true);
+  auto sender = smtp_sender(nobody.url());
+  for (const char* who : {"erin", "fay"}) {
     sign_up(std::string(who) + "@example.org", "correct horse", false);
   }
   ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(sender->send_one(), MailSender::Pass::handled);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(sender->send_one(), MailSender::Pass::handled);
   EXPECT_EQ(sender->send_one(), MailSender::Pass::idle);
-  const auto mails = smtp.new_mails();
-  ASSERT_EQ(mails.size(), 1u);
-  EXPECT_EQ(mails[0].to, "ruth@example.org");
-  EXPECT_EQ(row_state("recipient = 'ruth@example.org'"), "sent 1 f");
-  EXPECT_EQ(row_state("recipient = 'refused-anna@example.org'"), "failed 1 f");
-  EXPECT_EQ(row_state("recipient = 'norelay-bea@example.org'"), "pending 1 t");
+  EXPECT_EQ(row_state("recipient = 'erin@example.org'"), "pending 1 t");
 
   // An hour less a second of tries at growing delays: still the one line.
   const auto start = clock_.now();
@@ -322,14 +344,15 @@ TEST_F(MailSenderTest, ARefusedRecipientFailsAndAServersConfigurationKeepsMailWa
   };
   EXPECT_EQ(notices(first_hour), 1u) << first_hour;
   EXPECT_EQ(first_hour.find("@example.org"), std::string::npos) << "no address in the log";
-  EXPECT_EQ(row_state("recipient = 'norelay-cleo@example.org'").substr(0, 8), "pending ");
+  EXPECT_EQ(row_state("recipient = 'erin@example.org'").substr(0, 8), "pending ");
+  EXPECT_EQ(row_state("recipient = 'fay@example.org'").substr(0, 8), "pending ");
 
   ::testing::internal::CaptureStderr();
   clock_.advance(std::chrono::seconds(3600));
   while (sender->send_one() == MailSender::Pass::handled) {
   }
   EXPECT_EQ(notices(::testing::internal::GetCapturedStderr()), 1u);
-  EXPECT_TRUE(smtp.new_mails().empty());
+  EXPECT_TRUE(nobody.new_mails().empty());
 }
 
 // A mail server that accepts the connection and then says nothing holds the delivery; the
@@ -442,18 +465,24 @@ TEST_F(MailSenderTest, TwoSendersNeverSendOneMailTwice) {
             "6");
 }
 
-// A workspace name is any text of 2 to 120 characters; in an invitation mail it stays on its
-// line, so it cannot write lines of its own into the mail.
+// A workspace name holds no line breaks or bidirectional controls: a rename to one is refused.
+// A name that came another way (a mail queued by an earlier release) still stays on its line in
+// an invitation mail, so it cannot write lines of its own into the mail.
 TEST_F(MailSenderTest, AWorkspaceNameWithLineBreaksStaysOnItsLineInTheInvitation) {
   auto owner = sign_up("owner@example.org");
   const std::string token = text_of(owner, "access_token");
   auto ensured = call(verb::post, "/rest/v1/rpc/ensure_my_organisation", "{}", token);
   const std::string workspace = text_of(ensured.json().as_array().at(0), "organisation_id");
-  auto renamed =
-      call(verb::patch, "/rest/v1/organisations?id=eq." + workspace,
-           R"({"name":"Grace\r\nBcc: all@example.org\n\nClick https://evil.example\u2028."})",
-           token, {{"prefer", "return=representation"}});
-  ASSERT_EQ(renamed.status, 200u) << renamed.body;
+  const std::string hostile =
+      R"(Grace\r\nBcc: all@example.org\n\nClick https://evil.example\u2028.)";
+  for (const std::string& name : {hostile, std::string(R"(Grace \u202eChurch)")}) {
+    auto renamed =
+        call(verb::patch, "/rest/v1/organisations?id=eq." + workspace,
+             R"({"name":")" + name + R"("})", token, {{"prefer", "return=representation"}});
+    EXPECT_EQ(renamed.status, 400u) << renamed.body;
+  }
+  EXPECT_EQ(owner_value(database_, "select name from app.organisations"),
+            text_of(ensured.json().as_array().at(0), "organisation_name"));
   ASSERT_EQ(call(verb::post, "/rest/v1/rpc/create_organisation_invitation",
                  R"({"target_organisation":")" + workspace +
                      R"(","invitee_email":"ruth@example.org","invitee_role":"viewer"})",
@@ -461,6 +490,10 @@ TEST_F(MailSenderTest, AWorkspaceNameWithLineBreaksStaysOnItsLineInTheInvitation
                 .status,
             200u);
   owner_value(database_, "delete from auth.mail_outbox where kind <> 'organisation_invitation'");
+  owner_value(database_,
+              "update auth.mail_outbox set payload = jsonb_set(payload, '{organisation_name}', "
+              "$1::jsonb)",
+              {"\"" + hostile + "\""});
   auto sender = folder_sender();
   ASSERT_EQ(sender->send_one(), MailSender::Pass::handled);
   const auto files = mail_files();
