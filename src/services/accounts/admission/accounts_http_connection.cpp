@@ -21,7 +21,7 @@ constexpr const char* kBusy = "The account service is busy. Try again in a momen
 constexpr const char* kConflictingLength = "The request's length is given in conflicting ways.";
 
 // The API's answer; a failure that escapes it is a 500, never a dropped connection.
-server::HttpResponse answer(const AccountsApi& api, const server::HttpRequest& request,
+server::HttpResponse answer(const AccountsApi& api, server::HttpRequest& request,
                             const std::string& client, const server::ConnectionSource& client_key,
                             std::chrono::steady_clock::time_point started) {
   server::HttpResponse response;

@@ -72,7 +72,7 @@ void BodyBudget::release(Entry& entry) {
   entry.bytes = 0;
 }
 
-bool BodyBudget::charge(std::uint64_t id, std::size_t bytes, server::MonotonicInstant now) {
+bool BodyBudget::charge(std::uint64_t id, std::size_t arrived, server::MonotonicInstant now) {
   std::vector<std::function<void()>> given_up;
   bool fits = false;
   {
@@ -80,8 +80,9 @@ bool BodyBudget::charge(std::uint64_t id, std::size_t bytes, server::MonotonicIn
     const auto found = entries_.find(id);
     if (found == entries_.end() || found->second.given_up) return false;
     Entry& entry = found->second;
-    entry.progress.add(bytes, now);
+    entry.progress.add(arrived, now);
     const Share share = entry.holder.share;
+    const std::size_t bytes = share == Share::signed_in ? arrived * kSignedInByteCost : arrived;
     const auto& client_held = held_by_client_[{share, entry.holder.client}];
     const bool within_parts =
         client_held + bytes <= client_part(share) &&

@@ -13,16 +13,22 @@
 
 namespace koravent::accounts {
 
+// A signed-in body's bytes count this many times: while the database is given it, its driver
+// holds a copy of it beside the body itself (a 16 MiB upload peaks at about twice its size).
+inline constexpr std::size_t kSignedInByteCost = 2;
+
 // How many bytes of request bodies the service holds at once across all its connections, in two
 // shares: one for callers with a live session, one for everyone else, so that neither can crowd
 // the other out; and the part of its share that one client (an IPv4 address or an IPv6 /64)
-// and, signed in, one account may hold, so that no single one fills it.
+// and, signed in, one account may hold, so that no single one fills it. Signed-in figures are
+// in charged bytes (kSignedInByteCost per byte).
 struct BodyBudgetLimits {
-  std::size_t signed_in = 48 * 1024 * 1024;
+  // Three whole 16 MiB uploads at once.
+  std::size_t signed_in = 96 * 1024 * 1024;
   // A whole 16 MiB upload with room to spare: one account or client uploads what it may send,
   // and three are needed to fill the share.
-  std::size_t signed_in_per_account = 20 * 1024 * 1024;
-  std::size_t signed_in_per_client = 20 * 1024 * 1024;
+  std::size_t signed_in_per_account = 40 * 1024 * 1024;
+  std::size_t signed_in_per_client = 40 * 1024 * 1024;
   std::size_t without_session = 16 * 1024 * 1024;
   // Sixteen sign-in bodies of the most such a caller may send.
   std::size_t without_session_per_client = 1024 * 1024;
@@ -52,8 +58,9 @@ class BodyBudget : public std::enable_shared_from_this<BodyBudget> {
     Place& operator=(const Place&) = delete;
     ~Place();
 
-    // `bytes` more arrived at `now`. False when they do not fit: past its holder's part, given
-    // up already, or its share full of bodies that may not give way; the body must then stop.
+    // `bytes` more arrived at `now` (charged kSignedInByteCost times in the signed-in share).
+    // False when they do not fit: past its holder's part, given up already, or its share full of
+    // bodies that may not give way; the body must then stop.
     bool charge(std::size_t bytes, server::MonotonicInstant now);
     // The body is whole: it is being served and keeps its place until it goes.
     void whole();

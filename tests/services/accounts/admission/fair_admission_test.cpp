@@ -118,8 +118,8 @@ class BodyPartsTest : public FairAdmissionTest {
  protected:
   void SetUp() override {
     auto startup = startup_of(test_settings(clock_));
-    startup.body_budget.signed_in = 512 * 1024;
-    startup.body_budget.signed_in_per_account = 192 * 1024;
+    startup.body_budget.signed_in = 1024 * 1024;
+    startup.body_budget.signed_in_per_account = 3 * 64 * 1024 * kSignedInByteCost;
     startup.body_budget.without_session = 256 * 1024;
     startup.body_budget.without_session_per_client = 96 * 1024;
     start(std::move(startup));
@@ -161,7 +161,7 @@ TEST_F(BodyPartsTest, OneClientOrAccountHoldsOnlyItsPartOfAShare) {
     return refused;
   };
 
-  // Three of 60 KiB fit the account's 192 KiB; the fourth is past it.
+  // Three of 60 KiB fit the account's part (three of 64 KiB); the fourth is past it.
   Crowd uploads;
   for (int i = 0; i < 4; ++i) {
     uploads.push_back(std::make_unique<RawConnection>(io, server_->port()));

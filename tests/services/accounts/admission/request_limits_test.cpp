@@ -159,7 +159,7 @@ class BodyBudgetTest : public RequestLimitsTest {
  protected:
   void SetUp() override {
     auto startup = startup_of(test_settings(clock_));
-    startup.body_budget.signed_in = 16 * 1024;
+    startup.body_budget.signed_in = 16 * 1024 * kSignedInByteCost;
     startup.body_budget.without_session = 16 * 1024;
     start(std::move(startup));
   }
@@ -185,7 +185,8 @@ class BodyBudgetTest : public RequestLimitsTest {
       return std::count_if(held_open.begin(), held_open.end(), [](auto& c) { return c->closed(); });
     };
     EXPECT_TRUE(eventually([&] { return gone() > 0; }));
-    EXPECT_TRUE(eventually([&] { return held(share) == 14 * 1024; })) << held(share);
+    const std::size_t cost = share == BodyBudget::Share::signed_in ? kSignedInByteCost : 1;
+    EXPECT_TRUE(eventually([&] { return held(share) == 14 * 1024 * cost; })) << held(share);
     held_open.erase(
         std::remove_if(held_open.begin(), held_open.end(), [](auto& c) { return c->closed(); }),
         held_open.end());
@@ -380,6 +381,39 @@ TEST_F(ForkedServiceTest, AChunkedBodyReadWholeCostsItsPlaceAndNoMore) {
   ASSERT_TRUE(uploader.answered);
   EXPECT_EQ(uploader.response.result_int(), 400u) << uploader.response.body();
   EXPECT_LT(peak_kb() - before, 20 * 1024) << "kB";
+}
+
+// An upload of tiny values (a programme whose items are 0,0,0…) is read as it streams by and
+// given to the database as its text: it costs about twice its size (the text and the driver's
+// copy), where a tree of its values cost some twenty-seven times.
+TEST_F(ForkedServiceTest, AnUploadOfTinyValuesCostsAtMostThreeTimesItsSize) {
+  const auto signed_up =
+      send(port_, verb::post, "/auth/v1/signup", sign_up_body("ruth@example.org", "correct horse"),
+           {{"apikey", kPublicKey}});
+  ASSERT_EQ(signed_up.status, 200u) << signed_up.body;
+  const std::string access = text_of(signed_up.json(), "access_token");
+  const auto ensured = send(port_, verb::post, "/rest/v1/rpc/ensure_my_organisation", "{}",
+                            {{"apikey", kPublicKey}, {"authorization", "Bearer " + access}});
+  const std::string workspace = text_of(ensured.json().as_array().at(0), "organisation_id");
+  const auto upload = [&](std::size_t size) {
+    const std::string head = R"([{"organisation_id":")" + workspace +
+                             R"(","client_id":"prg-tiny","name":"Tiny","status":"draft","items":[0)";
+    const std::string tail = R"(],"client_created_at":1,"client_updated_at":1}])";
+    std::string body = head;
+    body.reserve(size);
+    while (body.size() + 2 + tail.size() <= size) body += ",0";
+    return send(port_, verb::post, kUpload, body + tail,
+                {{"apikey", kPublicKey},
+                 {"authorization", "Bearer " + access},
+                 {"prefer", "resolution=merge-duplicates,return=minimal"}});
+  };
+  ASSERT_EQ(upload(4096).status, 201u);  // settled: its pools and statements are in place
+  const long before = peak_kb();
+  ASSERT_GT(before, 0);
+  constexpr std::size_t kSize = 8 * kMiB;
+  const auto answer = upload(kSize);
+  EXPECT_EQ(answer.status, 201u) << answer.body;
+  EXPECT_LT(peak_kb() - before, static_cast<long>(3 * kSize / 1024)) << "kB";
 }
 
 }  // namespace
