@@ -154,6 +154,59 @@ TEST_F(RequestLimitsTest, AChunkedBodyPastItsLimitIsRefusedInTheFormOfItsRoutes)
   }
 }
 
+// A client that asks before it sends (Expect: 100-continue) is told to send once its header is
+// accepted, and a header refused is answered without that; a body whose length is told in
+// conflicting ways (two lengths, or a length and chunks) gets 400, in the form of its routes.
+TEST_F(RequestLimitsTest, AClientThatAsksFirstIsToldToSendAndConflictingLengthsGet400) {
+  net::io_context io;
+  const std::string body = R"({"email":"ruth@example.org","password":"wrong horse"})";
+  RawConnection asking(io, server_->port());
+  asking.send(header_framed(
+      std::string("POST ") + kSignIn,
+      "Content-Length: " + std::to_string(body.size()) + "\r\nExpect: 100-continue", ""));
+  const auto go_on = asking.answer();
+  ASSERT_TRUE(go_on.has_value());
+  EXPECT_EQ(go_on->status, 100u);
+  asking.send(body);
+  const auto answered = asking.answer();
+  ASSERT_TRUE(answered.has_value());
+  EXPECT_EQ(answered->status, 400u) << answered->body;
+  EXPECT_EQ(text_of(answered->json(), "msg"), "Invalid login credentials");
+
+  RawConnection refused(io, server_->port());
+  refused.send(header_framed("POST " + std::string(kUpload),
+                             "Content-Length: 10\r\nExpect: 100-continue", ""));
+  const auto refusal = refused.answer();
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->status, 401u) << "refused on its header, never told to send";
+
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string framing;
+    const char* message_field;
+  };
+  const std::vector<Case> cases = {
+      {"two lengths", std::string("POST ") + kSignIn, "Content-Length: 2\r\nContent-Length: 3",
+       "msg"},
+      {"a length and chunks", std::string("POST ") + kSignIn,
+       "Content-Length: 2\r\nTransfer-Encoding: chunked", "msg"},
+      {"chunks and a length", "POST " + std::string(kUpload),
+       "Transfer-Encoding: chunked\r\nContent-Length: 2", "message"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(io, server_->port());
+    connection.send(header_framed(c.target, c.framing, "") + "{}");
+    const auto answer = connection.answer();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 400u) << answer->body;
+    EXPECT_EQ(text_of(answer->json(), c.message_field),
+              "The request's length is given in conflicting ways.");
+    EXPECT_EQ(allowed_origin(*answer), kOrigin);
+  }
+}
+
 // Small shares, so a few held bodies fill them.
 class BodyBudgetTest : public RequestLimitsTest {
  protected:
@@ -396,8 +449,9 @@ TEST_F(ForkedServiceTest, AnUploadOfTinyValuesCostsAtMostThreeTimesItsSize) {
                             {{"apikey", kPublicKey}, {"authorization", "Bearer " + access}});
   const std::string workspace = text_of(ensured.json().as_array().at(0), "organisation_id");
   const auto upload = [&](std::size_t size) {
-    const std::string head = R"([{"organisation_id":")" + workspace +
-                             R"(","client_id":"prg-tiny","name":"Tiny","status":"draft","items":[0)";
+    const std::string head =
+        R"([{"organisation_id":")" + workspace +
+        R"(","client_id":"prg-tiny","name":"Tiny","status":"draft","items":[0)";
     const std::string tail = R"(],"client_created_at":1,"client_updated_at":1}])";
     std::string body = head;
     body.reserve(size);

@@ -428,6 +428,11 @@ TEST_F(MailboxOwnerTest, VerifyConfirmsASignUpLinkWithItsPasswordAndLeavesOtherL
                  R"({"type":"recovery","token":")" + recovery + R"(","password":"x"})")
                 .status,
             400u);
+  EXPECT_EQ(call(verb::post, "/auth/v1/verify",
+                 R"({"token":")" + signup + R"(","password":"correct horse"})")
+                .status,
+            400u)
+      << "a request that does not say it is for a sign-up";
   EXPECT_EQ(verify(signup, "correct horse").status, 200u);
   EXPECT_EQ(verify(signup, "correct horse").status, 400u) << "once";
   // The recovery link still works where it belongs.

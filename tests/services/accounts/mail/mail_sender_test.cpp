@@ -2,6 +2,9 @@
 // failures.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <filesystem>
 #include <fstream>
@@ -463,6 +466,56 @@ TEST_F(MailSenderTest, TwoSendersNeverSendOneMailTwice) {
   EXPECT_EQ(first->delivered_.size() + second->delivered_.size(), 6u);
   EXPECT_EQ(owner_value(database_, "select count(*) from auth.mail_outbox where status = 'sent'"),
             "6");
+}
+
+// A transport that runs the test's step while it "delivers" (as a slow server would take that
+// long), then reports the mail sent.
+class SlowTransport : public MailTransport {
+ public:
+  explicit SlowTransport(std::function<void()> meanwhile) : meanwhile_(std::move(meanwhile)) {}
+  DeliveryOutcome deliver(const std::string&, const std::string& to, const std::string& message,
+                          const std::string&) override {
+    if (meanwhile_) std::exchange(meanwhile_, nullptr)();
+    delivered_.push_back(to + "\n" + message);
+    return {Delivery::sent, {}};
+  }
+  std::function<void()> meanwhile_;
+  std::vector<std::string> delivered_;
+};
+
+// A delivery that outlasts its lease: meanwhile the address signs up again and its waiting row
+// takes the newer link. The late "sent" records nothing, so the row stays due with the newer
+// link, and that mail goes too.
+TEST_F(MailSenderTest, ALateResultNeverClosesARowThatTookANewerLink) {
+  auto settings = test_settings(clock_);
+  settings.test_mode = false;
+  start(settings);
+  const std::string consent =
+      R"(,"data":{"terms_version":"t","privacy_version":"p","consented_at":"c"}})";
+  ASSERT_EQ(call(verb::post, "/auth/v1/signup",
+                 R"({"email":"ruth@example.org","password":"first password")" + consent)
+                .status,
+            200u);
+  auto owned = std::make_unique<SlowTransport>([&] {
+    clock_.advance(std::chrono::minutes(11));  // past the sender's ten-minute lease
+    ASSERT_EQ(call(verb::post, "/auth/v1/signup",
+                   R"({"email":"ruth@example.org","password":"second password")" + consent, "", {},
+                   "127.0.0.2")
+                  .status,
+              200u);
+  });
+  auto* transport = owned.get();
+  auto sender = sender_with(std::move(owned));
+  ASSERT_EQ(sender->send_one(), MailSender::Pass::handled);
+  EXPECT_EQ(row_state(), "pending 1 t") << "the row took the newer link and is still due";
+  const std::string newer =
+      owner_value(database_, "select payload->>'token' from auth.mail_outbox");
+  clock_.advance(std::chrono::minutes(1));
+  ASSERT_EQ(sender->send_one(), MailSender::Pass::handled);
+  EXPECT_EQ(row_state(), "sent 2 f");
+  ASSERT_EQ(transport->delivered_.size(), 2u);
+  EXPECT_EQ(transport->delivered_[0].find(newer), std::string::npos);
+  EXPECT_NE(transport->delivered_[1].find(newer), std::string::npos) << "the newer link went";
 }
 
 // A workspace name holds no line breaks or bidirectional controls: a rename to one is refused.
