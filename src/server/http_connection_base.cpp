@@ -57,22 +57,43 @@ void BasicHttpConnection<Stream>::start() {
   });
 }
 
+template <class Stream>
+auto BasicHttpConnection<Stream>::then_or_close(void (BasicHttpConnection::*next)()) {
+  return [self = this->shared_from_this(), next](beast::error_code error, auto&&...) {
+    run_guarded([&] {
+      if (self->closed_) return;
+      if (error) {
+        self->close();
+      } else {
+        ((*self).*next)();
+      }
+    });
+  };
+}
+
+template <class Stream>
+template <class Next>
+auto BasicHttpConnection<Stream>::after_read(Next next) {
+  return [self = this->shared_from_this(), next](beast::error_code error, std::size_t read) {
+    run_guarded([&] {
+      if (self->closed_) return;
+      if (error) {
+        self->on_request(error);
+        return;
+      }
+      self->connections_->progressed(self.get(), read, std::chrono::steady_clock::now());
+      next(*self, read);
+    });
+  };
+}
+
 // Bytes that are no TLS client's greeting (a plain HTTP request) fail it: the client is closed.
 template <class Stream>
 void BasicHttpConnection<Stream>::handshake() {
   if constexpr (kTls<Stream>) {
     beast::get_lowest_layer(stream_).expires_after(kRequestHeaderDeadline);
     stream_.async_handshake(net::ssl::stream_base::server,
-                            [self = this->shared_from_this()](beast::error_code error) {
-                              run_guarded([&] {
-                                if (self->closed_) return;
-                                if (error) {
-                                  self->close();
-                                } else {
-                                  self->read_request();
-                                }
-                              });
-                            });
+                            then_or_close(&BasicHttpConnection::read_request));
   }
 }
 
@@ -115,17 +136,7 @@ void BasicHttpConnection<Stream>::read_header() {
   beast::get_lowest_layer(stream_).expires_after(kRequestHeaderDeadline);
   http::async_read_header(
       stream_, buffer_, *parser_,
-      [self = this->shared_from_this()](beast::error_code error, std::size_t read) {
-        run_guarded([&] {
-          if (self->closed_) return;
-          if (error) {
-            self->on_request(error);
-          } else {
-            self->connections_->progressed(self.get(), read, std::chrono::steady_clock::now());
-            self->on_header();
-          }
-        });
-      });
+      after_read([](BasicHttpConnection& self, std::size_t) { self.on_header(); }));
 }
 
 template <class Stream>
@@ -139,16 +150,7 @@ void BasicHttpConnection<Stream>::read_body() {
   continued_ = true;
   static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
   net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
-                   [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-                     run_guarded([&] {
-                       if (self->closed_) return;
-                       if (error) {
-                         self->close();
-                       } else {
-                         self->read_body_part();
-                       }
-                     });
-                   });
+                   then_or_close(&BasicHttpConnection::read_body_part));
 }
 
 // Part by part, so that the server sees each part come: it counts toward the connection's
@@ -160,19 +162,10 @@ void BasicHttpConnection<Stream>::read_body_part() {
     body_read();
     return;
   }
-  http::async_read_some(
-      stream_, buffer_, *parser_,
-      [self = this->shared_from_this()](beast::error_code error, std::size_t read) {
-        run_guarded([&] {
-          if (self->closed_) return;
-          if (error) {
-            self->on_request(error);
-            return;
-          }
-          self->connections_->progressed(self.get(), read, std::chrono::steady_clock::now());
-          if (self->on_body_bytes(read)) self->read_body_part();
-        });
-      });
+  http::async_read_some(stream_, buffer_, *parser_,
+                        after_read([](BasicHttpConnection& self, std::size_t read) {
+                          if (self.on_body_bytes(read)) self.read_body_part();
+                        }));
 }
 
 template <class Stream>
@@ -231,18 +224,9 @@ void BasicHttpConnection<Stream>::linger() {
 template <class Stream>
 void BasicHttpConnection<Stream>::discard() {
   buffer_.clear();
-  beast::get_lowest_layer(stream_).async_read_some(
-      buffer_.prepare(kDiscardChunk),
-      [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-        run_guarded([&] {
-          if (self->closed_) return;
-          if (error) {
-            self->close();  // the client closed, or the time is up
-          } else {
-            self->discard();
-          }
-        });
-      });
+  // Ends when the client closes, or the time is up.
+  beast::get_lowest_layer(stream_).async_read_some(buffer_.prepare(kDiscardChunk),
+                                                   then_or_close(&BasicHttpConnection::discard));
 }
 
 template <class Stream>

@@ -77,6 +77,13 @@ class BasicHttpConnection : public ConnectionRegistry::Member,
   bool closed() const { return closed_; }
 
  private:
+  // A completion handler that closes the connection on an error and otherwise goes on with
+  // `next`, on its strand's turn, as every step of the connection does.
+  auto then_or_close(void (BasicHttpConnection::*next)());
+  // A completion handler of a read of the request: a failure goes to on_request(), bytes read
+  // count toward the connection's progress before `next(connection, bytes)` goes on.
+  template <class Next>
+  auto after_read(Next next);
   void handshake();
   void read_request();
   void read_header();

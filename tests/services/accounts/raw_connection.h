@@ -17,6 +17,11 @@
 
 namespace koravent::accounts::testing {
 
+inline constexpr std::size_t kMiB = 1024 * 1024;
+inline constexpr const char* kSignIn = "/auth/v1/token?grant_type=password";
+inline constexpr const char* kUpload =
+    "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id";
+
 // A page of the browser tests: it reads a refusal's message only with CORS headers.
 inline constexpr const char* kTestOrigin = "http://127.0.0.1:4173";
 

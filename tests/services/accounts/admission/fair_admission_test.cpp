@@ -24,10 +24,6 @@ using boost::beast::http::verb;
 using koravent::testing::eventually;
 using namespace std::chrono_literals;
 
-constexpr std::size_t kMiB = 1024 * 1024;
-constexpr const char* kSignIn = "/auth/v1/token?grant_type=password";
-constexpr const char* kUpload = "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id";
-
 using Crowd = std::vector<std::unique_ptr<RawConnection>>;
 
 // `per_address` connections from each of `addresses` loopback addresses (127.0.<net>.1 on),
@@ -177,74 +173,6 @@ TEST_F(BodyPartsTest, OneClientOrAccountHoldsOnlyItsPartOfAShare) {
       header_of(std::string("POST ") + kSignIn, 64 * 1024) + std::string(60 * 1024, ' '), 3);
   EXPECT_EQ(refused_of(bodies), 1u);
   EXPECT_EQ(sign_in("other@example.org", "correct horse").status, 200u);
-}
-
-// A table of eight places whose idle connections would otherwise stay for minutes.
-class ChurnTest : public FairAdmissionTest {
- protected:
-  void SetUp() override {
-    auto startup = startup_of(test_settings(clock_));
-    startup.connection_limits.connections = 8;
-    startup.connection_limits.reserve = 0;
-    startup.connection_limits.waiting_per_address = 4;
-    startup.connection_limits.first_byte_deadline = std::chrono::minutes(5);
-    start(std::move(startup));
-  }
-};
-
-// Idle connections from forty addresses keep replacing each other in a full table while five
-// honest 100 KB uploads each arrive over about a second: every upload is answered.
-TEST_F(ChurnTest, AnUploadArrivingAtAWorkingPaceIsNeverCutForIdleNewcomers) {
-  const std::string access = text_of(sign_up("ruth@example.org"), "access_token");
-  std::atomic<bool> uploading{true};
-  std::atomic<int> opened{0};
-  std::thread churn([&] {
-    net::io_context io;
-    Crowd idle;
-    for (int i = 0; i < 3000 && uploading; ++i) {
-      try {
-        idle.push_back(std::make_unique<RawConnection>(io, server_->port(),
-                                                       "127.0.2." + std::to_string(1 + i % 40)));
-        ++opened;
-      } catch (const std::exception&) {
-        // refused: that address already waits with its share
-      }
-      if (idle.size() > 200) idle.erase(idle.begin(), idle.begin() + 100);
-      std::this_thread::sleep_for(2ms);
-    }
-  });
-
-  // Stopped however the uploads end.
-  struct StopChurn {
-    std::atomic<bool>& uploading;
-    std::thread& churn;
-    ~StopChurn() {
-      uploading = false;
-      churn.join();
-    }
-  } stop{uploading, churn};
-
-  for (int n = 0; n < 5; ++n) {
-    SCOPED_TRACE(n);
-    net::io_context io;
-    RawConnection upload(io, server_->port());
-    const std::string body = json_of_size(100'000);
-    upload.send(header_of("POST " + std::string(kUpload), body.size(), access));
-    const int opened_before = opened;
-    bool sent = true;
-    // A tenth every 100 ms, and never before two more newcomers came: the crowd replaces the
-    // whole table at least twice while the body arrives.
-    for (std::size_t at = 0; at < body.size() && sent; at += 10'000) {
-      const int before = opened;
-      std::this_thread::sleep_for(100ms);
-      eventually([&] { return opened >= before + 2; });
-      sent = upload.try_send(body.substr(at, 10'000));
-    }
-    const auto answer = upload.answer();
-    ASSERT_TRUE(answer.has_value()) << "the upload was cut";
-    EXPECT_EQ(answer->status, 400u) << answer->body;  // read whole: its rows are no objects
-    EXPECT_GE(opened - opened_before, 16) << "the whole table was replaced meanwhile";
-  }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <boost/asio/write.hpp>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "server/http_connection_base.h"
@@ -27,9 +29,6 @@ using boost::beast::http::verb;
 using koravent::testing::eventually;
 using namespace std::chrono_literals;
 
-constexpr std::size_t kMiB = 1024 * 1024;
-constexpr const char* kSignIn = "/auth/v1/token?grant_type=password";
-constexpr const char* kUpload = "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id";
 constexpr const char* kOrigin = kTestOrigin;
 
 // The origin whose pages may read the answer; "" when none may.
@@ -317,7 +316,12 @@ TEST_F(FullTableTest, AFullConnectionTableStillServesANewClient) {
     crowd.back()->send(header_of(std::string("POST ") + kSignIn, 1000) + "{");
   }
 
-  // Each newcomer is served and stays open; the crowd's oldest gives its place up each time.
+  // Each newcomer is served and stays open; a silent one of the crowd gives its place up each
+  // time, oldest first, then one of those that sent a part (which one depends on when the
+  // server read their bytes, not on when they connected).
+  const auto closed_of_those_that_sent = [&] {
+    return std::count_if(crowd.begin() + 4, crowd.end(), [](const auto& c) { return c->closed(); });
+  };
   std::vector<std::unique_ptr<RawConnection>> newcomers;
   for (std::size_t n = 0; n < 5; ++n) {
     newcomers.push_back(
@@ -327,9 +331,70 @@ TEST_F(FullTableTest, AFullConnectionTableStillServesANewClient) {
     const auto answer = newcomers.back()->answer();
     ASSERT_TRUE(answer.has_value()) << n;
     EXPECT_EQ(answer->status, 401u) << n;
-    EXPECT_TRUE(eventually([&] { return crowd[n]->closed(); })) << n;
+    if (n < 4) {
+      EXPECT_TRUE(eventually([&] { return crowd[n]->closed(); })) << n;
+      EXPECT_EQ(closed_of_those_that_sent(), 0) << n;
+    } else {
+      EXPECT_TRUE(eventually([&] { return closed_of_those_that_sent() == 1; }));
+    }
   }
-  for (std::size_t i = 5; i < crowd.size(); ++i) EXPECT_FALSE(crowd[i]->closed()) << i;
+  EXPECT_EQ(closed_of_those_that_sent(), 1);
+  for (const auto& newcomer : newcomers) EXPECT_FALSE(newcomer->closed());
+}
+
+// Idle connections from forty addresses keep replacing each other in a full table while five
+// honest 100 KB uploads each arrive over about a second: every upload is answered.
+TEST_F(FullTableTest, AnUploadArrivingAtAWorkingPaceIsNeverCutForIdleNewcomers) {
+  const std::string access = text_of(sign_up("ruth@example.org"), "access_token");
+  std::atomic<bool> uploading{true};
+  std::atomic<int> opened{0};
+  std::thread churn([&] {
+    net::io_context io;
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 3000 && uploading; ++i) {
+      try {
+        idle.push_back(std::make_unique<RawConnection>(io, server_->port(),
+                                                       "127.0.2." + std::to_string(1 + i % 40)));
+        ++opened;
+      } catch (const std::exception&) {
+        // refused: that address already waits with its share
+      }
+      if (idle.size() > 200) idle.erase(idle.begin(), idle.begin() + 100);
+      std::this_thread::sleep_for(2ms);
+    }
+  });
+
+  // Stopped however the uploads end.
+  struct StopChurn {
+    std::atomic<bool>& uploading;
+    std::thread& churn;
+    ~StopChurn() {
+      uploading = false;
+      churn.join();
+    }
+  } stop{uploading, churn};
+
+  for (int n = 0; n < 5; ++n) {
+    SCOPED_TRACE(n);
+    net::io_context io;
+    RawConnection upload(io, server_->port());
+    const std::string body = json_of_size(100'000);
+    upload.send(header_of("POST " + std::string(kUpload), body.size(), access));
+    const int opened_before = opened;
+    bool sent = true;
+    // A tenth every 100 ms, and never before two more newcomers came: the crowd replaces the
+    // whole table at least twice while the body arrives.
+    for (std::size_t at = 0; at < body.size() && sent; at += 10'000) {
+      const int before = opened;
+      std::this_thread::sleep_for(100ms);
+      eventually([&] { return opened >= before + 2; });
+      sent = upload.try_send(body.substr(at, 10'000));
+    }
+    const auto answer = upload.answer();
+    ASSERT_TRUE(answer.has_value()) << "the upload was cut";
+    EXPECT_EQ(answer->status, 400u) << answer->body;  // read whole: its rows are no objects
+    EXPECT_GE(opened - opened_before, 16) << "the whole table was replaced meanwhile";
+  }
 }
 
 // The service in a child process, so its memory is its own.

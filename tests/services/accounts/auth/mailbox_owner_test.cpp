@@ -77,6 +77,19 @@ class MailboxOwnerTest : public AccountsServiceTest {
     return text_of(signed_in.json(), "access_token");
   }
 
+  // A programme uploaded to the workspace as the program does it.
+  Answer upload_programme(const std::string& token, const std::string& workspace) {
+    return call(verb::post, "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id",
+                json::serialize(json::array{json::object{{"organisation_id", workspace},
+                                                         {"client_id", "prg-1"},
+                                                         {"name", "Sunday"},
+                                                         {"status", "draft"},
+                                                         {"items", json::array{}},
+                                                         {"client_created_at", 1},
+                                                         {"client_updated_at", 1}}}),
+                token, {{"prefer", "resolution=merge-duplicates,return=minimal"}});
+  }
+
   std::string workspace_of(const std::string& token) {
     return text_of(rpc(token, "ensure_my_organisation", {}).json().as_array().at(0),
                    "organisation_id");
@@ -229,15 +242,7 @@ TEST_F(MailboxOwnerTest, AnEarlierAccountKeepsItsWorkspaceWhenItsOwnerProvesTheA
     ASSERT_EQ(early.status, 200u) << early.body;
     const std::string access = text_of(early.json(), "access_token");
     const std::string workspace = workspace_of(access);
-    auto uploaded = call(verb::post, "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id",
-                         json::serialize(json::array{json::object{{"organisation_id", workspace},
-                                                                  {"client_id", "prg-1"},
-                                                                  {"name", "Sunday"},
-                                                                  {"status", "draft"},
-                                                                  {"items", json::array{}},
-                                                                  {"client_created_at", 1},
-                                                                  {"client_updated_at", 1}}}),
-                         access, {{"prefer", "resolution=merge-duplicates,return=minimal"}});
+    auto uploaded = upload_programme(access, workspace);
     ASSERT_EQ(uploaded.status, 201u) << uploaded.body;
     confirmed_account(colleague);
     // What that release let such an account do: a colleague in its team, an invitation out.
@@ -332,15 +337,7 @@ TEST_F(MailboxOwnerTest, RecoveryOfAnUnconfirmedAccountEndsEverySessionAndKeepsI
   ASSERT_EQ(stranger.status, 200u);
   const std::string access = text_of(stranger.json(), "access_token");
   const std::string workspace = workspace_of(access);
-  auto uploaded = call(verb::post, "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id",
-                       json::serialize(json::array{json::object{{"organisation_id", workspace},
-                                                                {"client_id", "prg-1"},
-                                                                {"name", "Sunday"},
-                                                                {"status", "draft"},
-                                                                {"items", json::array{}},
-                                                                {"client_created_at", 1},
-                                                                {"client_updated_at", 1}}}),
-                       access, {{"prefer", "resolution=merge-duplicates,return=minimal"}});
+  auto uploaded = upload_programme(access, workspace);
   ASSERT_EQ(uploaded.status, 201u) << uploaded.body;
   EXPECT_EQ(rpc(access, "create_organisation_invitation",
                 {{"target_organisation", workspace},

@@ -184,6 +184,22 @@ class MailSenderTest : public AccountsServiceTest {
     return sender_with(std::move(transport.value()), settings);
   }
 
+  // The service outside test mode, and the address signed up there: unconfirmed, its mail due.
+  void sign_up_outside_test_mode(const std::string& email, const std::string& password) {
+    auto settings = test_settings(clock_);
+    settings.test_mode = false;
+    settings.statement_timeout = std::chrono::milliseconds(2000);
+    start(settings);
+    ASSERT_EQ(sign_up_again(email, password).status, 200u);
+  }
+  Answer sign_up_again(const std::string& email, const std::string& password,
+                       const std::string& source = "") {
+    return call(verb::post, "/auth/v1/signup",
+                R"({"email":")" + email + R"(","password":")" + password +
+                    R"(","data":{"terms_version":"t","privacy_version":"p","consented_at":"c"}})",
+                "", {}, source);
+  }
+
   std::string row_state(const std::string& where = "true") {
     return owner_value(database_,
                        "select status || ' ' || attempts || ' ' || "
@@ -362,19 +378,10 @@ TEST_F(MailSenderTest, ARefusedRecipientFailsAndAServersConfigurationKeepsMailWa
 // same address signing up again is answered meanwhile, and its new link goes in a mail of its
 // own a minute after the held one, never in the held one's retry.
 TEST_F(MailSenderTest, ADeliveryInProgressDoesNotHoldUpASignUpOfTheSameAddress) {
-  auto settings = test_settings(clock_);
-  settings.test_mode = false;
-  settings.statement_timeout = std::chrono::milliseconds(2000);
-  start(settings);
+  sign_up_outside_test_mode("ruth@example.org", "first password");
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor silent(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
   auto sender = smtp_sender("smtp://127.0.0.1:" + std::to_string(silent.local_endpoint().port()));
-  const std::string consent =
-      R"(,"data":{"terms_version":"t","privacy_version":"p","consented_at":"c"}})";
-  ASSERT_EQ(call(verb::post, "/auth/v1/signup",
-                 R"({"email":"ruth@example.org","password":"first password")" + consent)
-                .status,
-            200u);
 
   auto delivery = std::async(std::launch::async, [&] { return sender->send_one(); });
   // Once the sender has connected, it is in the middle of its delivery.
@@ -390,8 +397,7 @@ TEST_F(MailSenderTest, ADeliveryInProgressDoesNotHoldUpASignUpOfTheSameAddress) 
   }
   ASSERT_FALSE(error) << "the sender never connected";
 
-  auto again = call(verb::post, "/auth/v1/signup",
-                    R"({"email":"ruth@example.org","password":"second password")" + consent);
+  auto again = sign_up_again("ruth@example.org", "second password");
   EXPECT_EQ(again.status, 200u) << again.body;
   EXPECT_EQ(delivery.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
       << "answered while the delivery was still held";
@@ -487,22 +493,10 @@ class SlowTransport : public MailTransport {
 // takes the newer link. The late "sent" records nothing, so the row stays due with the newer
 // link, and that mail goes too.
 TEST_F(MailSenderTest, ALateResultNeverClosesARowThatTookANewerLink) {
-  auto settings = test_settings(clock_);
-  settings.test_mode = false;
-  start(settings);
-  const std::string consent =
-      R"(,"data":{"terms_version":"t","privacy_version":"p","consented_at":"c"}})";
-  ASSERT_EQ(call(verb::post, "/auth/v1/signup",
-                 R"({"email":"ruth@example.org","password":"first password")" + consent)
-                .status,
-            200u);
+  sign_up_outside_test_mode("ruth@example.org", "first password");
   auto owned = std::make_unique<SlowTransport>([&] {
     clock_.advance(std::chrono::minutes(11));  // past the sender's ten-minute lease
-    ASSERT_EQ(call(verb::post, "/auth/v1/signup",
-                   R"({"email":"ruth@example.org","password":"second password")" + consent, "", {},
-                   "127.0.0.2")
-                  .status,
-              200u);
+    ASSERT_EQ(sign_up_again("ruth@example.org", "second password", "127.0.0.2").status, 200u);
   });
   auto* transport = owned.get();
   auto sender = sender_with(std::move(owned));
