@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto parsed = parse_rest_target(target);
   if (!parsed.ok()) return 0;
   for (auto method : {http::verb::get, http::verb::post, http::verb::patch}) {
-    auto plan = plan_rest_statement(method, parsed.value(), body,
+    auto plan = plan_rest_statement(method, parsed.value(), std::string(body),
                                     "resolution=merge-duplicates,return=representation");
     if (const auto* statement = std::get_if<RestStatement>(&plan)) {
       for (char c : statement->sql) {

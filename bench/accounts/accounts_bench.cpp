@@ -1,5 +1,6 @@
 // Account service figures, printed, never asserted: password hashing at the service's default
-// cost and sign-ins per second over HTTP; and a workspace of 1,000 programmes of 20 items:
+// cost and sign-ins per second over HTTP; what a 16 MiB upload of tiny JSON values costs the
+// service at its peak, alone and three at once; a workspace of 1,000 programmes of 20 items:
 // bulk upsert, full read, single upserts (p50/p99); and what strangers holding sign-in bodies
 // cost the service in memory. Runs against a throw-away cluster that
 // scripts/run-benchmarks starts (KORAVENT_TEST_CLUSTER_FILE), on 127.0.0.1 only, every loop
@@ -122,12 +123,109 @@ void held_bodies(unsigned short port) {
       holding, busy, grown, holding > 0 ? static_cast<double>(grown) / holding : 0.0);
 }
 
+// A programme whose items are `size` bytes of tiny values (0,0,0…): an upload of exactly
+// `size` bytes that the service reads whole and the database takes.
+std::string tiny_values_upload(const std::string& workspace, std::size_t size) {
+  const std::string head = R"([{"organisation_id":")" + workspace +
+                           R"(","client_id":"prg-tiny","name":"Tiny","status":"draft","items":[0)";
+  const std::string tail = R"(],"client_created_at":1,"client_updated_at":1}])";
+  std::string body = head;
+  body.reserve(size);
+  while (body.size() + 2 + tail.size() <= size) body += ",0";
+  body += tail;
+  return body;
+}
+
+// The service in a child process of its own, so that its peak resident memory (VmHWM) is its
+// own: what one 16 MiB upload of tiny values raises it by, and three at once from three accounts.
+void upload_peaks(const TestDatabase& database) {
+  AccountsStartup startup;
+  startup.settings.public_key = kKey;
+  startup.settings.secret = std::string(48, 'b');
+  startup.settings.test_mode = true;
+  startup.settings.password_cost = PasswordCost::lowest;
+  startup.database_url = database.service_url();
+  startup.migration_url = database.owner_url();
+  startup.port = 0;
+  auto forked = koravent::testing::fork_server([&](const koravent::testing::ServerChild& child) {
+    auto server = AccountsServer::start(startup);
+    const bool told = child.announce(server.ok() ? std::to_string(server.value()->port()) : "");
+    if (!server.ok()) return 1;
+    child.wait_for_end();
+    server.value()->stop();
+    return told ? 0 : 1;
+  });
+  if (forked.line.empty()) {
+    std::printf("upload peak: the service did not start\n");
+    return;
+  }
+  const auto port = static_cast<unsigned short>(std::stoi(forked.line));
+  std::vector<std::string> tokens;
+  std::vector<std::string> bodies;
+  constexpr std::size_t kUpload = 16 * 1024 * 1024;
+  auto upsert_headers = [](const std::string& token) {
+    auto h = headers(token);
+    h["prefer"] = "resolution=merge-duplicates,return=minimal";
+    return h;
+  };
+  const std::string target = "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id";
+  for (int i = 0; i < 3; ++i) {
+    auto signed_up = send(
+        port, verb::post, "/auth/v1/signup",
+        R"({"email":"upload)" + std::to_string(i) +
+            R"(@example.org","password":"correct horse","data":{"terms_version":"v","privacy_version":"v","consented_at":"now"}})",
+        headers());
+    tokens.push_back(std::string(signed_up.json().at("access_token").as_string()));
+    auto ensured =
+        send(port, verb::post, "/rest/v1/rpc/ensure_my_organisation", "{}", headers(tokens[i]));
+    const std::string workspace =
+        std::string(ensured.json().as_array().at(0).at("organisation_id").as_string());
+    bodies.push_back(tiny_values_upload(workspace, kUpload));
+    // Warmed up: its threads, pools and first statements are in place before the peak is noted.
+    send(port, verb::post, target, tiny_values_upload(workspace, 4096), upsert_headers(tokens[i]));
+  }
+  const long before = koravent::testing::status_kb(forked.pid, "VmHWM");
+  auto start = Clock::now();
+  const auto one = send(port, verb::post, target, bodies[0], upsert_headers(tokens[0]));
+  const double one_ms = millis(Clock::now() - start);
+  const long after_one = koravent::testing::status_kb(forked.pid, "VmHWM");
+  std::vector<unsigned> statuses(3);
+  std::vector<std::thread> uploaders;
+  start = Clock::now();
+  for (int i = 0; i < 3; ++i) {
+    // Each from a client of its own: one client's part is one such upload.
+    uploaders.emplace_back([&, i] {
+      statuses[i] = send(port, verb::post, target, bodies[i], upsert_headers(tokens[i]),
+                         "127.0.0." + std::to_string(i + 2))
+                        .status;
+    });
+  }
+  for (auto& uploader : uploaders) uploader.join();
+  const double three_ms = millis(Clock::now() - start);
+  const long after_three = koravent::testing::status_kb(forked.pid, "VmHWM");
+  koravent::testing::end_forked(forked.pid, forked.control);
+  const double mib = static_cast<double>(kUpload) / (1024 * 1024);
+  std::printf(
+      "16 MiB upload of tiny values (%zu bytes of items [0,0,…]): status %u in %.0f ms, peak "
+      "memory +%.1f MiB (%.2f times its size) (aim: under 3 times)\n",
+      bodies[0].size(), one.status, one_ms, (after_one - before) / 1024.0,
+      (after_one - before) / 1024.0 / mib);
+  std::printf(
+      "three such uploads at once from three accounts: statuses %u %u %u in %.0f ms, peak "
+      "memory +%.1f MiB over the service before them (%.2f times the three) (aim: under 3 "
+      "times)\n",
+      statuses[0], statuses[1], statuses[2], three_ms, (after_three - before) / 1024.0,
+      (after_three - before) / 1024.0 / (3 * mib));
+}
+
 }  // namespace
 
 int main() {
   hashing();
 
   TestDatabase database;
+  // Forked while this process is still single-threaded.
+  upload_peaks(database);
   AccountsStartup startup;
   startup.settings.public_key = kKey;
   startup.settings.secret = std::string(48, 'b');

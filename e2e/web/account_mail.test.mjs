@@ -247,7 +247,7 @@ describe("mail through a real SMTP server", () => {
       // Another password leaves the link usable and says what to do.
       await confirmWithPassword(link, "not the sign-up's password");
       await link
-        .getByText(/sign up again in Koravent with the password you want/)
+        .getByText(/That is not the password of a sign-up of this address/)
         .waitFor({ timeout: 15_000 });
       assert.equal((await signIn(email, "a long enough password")).status, 400);
 

@@ -30,18 +30,42 @@ bool ConnectionRegistry::has_place_for(const ConnectionSource& source) const {
   return waiting_from_outside_ < open_to_all;
 }
 
-// Frees the place of the connection that has awaited a request longest, among those the
-// newcomer may take from; the caller shuts `given_up` down, outside the lock. False when nobody
-// may give a place up (every one left is upgraded, being answered, or the reserve's).
-bool ConnectionRegistry::free_place_for(const ConnectionSource& source,
-                                        std::shared_ptr<Member>& given_up) {
-  const Line* line = &outside_line_;
-  if (from_this_computer(source) && !local_line_.empty() &&
-      (outside_line_.empty() || local_line_.begin()->first < outside_line_.begin()->first)) {
-    line = &local_line_;
+// Whether `a` gives its place up before `b`: the one that made less progress lately, and of
+// two alike the one that has waited longer.
+bool ConnectionRegistry::gives_way_before(const Place& a, const Place& b) {
+  if (RecentProgress::gives_way_before(a.progress, b.progress)) return true;
+  if (RecentProgress::gives_way_before(b.progress, a.progress)) return false;
+  return a.awaiting_since < b.awaiting_since;
+}
+
+// Of a line, the connection that gives its place up first; none when every one is receiving at
+// a working pace.
+const ConnectionRegistry::Place* ConnectionRegistry::least_progress(const Line& line,
+                                                                    MonotonicInstant now) const {
+  const Place* least = nullptr;
+  for (const auto& [turn, member] : line) {
+    const Place& place = places_.at(member);
+    if (place.progress.working(now)) continue;
+    if (least == nullptr || gives_way_before(place, *least)) least = &place;
   }
-  if (line->empty()) return false;
-  const auto found = places_.find(line->begin()->second);
+  return least;
+}
+
+// Frees the place of the connection that made the least progress lately among those the
+// newcomer may take from; the caller shuts `given_up` down, outside the lock. False when nobody
+// may give a place up (every one left is upgraded, being answered, receiving at a working
+// pace, or the reserve's).
+bool ConnectionRegistry::free_place_for(const ConnectionSource& source,
+                                        std::shared_ptr<Member>& given_up, MonotonicInstant now) {
+  const Place* chosen = least_progress(outside_line_, now);
+  if (from_this_computer(source)) {
+    const Place* local = least_progress(local_line_, now);
+    if (local != nullptr && (chosen == nullptr || gives_way_before(*local, *chosen))) {
+      chosen = local;
+    }
+  }
+  if (chosen == nullptr) return false;
+  const auto found = places_.find(line_of(chosen->source).at(chosen->awaiting_since));
   // A member already on its way out (expired) frees its place all the same.
   given_up = found->second.member.lock();
   erase(found);
@@ -51,13 +75,16 @@ bool ConnectionRegistry::free_place_for(const ConnectionSource& source,
 bool ConnectionRegistry::admit(const std::shared_ptr<Member>& member, const ip::address& peer,
                                bool per_address_caps) {
   const ConnectionSource source = connection_source(peer);
+  const auto now = std::chrono::steady_clock::now();
   std::shared_ptr<Member> given_up;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
     if (per_address_caps && !address_has_share(source)) return false;
-    if (!has_place_for(source) && !free_place_for(source, given_up)) return false;
-    auto& place = places_.emplace(member.get(), Place{member, source}).first->second;
+    if (!has_place_for(source) && !free_place_for(source, given_up, now)) return false;
+    auto& place =
+        places_.emplace(member.get(), Place{member, source, false, 0, RecentProgress(now)})
+            .first->second;
     join_line(place, member.get());
     ++waiting_by_source_[source];
     ++open_by_source_[source];
@@ -79,7 +106,15 @@ void ConnectionRegistry::awaiting_request(const Member* member) {
   if (found == places_.end() || found->second.upgraded || found->second.awaiting_since != 0) {
     return;
   }
+  // Served: it waits for its next request behind everyone quiet since before.
+  found->second.progress.served(std::chrono::steady_clock::now());
   join_line(found->second, member);
+}
+
+void ConnectionRegistry::progressed(const Member* member, std::size_t bytes, MonotonicInstant now) {
+  std::lock_guard lock(mutex_);
+  const auto found = places_.find(member);
+  if (found != places_.end()) found->second.progress.add(bytes, now);
 }
 
 bool ConnectionRegistry::upgrade(const Member* from, const std::shared_ptr<Member>& to) {

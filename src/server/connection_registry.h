@@ -9,7 +9,9 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "server/clocks.h"
 #include "server/connection_source.h"
+#include "server/recent_progress.h"
 
 namespace koravent::server {
 
@@ -32,11 +34,13 @@ struct ConnectionLimits {
 // Every open connection of one server, HTTP or socket, so the server can cap their
 // number and close them all when it stops.
 //
-// When the table has no place for a newcomer, the connection that has waited longest without
-// sending a complete request gives its place up: idle or slow clients cannot keep new ones out,
-// while a connection whose request is being answered, or an upgraded socket, is never closed
-// for a newcomer. A newcomer from elsewhere only takes the place of another from elsewhere, so
-// the reserve stays this computer's.
+// When the table has no place for a newcomer, of the connections without a complete request the
+// one that made the least progress lately gives its place up (one that never sent a byte first,
+// then the one quiet longest; a trickle outlasts one that stopped): idle or slow clients
+// cannot keep new ones out, and a connection receiving its request at a working pace, one whose
+// request is being answered, or an upgraded socket is never closed for a newcomer. A newcomer
+// from elsewhere only takes the place of another from elsewhere, so the reserve stays this
+// computer's.
 class ConnectionRegistry {
  public:
   class Member {
@@ -58,8 +62,11 @@ class ConnectionRegistry {
   // The member has read a whole request, or answers one on its header alone: its place is no
   // longer given up for a newcomer. Nothing when it has already left the line.
   void request_read(const Member* member);
-  // The member waits for its next request (or the rest of one) again.
+  // The member waits for its next request (or the rest of one) again, having been served.
   void awaiting_request(const Member* member);
+  // `bytes` more of the member's request arrived at `now` (the steady clock's): what ranks it
+  // when a place must be freed.
+  void progressed(const Member* member, std::size_t bytes, MonotonicInstant now);
   // `to` takes the place of the upgraded connection `from`; an upgrade never needs a new place.
   // False when the server is stopping: the caller closes `to`.
   bool upgrade(const Member* from, const std::shared_ptr<Member>& to);
@@ -78,12 +85,17 @@ class ConnectionRegistry {
     bool upgraded = false;
     // Its turn in the line of connections awaiting a request; 0 while it has one.
     std::uint64_t awaiting_since = 0;
+    // What of its request arrived lately.
+    RecentProgress progress{MonotonicInstant{}};
   };
   using Line = std::map<std::uint64_t, const Member*>;
 
   bool address_has_share(const ConnectionSource& source) const;
   bool has_place_for(const ConnectionSource& source) const;
-  bool free_place_for(const ConnectionSource& source, std::shared_ptr<Member>& given_up);
+  bool free_place_for(const ConnectionSource& source, std::shared_ptr<Member>& given_up,
+                      MonotonicInstant now);
+  const Place* least_progress(const Line& line, MonotonicInstant now) const;
+  static bool gives_way_before(const Place& a, const Place& b);
   Line& line_of(const ConnectionSource& source);
   void join_line(Place& place, const Member* member);
   void leave_line(Place& place);

@@ -14,4 +14,9 @@ ConnectionSource connection_source(const ip::address& peer) {
   return ip::address_v6(bytes);
 }
 
+std::string client_key_text(const ConnectionSource& source) {
+  if (source.is_v4_mapped()) return ip::make_address_v4(ip::v4_mapped, source).to_string();
+  return source.to_string() + "/64";
+}
+
 }  // namespace koravent::server

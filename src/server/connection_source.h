@@ -2,6 +2,7 @@
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/address_v6.hpp>
+#include <string>
 
 namespace koravent::server {
 
@@ -11,5 +12,9 @@ namespace koravent::server {
 // /64 key has its lower half zero.
 using ConnectionSource = boost::asio::ip::address_v6;
 ConnectionSource connection_source(const boost::asio::ip::address& peer);
+
+// The key as text, for limits kept elsewhere (a database's throttles): "192.0.2.1" for an IPv4
+// client, "2001:db8:1:2::/64" for an IPv6 one.
+std::string client_key_text(const ConnectionSource& source);
 
 }  // namespace koravent::server

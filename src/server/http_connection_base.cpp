@@ -3,6 +3,8 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/stream_base.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 #include <type_traits>
@@ -55,22 +57,43 @@ void BasicHttpConnection<Stream>::start() {
   });
 }
 
+template <class Stream>
+auto BasicHttpConnection<Stream>::then_or_close(void (BasicHttpConnection::*next)()) {
+  return [self = this->shared_from_this(), next](beast::error_code error, auto&&...) {
+    run_guarded([&] {
+      if (self->closed_) return;
+      if (error) {
+        self->close();
+      } else {
+        ((*self).*next)();
+      }
+    });
+  };
+}
+
+template <class Stream>
+template <class Next>
+auto BasicHttpConnection<Stream>::after_read(Next next) {
+  return [self = this->shared_from_this(), next](beast::error_code error, std::size_t read) {
+    run_guarded([&] {
+      if (self->closed_) return;
+      if (error) {
+        self->on_request(error);
+        return;
+      }
+      self->connections_->progressed(self.get(), read, std::chrono::steady_clock::now());
+      next(*self, read);
+    });
+  };
+}
+
 // Bytes that are no TLS client's greeting (a plain HTTP request) fail it: the client is closed.
 template <class Stream>
 void BasicHttpConnection<Stream>::handshake() {
   if constexpr (kTls<Stream>) {
     beast::get_lowest_layer(stream_).expires_after(kRequestHeaderDeadline);
     stream_.async_handshake(net::ssl::stream_base::server,
-                            [self = this->shared_from_this()](beast::error_code error) {
-                              run_guarded([&] {
-                                if (self->closed_) return;
-                                if (error) {
-                                  self->close();
-                                } else {
-                                  self->read_request();
-                                }
-                              });
-                            });
+                            then_or_close(&BasicHttpConnection::read_request));
   }
 }
 
@@ -83,6 +106,7 @@ void BasicHttpConnection<Stream>::read_request() {
   }
   connections_->awaiting_request(this);
   parser_.emplace();
+  continued_ = false;
   parser_->header_limit(kRequestHeaderLimit);
   parser_->body_limit(body_limit_);
   if (buffer_.size() > 0) {
@@ -110,33 +134,45 @@ template <class Stream>
 void BasicHttpConnection<Stream>::read_header() {
   // The deadline covers the body too: a request comes whole within it.
   beast::get_lowest_layer(stream_).expires_after(kRequestHeaderDeadline);
-  http::async_read_header(stream_, buffer_, *parser_,
-                          [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-                            run_guarded([&] {
-                              if (self->closed_) return;
-                              if (error) {
-                                self->on_request(error);
-                              } else {
-                                self->on_header();
-                              }
-                            });
-                          });
+  http::async_read_header(
+      stream_, buffer_, *parser_,
+      after_read([](BasicHttpConnection& self, std::size_t) { self.on_header(); }));
 }
 
 template <class Stream>
 void BasicHttpConnection<Stream>::read_body() {
   if (closed_) return;
-  http::async_read(stream_, buffer_, *parser_,
-                   [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-                     run_guarded([&] {
-                       if (self->closed_) return;
-                       if (!error) {
-                         beast::get_lowest_layer(self->stream_).expires_never();
-                         self->connections_->request_read(self.get());
-                       }
-                       self->on_request(error);
-                     });
-                   });
+  const auto expect = parser_->get()[http::field::expect];
+  if (continued_ || parser_->is_done() || !beast::iequals(expect, "100-continue")) {
+    read_body_part();
+    return;
+  }
+  continued_ = true;
+  static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+  net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
+                   then_or_close(&BasicHttpConnection::read_body_part));
+}
+
+// Part by part, so that the server sees each part come: it counts toward the connection's
+// progress and the server may stop reading between parts.
+template <class Stream>
+void BasicHttpConnection<Stream>::read_body_part() {
+  if (closed_) return;
+  if (parser_->is_done()) {
+    body_read();
+    return;
+  }
+  http::async_read_some(stream_, buffer_, *parser_,
+                        after_read([](BasicHttpConnection& self, std::size_t read) {
+                          if (self.on_body_bytes(read)) self.read_body_part();
+                        }));
+}
+
+template <class Stream>
+void BasicHttpConnection<Stream>::body_read() {
+  beast::get_lowest_layer(stream_).expires_never();
+  connections_->request_read(this);
+  on_request({});
 }
 
 template <class Stream>
@@ -146,6 +182,8 @@ void BasicHttpConnection<Stream>::respond(HttpResponse response) {
   // it) never gives its place up to a newcomer. A kept-alive one waits in line again after it.
   connections_->request_read(this);
   body_unread_ = parser_ && !parser_->is_done();
+  // What was read of a body that will not be served goes now, not when the connection does.
+  if (body_unread_) std::string().swap(parser_->get().body());
   const bool keep_alive = response.keep_alive() && !closing_ && !body_unread_;
   response.keep_alive(keep_alive);
   response_ = std::move(response);
@@ -178,24 +216,17 @@ void BasicHttpConnection<Stream>::linger() {
   beast::error_code ignored;
   lowest.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
   lowest.expires_after(kLingerDeadline);
+  buffer_.clear();
+  buffer_.shrink_to_fit();
   discard();
 }
 
 template <class Stream>
 void BasicHttpConnection<Stream>::discard() {
   buffer_.clear();
-  beast::get_lowest_layer(stream_).async_read_some(
-      buffer_.prepare(kDiscardChunk),
-      [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-        run_guarded([&] {
-          if (self->closed_) return;
-          if (error) {
-            self->close();  // the client closed, or the time is up
-          } else {
-            self->discard();
-          }
-        });
-      });
+  // Ends when the client closes, or the time is up.
+  beast::get_lowest_layer(stream_).async_read_some(buffer_.prepare(kDiscardChunk),
+                                                   then_or_close(&BasicHttpConnection::discard));
 }
 
 template <class Stream>

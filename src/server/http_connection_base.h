@@ -20,7 +20,8 @@ namespace koravent::server {
 // After an answer sent before the request's body was read, what the client still sends is
 // read and dropped for this long before the connection closes: closing with unread bytes would
 // reset the connection, and a client still sending could lose the answer. Only time bounds it:
-// nothing is kept, and a client that stops sending is closed as soon as it closes.
+// nothing is kept (what was read of the body goes with the answer), and a client that stops
+// sending is closed as soon as it closes.
 inline constexpr std::chrono::seconds kLingerDeadline{2};
 
 // What every HTTP/1.1 connection of a server does with its stream: reads requests (the
@@ -54,8 +55,12 @@ class BasicHttpConnection : public ConnectionRegistry::Member,
   // A request was read (no error; parser() holds it), or reading it failed (the parser holds
   // what was read). Every server closes on a failure unless it answers it.
   virtual void on_request(boost::beast::error_code error) = 0;
+  // `bytes` more of the body arrived (the parser holds them). The default reads on; a server
+  // that answers instead (the connection then closes after the answer) returns false.
+  virtual bool on_body_bytes(std::size_t /*bytes*/) { return true; }
 
-  // Reads the rest of the request whose header was read, then calls on_request().
+  // Reads the rest of the request whose header was read, as it arrives, then calls
+  // on_request(). A client that asked to hear first (Expect: 100-continue) is told to send.
   void read_body();
 
   Parser& parser() { return *parser_; }
@@ -72,9 +77,18 @@ class BasicHttpConnection : public ConnectionRegistry::Member,
   bool closed() const { return closed_; }
 
  private:
+  // A completion handler that closes the connection on an error and otherwise goes on with
+  // `next`, on its strand's turn, as every step of the connection does.
+  auto then_or_close(void (BasicHttpConnection::*next)());
+  // A completion handler of a read of the request: a failure goes to on_request(), bytes read
+  // count toward the connection's progress before `next(connection, bytes)` goes on.
+  template <class Next>
+  auto after_read(Next next);
   void handshake();
   void read_request();
   void read_header();
+  void read_body_part();
+  void body_read();
   void on_written(bool keep_alive, boost::beast::error_code error);
   void linger();
   void discard();
@@ -90,6 +104,8 @@ class BasicHttpConnection : public ConnectionRegistry::Member,
   std::optional<HttpResponse> response_;
   // The answer went before the request's body was read.
   bool body_unread_ = false;
+  // The client was told to send its body (100 Continue).
+  bool continued_ = false;
   bool closing_ = false;
   bool closed_ = false;
 };

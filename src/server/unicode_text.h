@@ -26,6 +26,20 @@ bool is_control(char32_t c);
 // A character after which a reader may start a new line: a control character, U+2028, U+2029.
 bool breaks_line(char32_t c);
 
+// Unicode's format characters (general category Cf, as of Unicode 15): the soft hyphen,
+// zero-width characters, bidirectional marks, embeddings, overrides and isolates, tags and the
+// rest. Invisible, they make one text look like another. The same list is in SQL
+// (app.is_email_address) and the web (lib/emailAddress.ts).
+bool is_format_character(char32_t c);
+
+// The bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069):
+// they reorder what follows them, so a name could show as something else.
+bool is_bidi_control(char32_t c);
+
+// Valid UTF-8 that stays on one line and keeps its order as written: no control character, line
+// or paragraph separator or bidirectional control. Names and sign-up details are such texts.
+bool is_plain_line(std::string_view text);
+
 // Valid UTF-8 that stays on one line.
 bool is_one_line(std::string_view text);
 

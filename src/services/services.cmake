@@ -2,6 +2,8 @@
 # and the desktop's targets never link libpq: src/services/ and tests/services/ are kept out of
 # the desktop globs in CMakeLists.txt.
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+# Unicode's lower case for e-mail addresses, the mapping the database's ICU collation applies.
+pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
 
 # src/services/service_common/: what only the two hosted services share: options and --help,
 # tokens, secrets, CORS, request logs, JSON and e-mail address rules.
@@ -13,7 +15,8 @@ target_compile_options(koravent_service_common PRIVATE -Wall -Wextra)
 target_compile_definitions(koravent_service_common PUBLIC BOOST_ASIO_NO_DEPRECATED)
 # The HTTP server core (accept loop, connection registry, limits, TLS) is koravent_server.
 target_link_libraries(koravent_service_common PUBLIC
-  koravent_server PkgConfig::SODIUM Boost::json Boost::url OpenSSL::SSL Threads::Threads)
+  koravent_server PkgConfig::SODIUM PkgConfig::ICU_UC Boost::json Boost::url OpenSSL::SSL
+  Threads::Threads)
 koravent_reuse_precompiled(koravent_service_common koravent_server)
 
 # The account service's SQL, compiled in: the numbered migrations and the one current definition

@@ -200,6 +200,42 @@ TEST(ConnectionRegistry, OnlyAConnectionAwaitingARequestGivesItsPlaceUp) {
   EXPECT_EQ(registry.connections.size(), 3u);
 }
 
+// Of the connections without a complete request, the one that made the least progress lately
+// gives its place up: one that never sent a byte first, then the one quiet longest (a burst
+// that stopped before a trickle that goes on). One receiving at a working pace never does.
+TEST(ConnectionRegistry, TheConnectionThatMadeLeastProgressLatelyGivesItsPlaceUp) {
+  using namespace std::chrono_literals;
+  Registry registry(ConnectionLimits{.connections = 4, .reserve = 0});
+  ASSERT_TRUE(registry.fill({"192.0.2.1", 4, 1}));
+  auto& connections = registry.connections;
+  const auto progressed = [&](std::size_t i, std::size_t bytes, MonotonicInstant at) {
+    connections.progressed(registry.held[i].get(), bytes, at);
+  };
+  const auto now = std::chrono::steady_clock::now();
+  progressed(0, 64 * 1024, now + 1h);  // sending, and still so when the newcomers come
+  progressed(1, 64 * 1024, now - 1h);  // a burst that stopped long ago
+  progressed(2, 10, now + 1h);         // a trickle, a few bytes just now
+  // The fourth sent nothing.
+
+  ASSERT_TRUE(registry.admit(address("198.51.100.1")));
+  EXPECT_EQ(registry.shut(), std::vector<std::size_t>{3});
+  ASSERT_TRUE(registry.admit(address("198.51.100.2")));
+  EXPECT_EQ(registry.shut(), (std::vector<std::size_t>{3, 4})) << "a newcomer that sent nothing";
+  ASSERT_TRUE(registry.admit(address("198.51.100.3")));
+  EXPECT_EQ(registry.shut(), (std::vector<std::size_t>{3, 4, 5}));
+  progressed(6, 1, now + 1h);
+  ASSERT_TRUE(registry.admit(address("198.51.100.4")));
+  EXPECT_EQ(registry.shut(), (std::vector<std::size_t>{1, 3, 4, 5})) << "the burst that stopped";
+
+  // The sender, the trickle and two that sent a byte each: only the sender stays whatever comes.
+  for (int i = 0; i < 3; ++i) {
+    progressed(registry.held.size() - 1, 1, now + 1h);
+    ASSERT_TRUE(registry.admit(address("203.0.113." + std::to_string(i + 1)))) << i;
+  }
+  EXPECT_EQ(registry.held[0]->shut_downs, 0);
+  EXPECT_EQ(connections.size(), 4u);
+}
+
 TEST(ConnectionRegistry, APlaceGoesBackWhenItsConnectionLeaves) {
   Registry registry;
   ASSERT_TRUE(registry.fill({"192.0.2.1", 28, 16}));

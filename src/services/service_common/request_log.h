@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "server/http_message.h"
 
@@ -12,5 +13,12 @@ namespace koravent::services {
 // token or an e-mail address.
 void log_request(const server::HttpRequest& request, const std::string& client, unsigned status,
                  std::chrono::steady_clock::duration took);
+
+// Why a request could not be completed (every 500 says so): one line on standard error, the
+// request's method and path, and the cause on one line, cut at 300 bytes. The cause names what
+// failed (an exception's text, a database's state and message), never a body or a token.
+void log_failure(const server::HttpRequest& request, std::string_view cause);
+// The same where the request is not at hand.
+void log_failure(std::string_view cause);
 
 }  // namespace koravent::services

@@ -51,7 +51,9 @@ inline std::string mailed_token(const std::string& text) {
 // for this test only; stopped and its maildir removed at the end.
 class SmtpTestServer {
  public:
-  SmtpTestServer() {
+  // `takes_nobody`: it refuses every recipient (relay access denied), as a server whose own
+  // configuration keeps our mail out.
+  explicit SmtpTestServer(bool takes_nobody = false) {
     folder_ = std::filesystem::temp_directory_path() /
               ("koravent-smtp-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     for (const char* part : {"tmp", "new", "cur"})
@@ -70,8 +72,12 @@ class SmtpTestServer {
         std::string(KORAVENT_SOURCE_ROOT) + "/tests/services/accounts/smtp-test-server";
     const std::string port = std::to_string(port_);
     const std::string folder = folder_.string();
-    char* argv[] = {const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
-                    const_cast<char*>(port.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>("/usr/bin/python3"),
+                    const_cast<char*>(script.c_str()),
+                    const_cast<char*>(port.c_str()),
+                    const_cast<char*>(folder.c_str()),
+                    const_cast<char*>(takes_nobody ? "nobody" : ""),
+                    nullptr};
     const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);

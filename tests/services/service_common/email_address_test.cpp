@@ -50,6 +50,13 @@ const std::vector<AddressCase>& address_cases() {
       {"nothing before the at sign", "@example.org", false},
       {"no full stop after the at sign", "a@example", false},
       {"nothing after the full stop", "a@example.", false},
+      {"zero-width space", "a\u200bb@example.org", false},
+      {"zero-width joiner", "a\u200db@example.org", false},
+      {"soft hyphen", "a\u00adb@example.org", false},
+      {"right-to-left override", "gro.elpmaxe@\u202eruth", false},
+      {"left-to-right isolate", "a\u2066b@example.org", false},
+      {"word joiner", "a\u2060b@example.org", false},
+      {"tag character", "a\U000e0041@example.org", false},
       {"not UTF-8", "a\xff@example.org", false},
       {"overlong UTF-8", "a\xc0\xae@example.org", false},
       {"too long", std::string(243, 'a') + "@example.org", false},
@@ -75,7 +82,62 @@ TEST(EmailAddress, TheServicesAndTheDatabaseTakeTheSameAddresses) {
   }
 }
 
+// Addresses are kept in Unicode's lower case (full mapping, no locale), folded alike by the
+// services and the database (lower() under its ICU root collation); the program's dialog folds
+// with toLowerCase, tested with the same cases (web/src/lib/emailAddress.test.ts).
+TEST(EmailAddress, AnAddressFoldsToTheSameLowerCaseInTheServicesAndTheDatabase) {
+  TestDatabase database;
+  auto owner = database.owner();
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"Ruth@Example.ORG", "ruth@example.org"},
+      {"  ZOË@example.org\t", "zoë@example.org"},
+      {"ÅSA@ÖREBRO.EXAMPLE", "åsa@örebro.example"},
+      {"ΣΟΦΙΑΣ@example.gr", "σοφιας@example.gr"},
+      {"İLKER@example.org", "i\u0307lker@example.org"},
+      {"STRAẞE@example.de", "straße@example.de"},
+      {"ǅUBA@example.org", "ǆuba@example.org"},
+      {"ДАША@example.ru", "даша@example.ru"},
+  };
+  for (const auto& [given, kept] : cases) {
+    SCOPED_TRACE(given);
+    EXPECT_EQ(services::normalised_email(given), kept);
+    EXPECT_TRUE(services::is_email_address(kept));
+    auto in_sql = owner->run("select lower(btrim($1, ' ' || chr(9)) collate \"und-x-icu\")", {given});
+    ASSERT_TRUE(in_sql.ok()) << in_sql.error().message;
+    EXPECT_EQ(in_sql.value().text(0, 0), kept);
+  }
+  // Text that is not UTF-8 is folded in ASCII only, and the rule refuses it.
+  EXPECT_EQ(services::normalised_email("A\xff@Example.org"), "a\xff@example.org");
+}
+
 class EmailAddressRoutesTest : public AccountsServiceTest {};
+
+// "ZOË@…" is the account "zoë@…" wherever it comes in: a sign-up, a sign-in, an invitation.
+TEST_F(EmailAddressRoutesTest, AnAddressInUpperCaseIsTheAccountOfItsLowerCase) {
+  const std::string lead = text_of(sign_up("lead@example.org"), "access_token");
+  auto ensured = call(verb::post, "/rest/v1/rpc/ensure_my_organisation", "{}", lead);
+  const std::string workspace = text_of(ensured.json().as_array().at(0), "organisation_id");
+  auto invited = call(verb::post, "/rest/v1/rpc/create_organisation_invitation",
+                      json::serialize(json::object{{"target_organisation", workspace},
+                                                   {"invitee_email", "ZOË@Example.org"},
+                                                   {"invitee_role", "viewer"}}),
+                      lead);
+  ASSERT_EQ(invited.status, 200u) << invited.body;
+
+  const auto signed_up = call(verb::post, "/auth/v1/signup",
+                              sign_up_body("ZOË@Example.org", "correct horse"));
+  ASSERT_EQ(signed_up.status, 200u) << signed_up.body;
+  EXPECT_EQ(text_of(signed_up.json().at("user"), "email"), "zoë@example.org");
+  owner_value(database_, "update auth.users set email_confirmed_at = now()");
+  const auto signed_in =
+      call(verb::post, "/auth/v1/token?grant_type=password",
+           json::serialize(json::object{{"email", "zoË@EXAMPLE.org"}, {"password", "correct horse"}}));
+  ASSERT_EQ(signed_in.status, 200u) << signed_in.body;
+  auto pending = call(verb::post, "/rest/v1/rpc/list_my_pending_invitations", "{}",
+                      text_of(signed_in.json(), "access_token"));
+  ASSERT_EQ(pending.status, 200u);
+  EXPECT_EQ(pending.json().as_array().size(), 1u);
+}
 
 TEST_F(EmailAddressRoutesTest, EveryRouteRefusesAnAddressOutsideTheRuleAndStoresNothing) {
   const std::string lead = text_of(sign_up("lead@example.org"), "access_token");

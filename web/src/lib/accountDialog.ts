@@ -7,7 +7,7 @@ import type {
 } from "../stores/accountClient";
 import type { AccountSession } from "../stores/accountSession";
 import { createListeners } from "../stores/storeCore";
-import { isEmailAddress } from "./emailAddress";
+import { foldedEmail, isEmailAddress } from "./emailAddress";
 import { shownFailure } from "./failureText";
 
 export type AccountTab = "sign-up" | "sign-in";
@@ -49,7 +49,7 @@ export const NEW_WORKSPACE_NAME = "My workspace";
 
 // The address as the service keeps it, or null when the service would refuse it.
 export function normaliseEmail(field: string): string | null {
-  const email = field.trim().toLowerCase();
+  const email = foldedEmail(field);
   return isEmailAddress(email) ? email : null;
 }
 

@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { AccountSession } from "../stores/accountSession";
 import { isPendingEntry, teamClient, type TeamClient, type TeamEntry } from "./team";
+import { foldedEmail } from "./emailAddress";
 import { DEFAULT_INVITATION_ROLE } from "./teamControls";
 import {
   inviteResult,
@@ -89,7 +90,7 @@ export function useTeamSection(
   }
 
   function invite() {
-    const email = inviteEmail.trim().toLowerCase();
+    const email = foldedEmail(inviteEmail);
     if (email === "") return;
     void act(async () => {
       const result = await settled(client.inviteTeamMember(email, inviteRole), (failure) =>

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "server/connection_source.h"
 #include "server/service_connection.h"
 #include "server/trusted_proxies.h"
 #include "services/accounts/admission/body_budget.h"
@@ -28,10 +29,11 @@ struct AccountsRequests {
 };
 
 // One HTTP/1.1 connection to the account service, over plain TCP or TLS: each request is
-// judged on its header first (a refusal is answered without reading the body; an accepted
-// body takes its place in the body budget before it is read), then answered by the API on a
-// worker thread, for the client behind the peer (see TrustedProxies); nothing more is read
-// until it is answered.
+// judged on its header first (a refusal is answered without reading the body; a signed-in body
+// is read only for a live session), its body charged to the body budget as it arrives (past
+// what fits, it is answered 503 and not read further), then answered by the API on a worker
+// thread, for the client behind the peer (see TrustedProxies); nothing more is read until it is
+// answered.
 template <class Stream>
 class BasicAccountsHttpConnection
     : public server::BasicServiceConnection<Stream, BasicAccountsHttpConnection<Stream>,
@@ -44,16 +46,19 @@ class BasicAccountsHttpConnection
 
  private:
   void on_header() override;
-  void check_session_then_read(BodyAllowance allowance, std::size_t bytes);
-  void read_body_within(BodyAllowance allowance, std::size_t bytes);
+  void check_session_then_read(BodyAllowance allowance);
+  void read_body_within(const BodyAllowance& allowance);
+  bool on_body_bytes(std::size_t bytes) override;
   void answer_now(server::HttpResponse response);
   std::optional<server::HttpResponse> refusal_past(boost::beast::error_code limit) override;
   void serve() override;
 
-  // The request being read: its client, when its header came, and its body's place.
+  // The request being read: its client (as logged, and as its limits know it), when its header
+  // came, and its body's place.
   std::string client_;
+  server::ConnectionSource client_key_;
   std::chrono::steady_clock::time_point started_;
-  std::optional<BodyBudget::Reservation> body_place_;
+  std::unique_ptr<BodyBudget::Place> body_place_;
 };
 
 extern template class BasicAccountsHttpConnection<boost::beast::tcp_stream>;

@@ -32,8 +32,9 @@ std::variant<BodyAllowance, HttpResponse> judge_header(const ApiContext& context
   if (services::is_preflight(header) || is_account_page(header.target())) return BodyAllowance{};
   if (auto refused = key_refusal(context, header)) return std::move(*refused);
   if (!is_rest(header)) return BodyAllowance{};
-  if (!bearer_claims(context, header)) return rest_refusal(401, "Sign in to continue.");
-  return BodyAllowance{kSignedInBodyLimit, true};
+  const auto claims = bearer_claims(context, header);
+  if (!claims) return rest_refusal(401, "Sign in to continue.");
+  return BodyAllowance{kSignedInBodyLimit, true, std::string(claims->at("sub").as_string())};
 }
 
 std::optional<HttpResponse> ended_session_refusal(const ApiContext& context,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "services/accounts/api/api_context.h"
@@ -19,8 +20,10 @@ inline constexpr std::size_t kSessionlessBodyLimit = 64 * 1024;
 // What a request may send, judged on its header before any byte of its body is read.
 struct BodyAllowance {
   std::size_t limit = kSessionlessBodyLimit;
-  // Its bearer token verified: it draws on the signed-in share of the body budget.
+  // Its bearer token verified: it draws on the signed-in share of the body budget, for this
+  // account (the token's subject), once the session is known to be live.
   bool signed_in = false;
+  std::string account;
 };
 
 // Refused on the header: a wrong key, or a table or procedure asked for without a verified
@@ -33,8 +36,8 @@ std::variant<BodyAllowance, server::HttpResponse> judge_header(const ApiContext&
 std::optional<server::HttpResponse> key_refusal(const ApiContext& context,
                                                 const server::HttpRequest& request);
 
-// For a body past what anyone may send: the refusal when the token's session has ended (it
-// verified, but was signed out); none when it is live. Blocks on the database.
+// For a signed-in body: the refusal when the token's session has ended (it verified, but was
+// signed out); none when it is live. Blocks on the database.
 std::optional<server::HttpResponse> ended_session_refusal(const ApiContext& context,
                                                           const server::HttpRequest& header);
 

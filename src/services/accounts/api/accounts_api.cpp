@@ -16,17 +16,16 @@ AccountsApi::AccountsApi(AccountsSettings settings, std::shared_ptr<PgPool> pool
   context_.passwords = std::make_shared<const Passwords>(context_.settings.password_cost);
 }
 
-HttpResponse AccountsApi::handle(const HttpRequest& request,
-                                 const std::string& remote_address) const {
+HttpResponse AccountsApi::handle(HttpRequest& request, const std::string& client) const {
   if (services::is_preflight(request)) return services::preflight_response(request);
   const std::string_view target = request.target();
-  if (is_account_page(target)) return handle_account_page(context_, request, remote_address);
+  if (is_account_page(target)) return handle_account_page(context_, request, client);
   const bool is_auth = target.substr(0, kAuthPrefix.size()) == kAuthPrefix;
   HttpResponse response;
   if (auto refused = key_refusal(context_, request)) {
     response = std::move(*refused);
   } else if (is_auth) {
-    response = handle_auth(context_, request, remote_address);
+    response = handle_auth(context_, request, client);
   } else if (is_rest(request)) {
     response = handle_rest(context_, request);
   } else {

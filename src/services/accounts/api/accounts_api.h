@@ -17,14 +17,15 @@ class AccountsApi {
  public:
   AccountsApi(AccountsSettings settings, std::shared_ptr<PgPool> pool);
 
-  server::HttpResponse handle(const server::HttpRequest& request,
-                              const std::string& remote_address) const;
+  // `client` is the client's key as text (server::client_key_text), for the throttles. A
+  // request's body may be taken on the way.
+  server::HttpResponse handle(server::HttpRequest& request, const std::string& client) const;
 
   // Before any body is read: what the request may send, or its refusal (see judge_header).
   std::variant<BodyAllowance, server::HttpResponse> judge_header(
       const server::HttpRequest& header) const;
-  // Before a body larger than anyone may send is read: the refusal when the session has ended.
-  // Blocks on the database.
+  // Before a signed-in body is read: the refusal when the session has ended. Blocks on the
+  // database.
   std::optional<server::HttpResponse> ended_session_refusal(
       const server::HttpRequest& header) const;
 

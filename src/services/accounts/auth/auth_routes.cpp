@@ -103,15 +103,16 @@ HttpResponse recover(const ApiContext& context, const HttpRequest& request,
   return server::json_response(200, "{}");
 }
 
-// {token, password}: a sign-up link confirmed as the page confirms it. Other links are not
-// taken here, and stay usable.
+// {type: "signup", token, password}: a sign-up link confirmed as the page confirms it. Other
+// links, and a request that does not say it is for a sign-up, are not taken here; the link stays
+// usable.
 HttpResponse verify(const ApiContext& context, const HttpRequest& request,
                     const std::string& client) {
   const json::object body = services::object_of(request.body());
   const auto type = text_field(body, "type");
   const auto token = text_field(body, "token");
   const auto password = text_field(body, "password");
-  if ((type && *type != "signup") || !token || token->empty()) {
+  if (type != "signup" || !token || token->empty()) {
     return auth_refusal(400, kInvalidLink);
   }
   if (!password) return auth_refusal(400, "Enter the password you chose when you signed up.");

@@ -1,9 +1,11 @@
 #include "services/accounts/auth/password_check.h"
 
 #include <boost/json/parse.hpp>
+#include <vector>
 
 #include "services/accounts/auth/auth_call.h"
 #include "services/service_common/json_text.h"
+#include "services/service_common/request_log.h"
 
 namespace koravent::accounts {
 
@@ -11,7 +13,29 @@ namespace json = boost::json;
 
 namespace {
 
-// Checks the password the admission (auth.admit_password_check's JSON) allowed.
+// A password the check may match: a stored hash, and the pending sign-up it belongs to.
+struct Candidate {
+  std::optional<std::string> hash;
+  std::optional<std::string> pending;
+};
+
+std::vector<Candidate> candidates_of(const json::object& admitted) {
+  std::vector<Candidate> candidates;
+  const auto* listed = admitted.if_contains("candidates");
+  if (listed == nullptr || !listed->is_array()) {
+    candidates.push_back({services::text_field(admitted, "hash"), std::nullopt});
+    return candidates;
+  }
+  for (const auto& entry : listed->as_array()) {
+    if (!entry.is_object()) continue;
+    candidates.push_back({services::text_field(entry.as_object(), "hash"),
+                          services::text_field(entry.as_object(), "pending")});
+  }
+  return candidates;
+}
+
+// Checks the password the admission (auth.admit_password_check's or
+// auth.admit_link_password_check's JSON) allowed.
 PasswordCheck checked(const ApiContext& context, DbResult<std::string> admitted_text,
                       const std::string& password) {
   PasswordCheck check;
@@ -23,18 +47,27 @@ PasswordCheck checked(const ApiContext& context, DbResult<std::string> admitted_
   boost::system::error_code error;
   const auto admitted = json::parse(admitted_text.value(), error);
   if (error || !admitted.is_object()) {
+    services::log_failure("a password check's admission could not be read");
     check.outcome = PasswordCheck::Outcome::refused;
     check.refusal = Refusal{500, "The account service could not complete the request."};
     return check;
   }
   const auto& fields = admitted.as_object();
-  const auto stored = services::text_field(fields, "hash");
-  const bool matches =
-      password.size() <= kPasswordMost && context.passwords->verify(password, stored);
-  if (!matches) return check;  // the failure is already counted
+  const auto candidates = candidates_of(fields);
+  const Candidate* matched = nullptr;
+  if (password.size() <= kPasswordMost) {
+    for (const auto& candidate : candidates) {
+      if (context.passwords->verify(password, candidate.hash)) {
+        matched = &candidate;
+        break;
+      }
+    }
+  }
+  if (matched == nullptr) return check;  // the failure is already counted
   check.outcome = PasswordCheck::Outcome::matched;
   check.user_id = services::text_field(fields, "user_id").value_or("");
-  check.stored_hash = *stored;
+  check.stored_hash = *matched->hash;
+  check.pending = matched->pending;
   const auto* confirmed = fields.if_contains("confirmed");
   check.confirmed = confirmed != nullptr && confirmed->is_bool() && confirmed->as_bool();
   // A right password is no failure. Should giving the slots back fail, the check still holds;

@@ -20,22 +20,26 @@ Confirmation confirm_sign_up(const ApiContext& context, const std::string& token
     return {Outcome::refused, {}, *check.refusal};
   }
   if (check.outcome == PasswordCheck::Outcome::wrong) return {Outcome::wrong_password};
-  auto used = auth_call(context, "select auth.use_signup_link($1, $2)::text",
-                        {link_hash, check.stored_hash});
+  auto used = auth_call(context, "select auth.use_signup_link($1, $2, $3::uuid)::text",
+                        {link_hash, check.stored_hash, check.pending});
   if (!used.ok()) {
     const Refusal refusal = refusal_of(used.error());
-    // 401: a sign-up changed the password meanwhile (and voided this link with it).
+    // 401: the password matched was replaced meanwhile (another sign-up confirmed first).
     if (refusal.status == 401) return {Outcome::wrong_password};
     if (refusal.status == 400) return {Outcome::invalid_link};
     return {Outcome::refused, {}, refusal};
   }
   boost::system::error_code error;
   const auto link = boost::json::parse(used.value(), error);
-  std::string redirect_to;
+  Confirmation confirmed{Outcome::confirmed};
   if (!error && link.is_object()) {
-    redirect_to = services::text_field(link.as_object(), "redirect_to").value_or("");
+    confirmed.redirect_to = services::text_field(link.as_object(), "redirect_to").value_or("");
+    if (const auto* removed = link.as_object().if_contains("removed");
+        removed != nullptr && removed->is_int64()) {
+      confirmed.removed = removed->as_int64();
+    }
   }
-  return {Outcome::confirmed, redirect_to};
+  return confirmed;
 }
 
 }  // namespace koravent::accounts

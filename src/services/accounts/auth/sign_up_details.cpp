@@ -44,7 +44,7 @@ std::variant<std::string, DetailsRefusal> read_sign_up_details(const json::value
     const Field* field = field_named(key);
     if (field == nullptr || !value.is_string()) return unreadable;
     const std::string_view text = value.as_string();
-    if (text.size() > field->most_bytes || !server::is_one_line(text)) return unreadable;
+    if (text.size() > field->most_bytes || !server::is_plain_line(text)) return unreadable;
     if (field->consent && !text.empty()) ++consents;
   }
   if (consents < 3) return no_consent;

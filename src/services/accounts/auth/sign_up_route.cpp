@@ -30,13 +30,6 @@ bool only_known_fields(const json::object& body) {
   return true;
 }
 
-// The account already registered with the address: none, or whether it is confirmed and its
-// password's hash.
-struct Registered {
-  bool confirmed = false;
-  std::optional<std::string> hash;
-};
-
 }  // namespace
 
 HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
@@ -46,7 +39,7 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
   const auto password = services::text_field(body, "password");
   // Checked before anything is hashed or asked of the database: a long text would only cost.
   if (email && email->size() > services::kEmailLimit) {
-    return auth_refusal(400, "Enter a valid email address.");
+    return auth_refusal(422, "Enter a valid email address.");
   }
   const std::string account = services::normalised_email(email.value_or(""));
   if (!services::is_email_address(account)) {
@@ -65,22 +58,14 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
   if (!admitted.ok()) return auth_refusal_of(admitted.error());
   auto found = auth_call(context, "select auth.registered_account($1)::text", {account});
   if (!found.ok()) return auth_refusal_of(found.error());
-  std::optional<Registered> registered;
   if (!found.value().empty()) {
     const json::object record = json::parse(found.value()).as_object();
-    registered = Registered{record.at("confirmed").as_bool(), services::text_field(record, "hash")};
+    if (record.at("confirmed").as_bool() || context.settings.test_mode) {
+      return auth_refusal(422, kAlreadyRegistered);
+    }
   }
-  if (registered && (registered->confirmed || context.settings.test_mode)) {
-    return auth_refusal(422, kAlreadyRegistered);
-  }
-  // Whoever repeats an unconfirmed account's current password is its registrant again and
-  // keeps what they made; anyone else takes the address over without it. Checked for a new
-  // address too (against a stand-in), so the answer takes as long either way.
-  std::optional<std::string> kept_hash;
-  const bool repeats =
-      !context.settings.test_mode &&
-      context.passwords->verify(*password, registered ? registered->hash : std::nullopt);
-  if (repeats && registered) kept_hash = registered->hash;
+  // Of an unconfirmed address this changes nothing yet: the sign-up waits beside the account
+  // until the mailbox's owner confirms it (auth.sign_up).
   const auto hash = context.passwords->hash(*password);
   if (!hash) return auth_refusal(503, "The account service is temporarily unavailable.");
 
@@ -95,7 +80,7 @@ HttpResponse sign_up(const ApiContext& context, const HttpRequest& request,
                 {account, *hash, metadata, refresh_hash, stored_token_hash(link_token), link_token,
                  allowed_redirect(context.settings,
                                   query_value(request.target(), "redirect_to").value_or("")),
-                 kept_hash, context.settings.test_mode ? "true" : "false"});
+                 client, context.settings.test_mode ? "true" : "false"});
   if (!created.ok()) return auth_refusal_of(created.error());
   if (refresh_hash) return session_answer(context, created.value(), refresh_token);
   // Only what this caller sent: whoever registered the address before stays unknown to them.

@@ -1,5 +1,7 @@
 #include "services/accounts/database/database_errors.h"
 
+#include "services/service_common/request_log.h"
+
 namespace koravent::accounts {
 
 Refusal refusal_of(const DbError& error) {
@@ -17,6 +19,8 @@ Refusal refusal_of(const DbError& error) {
   if (state.rfind("08", 0) == 0 || state.rfind("57P", 0) == 0) {
     return {503, "The account service is temporarily unavailable."};
   }
+  // Nothing the caller did: the cause goes to the log (the caller's request line follows).
+  services::log_failure("the database answered " + state + ": " + error.message);
   return {500, "The account service could not complete the request."};
 }
 

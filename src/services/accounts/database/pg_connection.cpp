@@ -25,13 +25,41 @@ bool PgConnection::usable() const {
   return connection_ && PQstatus(connection_.get()) == CONNECTION_OK;
 }
 
+namespace {
+
+constexpr std::size_t kBulkyBytes = 1024 * 1024;
+
+// The bytes of a result's values, for the few values a statement of the service answers with.
+std::size_t result_bytes(const PGresult* result) {
+  if (result == nullptr) return 0;
+  const int rows = PQntuples(result);
+  const int columns = PQnfields(result);
+  if (static_cast<long long>(rows) * columns > 16) return kBulkyBytes;
+  std::size_t bytes = 0;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      bytes += static_cast<std::size_t>(PQgetlength(result, row, column));
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
 DbResult<PgRows> PgConnection::run(std::string_view sql, const SqlParams& params) {
   std::vector<const char*> values;
   values.reserve(params.size());
-  for (const auto& param : params) values.push_back(param ? param->c_str() : nullptr);
+  std::size_t sent = sql.size();
+  for (const auto& param : params) {
+    values.push_back(param ? param->c_str() : nullptr);
+    if (param) sent += param->size();
+  }
   const std::string statement(sql);
-  return outcome(PQexecParams(connection_.get(), statement.c_str(), static_cast<int>(values.size()),
-                              nullptr, values.data(), nullptr, nullptr, 0));
+  PGresult* result =
+      PQexecParams(connection_.get(), statement.c_str(), static_cast<int>(values.size()), nullptr,
+                   values.data(), nullptr, nullptr, 0);
+  if (sent >= kBulkyBytes || result_bytes(result) >= kBulkyBytes) bulky_ = true;
+  return outcome(result);
 }
 
 DbResult<PgRows> PgConnection::run_script(std::string_view sql) {

@@ -60,6 +60,10 @@ class PgConnection {
   DbResult<PgRows> run(std::string_view sql, const SqlParams& params = {});
   DbResult<PgRows> run_script(std::string_view sql);
   bool usable() const;
+  // It sent or received over a megabyte in one statement. libpq keeps its buffers at the size
+  // the largest statement needed for as long as the connection lives, so a pool lets such a
+  // connection go rather than keep that memory.
+  bool bulky() const { return bulky_; }
 
   explicit PgConnection(PGconn* connection) : connection_(connection, PQfinish) {}
 
@@ -67,6 +71,7 @@ class PgConnection {
   DbResult<PgRows> outcome(PGresult* result);
 
   std::unique_ptr<PGconn, void (*)(PGconn*)> connection_;
+  bool bulky_ = false;
 };
 
 // `\x…` hex text of bytes, as a bytea parameter.

@@ -24,7 +24,7 @@ DbResult<PgPool::Lease> PgPool::lease() {
 }
 
 void PgPool::give_back(std::unique_ptr<PgConnection> connection) {
-  if (!connection->usable()) return;
+  if (!connection->usable() || connection->bulky()) return;
   std::lock_guard lock(mutex_);
   idle_.push_back(std::move(connection));
 }

@@ -10,7 +10,8 @@
 namespace koravent::accounts {
 
 // Idle connections kept for reuse. A lease gives its connection back when it ends, unless the
-// connection broke; a database that went away is reached again by the next lease.
+// connection broke (a database that went away is reached again by the next lease) or carried
+// a statement of over a megabyte (its buffers would keep that much).
 class PgPool {
  public:
   class Lease {

@@ -109,16 +109,25 @@ void MailSender::note_held_server(const std::string& reason) {
 MailSender::Result MailSender::result_of(const OutboxMail& mail, const DeliveryOutcome& outcome) {
   const std::string id = std::to_string(mail.id);
   const std::string label = label_of(mail);
-  const Result failed{"select auth.mail_not_sent($1, null)", {id}};
+  const std::string& lease = mail.lease;
+  const Result failed{"select auth.mail_not_sent($1, $2::uuid, null)", {id, lease}};
   switch (outcome.delivery) {
     case Delivery::sent:
-      return {"select auth.mail_sent($1)", {id}, label + " sent"};
+      return {"select auth.mail_sent($1, $2::uuid)", {id, lease}, label + " sent"};
     case Delivery::refused:
       log_line(label + " failed: " + outcome.reason);
       return failed;
     case Delivery::retry:
     case Delivery::held:
       break;
+  }
+  // Refused while the server takes other mail: this recipient's trouble, tried a few times.
+  const bool recipient_refused = outcome.at_recipient && took_mail_at_ &&
+                                 clock_() - *took_mail_at_ <= settings_.took_others_within;
+  if (recipient_refused && mail.attempts >= settings_.recipient_tries) {
+    log_line(label +
+             " failed: the server refuses its recipient and takes others' mail: " + outcome.reason);
+    return failed;
   }
   const auto delay = std::min<std::chrono::seconds>(
       settings_.first_retry * (1LL << std::clamp(mail.attempts - 1, 0, 20)),
@@ -128,13 +137,14 @@ MailSender::Result MailSender::result_of(const OutboxMail& mail, const DeliveryO
              std::to_string(settings_.keep_trying.count() / 3600) + " hours: " + outcome.reason);
     return failed;
   }
-  if (outcome.delivery == Delivery::held) {
+  if (outcome.delivery == Delivery::held && !recipient_refused) {
     note_held_server(outcome.reason);
   } else {
     log_line(label + " not sent, next try in " + std::to_string(delay.count()) +
              " s: " + outcome.reason);
   }
-  return {"select auth.mail_not_sent($1, $2::timestamptz)", {id, timestamp_text(clock_() + delay)}};
+  return {"select auth.mail_not_sent($1, $2::uuid, $3::timestamptz)",
+          {id, lease, timestamp_text(clock_() + delay)}};
 }
 
 MailSender::Pass MailSender::send_one() {
@@ -173,6 +183,7 @@ MailSender::Pass MailSender::send_one() {
         transport_->deliver(from_address, message->to, text,
                             file_stamp(now) + "-" + std::to_string(mail->id) + "-" + mail->kind);
   }
+  if (outcome.delivery == Delivery::sent) took_mail_at_ = clock_();
   Result result = result_of(*mail, outcome);
   if (!record(result)) {
     unrecorded_ = std::move(result);

@@ -54,6 +54,9 @@ class MailSender {
   std::string public_url_;
   std::optional<Result> unrecorded_;  // only the sender's thread touches it
   std::optional<std::chrono::system_clock::time_point> held_noticed_at_;
+  // When the server last took a mail: a server that takes others refuses a recipient for the
+  // recipient's own sake. Known since the sender started.
+  std::optional<std::chrono::system_clock::time_point> took_mail_at_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;

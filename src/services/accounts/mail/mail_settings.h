@@ -34,6 +34,10 @@ struct MailSettings {
   std::chrono::seconds lease{10 * 60};
   // How often a server that refuses mail for its own configuration is named in the log.
   std::chrono::seconds held_notice_every{60 * 60};
+  // A recipient the server refuses while it took another's mail within `took_others_within`
+  // fails after this many tries; a server that takes nobody's is the configuration case above.
+  int recipient_tries = 3;
+  std::chrono::seconds took_others_within{24 * 60 * 60};
 };
 
 }  // namespace koravent::accounts

@@ -30,8 +30,9 @@ MailMessage confirmation(const OutboxMail& mail, const std::string& link) {
           "is yours, open this link and enter the password you chose when you signed up:\n\n" +
               link +
               "\n\n"
-              "The link works once and for 24 hours; if you signed up more than once, only the "
-              "link in the newest email works. Until the address is confirmed, nobody can sign "
+              "The link works once and for 24 hours, with the password of any sign-up of this "
+              "address in that time. If you do not remember the password, choose \"Forgot "
+              "password?\" in Koravent instead. Until the address is confirmed, nobody can sign "
               "in to the account.\n\n"
               "If you did not create this account, ignore this email: without this link the "
               "account cannot be used.\n" +
@@ -90,6 +91,7 @@ std::optional<OutboxMail> read_outbox_mail(const std::string& claimed_json) {
     mail.abandoned = abandoned->as_bool();
   }
   mail.kind = text_at(row, "kind");
+  mail.lease = text_at(row, "lease");
   mail.recipient = text_at(row, "recipient");
   mail.invited_by = name_at(row, "invited_by");
   mail.expires_at = text_at(row, "expires_at");

@@ -7,11 +7,12 @@
 
 namespace koravent::accounts {
 
-// A claimed outbox row as the sender sees it: {id, kind, recipient, payload, attempts,
+// A claimed outbox row as the sender sees it: {id, lease, kind, recipient, payload, attempts,
 // age_seconds, invited_by, expires_at}, or {id, kind, abandoned}: the JSON of
 // auth.claim_due_mail().
 struct OutboxMail {
   long long id = 0;
+  std::string lease;  // what its result is recorded under
   std::string kind;
   bool abandoned = false;  // taken twice before without a result: not tried again
   std::string recipient;

@@ -17,6 +17,9 @@ enum class Delivery { sent, retry, held, refused };
 struct DeliveryOutcome {
   Delivery delivery = Delivery::sent;
   std::string reason;  // for the log; never holds the message
+  // The server refused the recipient (RCPT answered 5xx): the recipient's trouble when the
+  // server takes others, the server's own when it takes nobody.
+  bool at_recipient = false;
 };
 
 class MailTransport {

@@ -21,6 +21,9 @@ class SmtpDialogue {
   // answered 5xx with a 5.1.x status, or 553) fails it; any other 5xx is the server's own
   // configuration (relay, TLS, login, sender), which a mail waits out; 4xx is worth another try.
   Delivery meaning() const;
+  // RCPT was answered 5xx: whether for this recipient alone, only the server's answers to
+  // others can tell (see MailSender).
+  bool refused_recipient() const { return answered_ == "RCPT" && code_ >= 500; }
   // "RCPT answered 550 5.1.1", for the log.
   std::string reason() const;
 

@@ -105,7 +105,9 @@ class SmtpTransport final : public MailTransport {
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
     if (code == CURLE_OK) return {Delivery::sent, {}};
-    if (dialogue.refused()) return {dialogue.meaning(), dialogue.reason()};
+    if (dialogue.refused()) {
+      return {dialogue.meaning(), dialogue.reason(), dialogue.refused_recipient()};
+    }
     std::string reason = "SMTP: ";
     reason += error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
     return {meaning_of(code), reason};

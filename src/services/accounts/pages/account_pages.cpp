@@ -23,14 +23,18 @@ using server::HttpResponse;
 namespace {
 
 constexpr const char* kInvalidLink =
-    "This link is invalid or has expired. Ask Koravent for a new one.";
+    "This link is invalid or has expired. To set a password and confirm your address, choose "
+    "\"Forgot password?\" in Koravent.";
 constexpr const char* kUnavailable =
     "The account service is temporarily unavailable. Open the link again in a few minutes.";
 constexpr const char* kWrongPassword =
-    "That is not the password of this sign-up. Enter the password you chose when you signed up. "
-    "If you signed up more than once, only the newest email's link works, with the newest "
-    "password: sign up again in Koravent with the password you want and use the link in the "
-    "newest email, or choose \"Forgot password?\" in Koravent to set a new password.";
+    "That is not the password of a sign-up of this address. Enter the password you chose when "
+    "you signed up. If you do not remember it, choose \"Forgot password?\" in Koravent to set a "
+    "new password: that confirms the address too.";
+constexpr const char* kConfirmed = "Your email address is confirmed. You can return to Koravent.";
+constexpr const char* kInviteAgain =
+    " Anyone who had a place in your workspace, or an invitation to it, before the address was "
+    "confirmed has lost it: invite them again from Settings.";
 
 constexpr const char* kStyle =
     R"(body{margin:0;font:16px/1.5 system-ui,sans-serif;background:#f4f5f7;color:#1c1f24}
@@ -80,7 +84,10 @@ if (!token || !isRecovery) {
       const body = await answer.json().catch(() => ({}));
       if (answer.ok) {
         form.hidden = true;
-        show("Your password is changed. Return to Koravent and sign in with it.");
+        show("Your password is changed. Return to Koravent and sign in with it." +
+          (body.removed > 0
+            ? " Anyone who had a place in your workspace, or an invitation to it, before the address was confirmed has lost it: invite them again from Settings."
+            : ""));
         return;
       }
       show(body.msg || body.message || "The password could not be changed.");
@@ -237,11 +244,12 @@ HttpResponse confirm_with_password(const ApiContext& context, const std::string&
       }
       return notice(context, 503, kUnavailable);
   }
-  // Checked again on use: the allow-list may have shrunk since the mail left.
-  if (const auto redirect = allowed_redirect(context.settings, confirmation.redirect_to)) {
-    return see_other(*redirect);
-  }
-  return notice(context, 200, "Your email address is confirmed. You can return to Koravent.");
+  // Checked again on use: the allow-list may have shrunk since the mail left. Where the proof
+  // took places back, the owner must hear it: the service's own page says so.
+  const auto redirect = allowed_redirect(context.settings, confirmation.redirect_to);
+  if (redirect && confirmation.removed == 0) return see_other(*redirect);
+  return notice(context, 200,
+                std::string(kConfirmed) + (confirmation.removed > 0 ? kInviteAgain : ""));
 }
 
 HttpResponse use_link(const ApiContext& context, const HttpRequest& request,

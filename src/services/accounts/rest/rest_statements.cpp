@@ -1,9 +1,8 @@
 #include "services/accounts/rest/rest_statements.h"
 
-#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
-#include <set>
 
+#include "services/accounts/rest/json_body.h"
 #include "services/accounts/rest/rest_tables.h"
 
 namespace koravent::accounts {
@@ -116,41 +115,46 @@ RestPlan plan_read(const TableSpec& table, const RestTarget& target) {
   return statement;
 }
 
-// The body's object keys, each a column allowed by `allowed`.
+// The body's row keys, each a column allowed by `allowed`.
 template <class Allowed>
 std::variant<std::vector<const ColumnSpec*>, Refusal> body_columns(const TableSpec& table,
-                                                                   const boost::json::array& rows,
+                                                                   const JsonBody& body,
                                                                    Allowed allowed) {
+  if (body.row_not_object) return bad_request("Each row must be a JSON object.");
+  if (body.unreadable_key) {
+    return bad_request("The column '" + *body.unreadable_key + "' cannot be written.");
+  }
   std::vector<const ColumnSpec*> columns;
-  std::set<std::string_view> seen;
-  for (const auto& row : rows) {
-    if (!row.is_object()) return bad_request("Each row must be a JSON object.");
-    for (const auto& field : row.as_object()) {
-      const ColumnSpec* column = find_column(table, field.key());
-      if (column == nullptr || !allowed(*column)) {
-        return bad_request("The column '" + std::string(field.key().substr(0, 63)) +
-                           "' cannot be written.");
-      }
-      if (seen.insert(column->name).second) columns.push_back(column);
+  for (const auto& key : body.keys) {
+    const ColumnSpec* column = find_column(table, key);
+    if (column == nullptr || !allowed(*column)) {
+      return bad_request("The column '" + key.substr(0, 63) + "' cannot be written.");
     }
+    columns.push_back(column);
   }
   if (columns.empty()) return bad_request("The request has no columns to write.");
   return columns;
 }
 
-RestPlan plan_update(const TableSpec& table, const RestTarget& target,
-                     const boost::json::value& body, const Preferences& preferences) {
+// What the statement answers: its rows as a JSON array when the caller wants them, else only
+// their count (an upload's rows are not sent back to be dropped).
+std::string answer_of(const std::string& rows_name, bool representation) {
+  return representation ? as_json_array(rows_name) : "select count(*)::text from " + rows_name;
+}
+
+RestPlan plan_update(const TableSpec& table, const RestTarget& target, const JsonBody& shape,
+                     std::string body, const Preferences& preferences) {
   if (!table.updatable) return Refusal{405, "This table cannot be changed."};
-  if (!body.is_object()) return bad_request("The body must be a JSON object.");
+  if (shape.top != JsonBody::Top::object) return bad_request("The body must be a JSON object.");
   if (target.filters.empty()) return bad_request("A change needs a filter.");
   if (!target.select.empty() || target.limit || target.on_conflict) {
     return bad_request("The request form is not understood.");
   }
   RestStatement statement;
-  auto columns = body_columns(table, boost::json::array{body},
-                              [](const ColumnSpec& column) { return column.updatable; });
+  auto columns =
+      body_columns(table, shape, [](const ColumnSpec& column) { return column.updatable; });
   if (auto* refusal = std::get_if<Refusal>(&columns)) return *refusal;
-  const std::string body_ref = param_ref(statement.params, boost::json::serialize(body), "json");
+  const std::string body_ref = param_ref(statement.params, std::move(body), "json");
   auto where = where_clause(table, target, statement.params);
   if (auto* refusal = std::get_if<Refusal>(&where)) return *refusal;
   std::string sets;
@@ -161,14 +165,14 @@ RestPlan plan_update(const TableSpec& table, const RestTarget& target,
   statement.sql = "with changed as (update app." + std::string(table.name) + " t set " + sets +
                   " from json_populate_record(null::app." + std::string(table.name) + ", " +
                   body_ref + ") v" + std::get<std::string>(where) + " returning t.*) " +
-                  as_json_array("changed");
+                  answer_of("changed", preferences.representation);
   statement.success_status = preferences.representation ? 200 : 204;
   statement.answer_body = preferences.representation;
   return statement;
 }
 
-RestPlan plan_insert(const TableSpec& table, const RestTarget& target,
-                     const boost::json::value& body, const Preferences& preferences) {
+RestPlan plan_insert(const TableSpec& table, const RestTarget& target, const JsonBody& shape,
+                     std::string body, const Preferences& preferences) {
   if (!table.insertable) return Refusal{405, "Rows cannot be added to this table."};
   if (!target.filters.empty() || !target.select.empty() || target.limit) {
     return bad_request("The request form is not understood.");
@@ -176,12 +180,14 @@ RestPlan plan_insert(const TableSpec& table, const RestTarget& target,
   if (target.on_conflict && *target.on_conflict != table.conflict_key) {
     return bad_request("The conflict target is not understood.");
   }
-  const boost::json::array rows = body.is_array() ? body.as_array() : boost::json::array{body};
+  if (shape.top == JsonBody::Top::other) return bad_request("Each row must be a JSON object.");
   auto columns =
-      body_columns(table, rows, [](const ColumnSpec& column) { return column.insertable; });
+      body_columns(table, shape, [](const ColumnSpec& column) { return column.insertable; });
   if (auto* refusal = std::get_if<Refusal>(&columns)) return *refusal;
   RestStatement statement;
-  const std::string body_ref = param_ref(statement.params, boost::json::serialize(rows), "json");
+  // The rows go to the database as they came, not rebuilt: one object is one row.
+  if (shape.top == JsonBody::Top::object) body = "[" + body + "]";
+  const std::string body_ref = param_ref(statement.params, std::move(body), "json");
   std::string names;
   std::string merge;
   for (const ColumnSpec* column : std::get<0>(columns)) {
@@ -205,33 +211,32 @@ RestPlan plan_insert(const TableSpec& table, const RestTarget& target,
   statement.sql = "with added as (insert into app." + std::string(table.name) + " as t (" + names +
                   ") select " + names + " from json_populate_recordset(null::app." +
                   std::string(table.name) + ", " + body_ref + ")" + conflict + " returning t.*) " +
-                  as_json_array("added");
+                  answer_of("added", preferences.representation);
   statement.success_status = 201;
   statement.answer_body = preferences.representation;
   return statement;
 }
 
-RestPlan plan_procedure(const ProcedureSpec& procedure, const boost::json::value& body) {
-  if (!body.is_object()) return bad_request("The body must be a JSON object.");
-  for (const auto& field : body.as_object()) {
+RestPlan plan_procedure(const ProcedureSpec& procedure, const JsonBody& body) {
+  if (body.top != JsonBody::Top::object) return bad_request("The body must be a JSON object.");
+  if (body.unreadable_key) {
+    return bad_request("The argument '" + *body.unreadable_key + "' is not understood.");
+  }
+  for (const auto& [key, value] : body.fields) {
     bool known = false;
-    for (const auto& argument : procedure.arguments) known = known || argument.name == field.key();
-    if (!known) {
-      return bad_request("The argument '" + std::string(field.key().substr(0, 63)) +
-                         "' is not understood.");
-    }
+    for (const auto& argument : procedure.arguments) known = known || argument.name == key;
+    if (!known) return bad_request("The argument '" + key.substr(0, 63) + "' is not understood.");
+  }
+  if (body.nested) {
+    return bad_request("The argument '" + body.nested->substr(0, 63) + "' is not understood.");
   }
   RestStatement statement;
   std::string arguments;
   for (const auto& argument : procedure.arguments) {
-    const auto* value = body.as_object().if_contains(argument.name);
     std::optional<std::string> text;
-    if (value != nullptr && value->is_string()) {
-      text = std::string(value->as_string());
-    } else if (value != nullptr && (value->is_number() || value->is_bool())) {
-      text = boost::json::serialize(*value);
-    } else if (value != nullptr && !value->is_null()) {
-      return bad_request("The argument '" + std::string(argument.name) + "' is not understood.");
+    // As a JSON object would read: the last value of a key given twice.
+    for (const auto& [key, value] : body.fields) {
+      if (key == argument.name) text = value;
     }
     statement.params.push_back(std::move(text));
     arguments += (arguments.empty() ? "" : ", ") + std::string(argument.name) + " => $" +
@@ -245,20 +250,23 @@ RestPlan plan_procedure(const ProcedureSpec& procedure, const boost::json::value
 
 }  // namespace
 
-RestPlan plan_rest_statement(http::verb method, const RestTarget& target, std::string_view body,
+RestPlan plan_rest_statement(http::verb method, const RestTarget& target, std::string body,
                              std::string_view prefer) {
-  boost::json::value json = boost::json::object();
+  JsonBody shape;
+  shape.top = JsonBody::Top::object;  // no body reads as {}
   if (method != http::verb::get && !body.empty()) {
-    boost::system::error_code error;
-    json = boost::json::parse(body, error);
-    if (error) return bad_request("The body is not valid JSON.");
+    auto read = read_json_body(body);
+    if (!read) return bad_request("The body is not valid JSON.");
+    shape = std::move(*read);
+  } else {
+    body = "{}";
   }
   const Preferences preferences = read_prefer(prefer);
   if (target.is_procedure) {
     const ProcedureSpec* procedure = find_procedure(target.name);
     if (procedure == nullptr) return Refusal{404, "The procedure is not known."};
     if (method != http::verb::post) return Refusal{405, "Procedures are called with POST."};
-    return plan_procedure(*procedure, json);
+    return plan_procedure(*procedure, shape);
   }
   const TableSpec* table = find_table(target.name);
   if (table == nullptr) return Refusal{404, "The table is not known."};
@@ -267,9 +275,9 @@ RestPlan plan_rest_statement(http::verb method, const RestTarget& target, std::s
       if (target.on_conflict) return bad_request("The request form is not understood.");
       return plan_read(*table, target);
     case http::verb::patch:
-      return plan_update(*table, target, json, preferences);
+      return plan_update(*table, target, shape, std::move(body), preferences);
     case http::verb::post:
-      return plan_insert(*table, target, json, preferences);
+      return plan_insert(*table, target, shape, std::move(body), preferences);
     default:
       return Refusal{405, "This method is not supported."};
   }

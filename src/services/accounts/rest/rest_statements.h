@@ -22,8 +22,10 @@ struct RestStatement {
 using RestPlan = std::variant<RestStatement, Refusal>;
 
 // The statement for a request of a known form; 404 for an unknown table or procedure, 400 for
-// any other form. SQL names come only from the compiled-in lists; values are parameters.
+// any other form. SQL names come only from the compiled-in lists; values are parameters. The
+// body is read as it streams by (read_json_body) and goes to the database as its text, taken
+// over here rather than copied: an upload costs its own size and the driver's copy of it.
 RestPlan plan_rest_statement(boost::beast::http::verb method, const RestTarget& target,
-                             std::string_view body, std::string_view prefer);
+                             std::string body, std::string_view prefer);
 
 }  // namespace koravent::accounts

@@ -27,7 +27,7 @@ const std::vector<services::Flag> kFlags{
     {"password-cost", "COST", "interactive",
      "work of a password hash: lowest (tests only), interactive or moderate"},
     {"sign-in-failure-limit", "N", "10",
-     "wrong passwords per 5 minutes, per client address and per e-mail"},
+     "wrong passwords per 5 minutes, per client and per e-mail and client"},
     {"sign-up-limit", "N", "10", "sign-ups per hour per client address"},
     {"recovery-limit", "N", "1", "password-reset mails per minute per e-mail"},
     {"recovery-address-limit", "N", "10", "password-reset requests per hour per client address"},

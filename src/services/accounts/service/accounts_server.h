@@ -48,7 +48,7 @@ struct AccountsStartup {
   std::optional<server::TlsFiles> tls;  // given: the port serves only HTTPS
   server::TrustedProxies trusted_proxies;
   server::ConnectionLimits connection_limits = default_accounts_connection_limits();
-  // Bytes of request bodies held at once (64 MiB in all).
+  // Bytes of request bodies held at once, and one client's and one account's part.
   BodyBudgetLimits body_budget;
   int network_threads = 2;
   int worker_threads = 4;            // database calls and password hashing
@@ -69,6 +69,8 @@ class AccountsServer {
   AccountsServer& operator=(const AccountsServer&) = delete;
 
   unsigned short port() const { return port_; }
+  // The bytes of request bodies held now.
+  const BodyBudget& body_budget() const { return *requests_->bodies; }
   // Stops accepting, closes every connection, lets the worker pool finish and joins the
   // threads. More than one call is harmless.
   void stop();

@@ -16,7 +16,8 @@ struct AccountsSettings {
   std::string issuer = "koravent-accounts";
   std::string audience = "authenticated";
   PasswordCost password_cost = PasswordCost::interactive;
-  int sign_in_failure_limit = 10;   // per 5 minutes, per address and per e-mail
+  // Wrong passwords per 5 minutes, per client and per e-mail and client (auth.admit_password_check).
+  int sign_in_failure_limit = 10;
   int sign_up_limit = 10;           // per hour per address
   int recovery_limit = 1;           // per minute per e-mail
   int recovery_address_limit = 10;  // per hour per client address

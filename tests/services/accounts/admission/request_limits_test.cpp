@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <boost/asio/write.hpp>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "server/http_connection_base.h"
 #include "services/accounts/accounts_fixture.h"
+#include "services/accounts/raw_connection.h"
 #include "services/service_common/jwt.h"
 #include "support/eventually.h"
 #include "support/forked_process.h"
@@ -26,96 +29,13 @@ using boost::beast::http::verb;
 using koravent::testing::eventually;
 using namespace std::chrono_literals;
 
-constexpr std::size_t kMiB = 1024 * 1024;
-constexpr const char* kSignIn = "/auth/v1/token?grant_type=password";
-constexpr const char* kUpload = "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id";
-// A page of the browser tests: it reads a refusal's message only with CORS headers.
-constexpr const char* kOrigin = "http://127.0.0.1:4173";
-
-// A request's header written by hand, its body framed by `framing` (a header line).
-std::string header_framed(const std::string& method_and_target, const std::string& framing,
-                          const std::string& access_token, const std::string& key = kPublicKey) {
-  std::string header = method_and_target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + kOrigin +
-                       "\r\napikey: " + key + "\r\nContent-Type: application/json\r\n" + framing +
-                       "\r\n";
-  if (!access_token.empty()) header += "Authorization: Bearer " + access_token + "\r\n";
-  return header + "\r\n";
-}
-
-// Declaring a body of `length` bytes.
-std::string header_of(const std::string& method_and_target, std::size_t length,
-                      const std::string& access_token = "", const std::string& key = kPublicKey) {
-  return header_framed(method_and_target, "Content-Length: " + std::to_string(length), access_token,
-                       key);
-}
-
-// A body of unknown length, sent in chunks.
-std::string chunked_header_of(const std::string& method_and_target,
-                              const std::string& access_token = "") {
-  return header_framed(method_and_target, "Transfer-Encoding: chunked", access_token);
-}
-
-// One chunk of a chunked body: its size in hexadecimal, then its bytes.
-std::string chunk_of(std::size_t size) {
-  std::ostringstream hex;
-  hex << std::hex << size;
-  return hex.str() + "\r\n" + std::string(size, ' ') + "\r\n";
-}
+constexpr const char* kOrigin = kTestOrigin;
 
 // The origin whose pages may read the answer; "" when none may.
 std::string allowed_origin(const Answer& answer) {
   const auto found = answer.headers.find("Access-Control-Allow-Origin");
   return found == answer.headers.end() ? "" : found->second;
 }
-
-// A JSON text of exactly `size` bytes: one long string in an array.
-std::string json_of_size(std::size_t size) {
-  return "[\"" + std::string(size - 4, 'x') + "\"]";
-}
-
-// A connection from `source` that sent `sent` and waits; the test reads or holds it.
-class RawConnection {
- public:
-  RawConnection(net::io_context& io, unsigned short port, const std::string& source = "127.0.0.1")
-      : stream_(io) {
-    stream_.socket().open(net::ip::tcp::v4());
-    stream_.socket().bind({net::ip::make_address(source), 0});
-    stream_.socket().connect({net::ip::make_address("127.0.0.1"), port});
-  }
-
-  void send(const std::string& bytes) { net::write(stream_.socket(), net::buffer(bytes)); }
-
-  // The answer, read within 10 s; none when the connection ended first.
-  std::optional<Answer> answer() {
-    stream_.expires_after(10s);
-    beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    beast::error_code error;
-    http::read(stream_, buffer, response, error);
-    if (error) return std::nullopt;
-    Answer answer{response.result_int(), response.body(), {}};
-    for (const auto& field : response) {
-      answer.headers[std::string(field.name_string())] = std::string(field.value());
-    }
-    return answer;
-  }
-
-  // True once an answer has begun to arrive.
-  bool answered() { return stream_.socket().available() > 0; }
-
-  // True once the service has closed it.
-  bool closed() {
-    auto& socket = stream_.socket();
-    socket.non_blocking(true);
-    char byte;
-    beast::error_code error;
-    socket.read_some(net::buffer(&byte, 1), error);
-    return error && error != net::error::would_block;
-  }
-
- private:
-  beast::tcp_stream stream_;
-};
 
 // The header, and of the body only `body_start`; the answer must come without the rest.
 std::optional<Answer> answer_to_header(unsigned short port, const std::string& header,
@@ -233,12 +153,66 @@ TEST_F(RequestLimitsTest, AChunkedBodyPastItsLimitIsRefusedInTheFormOfItsRoutes)
   }
 }
 
+// A client that asks before it sends (Expect: 100-continue) is told to send once its header is
+// accepted, and a header refused is answered without that; a body whose length is told in
+// conflicting ways (two lengths, or a length and chunks) gets 400, in the form of its routes.
+TEST_F(RequestLimitsTest, AClientThatAsksFirstIsToldToSendAndConflictingLengthsGet400) {
+  net::io_context io;
+  const std::string body = R"({"email":"ruth@example.org","password":"wrong horse"})";
+  RawConnection asking(io, server_->port());
+  asking.send(header_framed(
+      std::string("POST ") + kSignIn,
+      "Content-Length: " + std::to_string(body.size()) + "\r\nExpect: 100-continue", ""));
+  const auto go_on = asking.answer();
+  ASSERT_TRUE(go_on.has_value());
+  EXPECT_EQ(go_on->status, 100u);
+  asking.send(body);
+  const auto answered = asking.answer();
+  ASSERT_TRUE(answered.has_value());
+  EXPECT_EQ(answered->status, 400u) << answered->body;
+  EXPECT_EQ(text_of(answered->json(), "msg"), "Invalid login credentials");
+
+  RawConnection refused(io, server_->port());
+  refused.send(header_framed("POST " + std::string(kUpload),
+                             "Content-Length: 10\r\nExpect: 100-continue", ""));
+  const auto refusal = refused.answer();
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->status, 401u) << "refused on its header, never told to send";
+
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string framing;
+    const char* message_field;
+  };
+  const std::vector<Case> cases = {
+      {"two lengths", std::string("POST ") + kSignIn, "Content-Length: 2\r\nContent-Length: 3",
+       "msg"},
+      {"a length and chunks", std::string("POST ") + kSignIn,
+       "Content-Length: 2\r\nTransfer-Encoding: chunked", "msg"},
+      {"chunks and a length", "POST " + std::string(kUpload),
+       "Transfer-Encoding: chunked\r\nContent-Length: 2", "message"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(io, server_->port());
+    connection.send(header_framed(c.target, c.framing, "") + "{}");
+    const auto answer = connection.answer();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 400u) << answer->body;
+    EXPECT_EQ(text_of(answer->json(), c.message_field),
+              "The request's length is given in conflicting ways.");
+    EXPECT_EQ(allowed_origin(*answer), kOrigin);
+  }
+}
+
 // Small shares, so a few held bodies fill them.
 class BodyBudgetTest : public RequestLimitsTest {
  protected:
   void SetUp() override {
     auto startup = startup_of(test_settings(clock_));
-    startup.body_budget = {.signed_in = 256 * 1024, .without_session = 128 * 1024};
+    startup.body_budget.signed_in = 16 * 1024 * kSignedInByteCost;
+    startup.body_budget.without_session = 16 * 1024;
     start(std::move(startup));
   }
 
@@ -247,81 +221,74 @@ class BodyBudgetTest : public RequestLimitsTest {
   unsigned signed_in_probe(const std::string& access) {
     return call(verb::post, "/rest/v1/rpc/list_my_organisations", "{}", access).status;
   }
+  std::size_t held(BodyBudget::Share share) const { return server_->body_budget().held(share); }
 
-  // Connections that each sent a header and the first byte of its body, then hold. The share
-  // fits two of the three, so exactly one is answered at once, whichever came last: once it is,
-  // the other two hold their places.
+  // Three connections that each sent a header and 7 KiB of its body (too little to count as
+  // arriving at a working pace), then hold. The share fits two: the third's bytes take the place
+  // of the one quiet longest, which is closed, and the other two hold theirs.
   std::vector<std::unique_ptr<RawConnection>> three_holding(const std::string& header,
-                                                            const char* message_field) {
-    std::vector<std::unique_ptr<RawConnection>> held;
+                                                            BodyBudget::Share share) {
+    std::vector<std::unique_ptr<RawConnection>> held_open;
     for (int i = 0; i < 3; ++i) {
-      held.push_back(std::make_unique<RawConnection>(io_, server_->port()));
-      held.back()->send(header + "{");
+      held_open.push_back(std::make_unique<RawConnection>(io_, server_->port()));
+      held_open.back()->send(header + std::string(7 * 1024, ' '));
     }
-    const auto answered = [&] {
-      return std::count_if(held.begin(), held.end(), [](auto& c) { return c->answered(); });
+    const auto gone = [&] {
+      return std::count_if(held_open.begin(), held_open.end(), [](auto& c) { return c->closed(); });
     };
-    EXPECT_TRUE(eventually([&] { return answered() > 0; }));
-    const auto refused =
-        std::find_if(held.begin(), held.end(), [](auto& c) { return c->answered(); });
-    if (refused == held.end()) return held;
-    const auto busy = (*refused)->answer();
-    EXPECT_TRUE(busy.has_value());
-    if (busy) {
-      EXPECT_EQ(busy->status, 503u) << busy->body;
-      EXPECT_EQ(text_of(busy->json(), message_field),
-                "The account service is busy. Try again in a moment.");
-    }
-    held.erase(refused);
-    EXPECT_EQ(answered(), 0);
-    return held;
+    EXPECT_TRUE(eventually([&] { return gone() > 0; }));
+    const std::size_t cost = share == BodyBudget::Share::signed_in ? kSignedInByteCost : 1;
+    EXPECT_TRUE(eventually([&] { return held(share) == 14 * 1024 * cost; })) << held(share);
+    held_open.erase(
+        std::remove_if(held_open.begin(), held_open.end(), [](auto& c) { return c->closed(); }),
+        held_open.end());
+    for (auto& holding : held_open) EXPECT_FALSE(holding->answered());
+    return held_open;
   }
 
   net::io_context io_;
 };
 
-TEST_F(BodyBudgetTest, HeldBodiesPastTheBudgetGet503AndEachShareIsItsOwn) {
+TEST_F(BodyBudgetTest, HeldBodiesPastAShareMakeWayForNewcomersAndEachShareIsItsOwn) {
   const std::string access = text_of(sign_up("ruth@example.org"), "access_token");
 
-  auto strangers = three_holding(header_of(std::string("POST ") + kSignIn, 64 * 1024), "msg");
+  auto strangers = three_holding(header_of(std::string("POST ") + kSignIn, 64 * 1024),
+                                 BodyBudget::Share::without_session);
   ASSERT_EQ(strangers.size(), 2u);
-  EXPECT_EQ(stranger_probe(), 503u);
   // Strangers never crowd a session out.
   EXPECT_EQ(signed_in_probe(access), 200u);
+  EXPECT_EQ(held(BodyBudget::Share::signed_in), 0u);
   // A body's place comes back when its connection goes.
-  strangers.pop_back();
-  EXPECT_TRUE(eventually([&] { return stranger_probe() == 404; }));
-
-  auto uploads =
-      three_holding(header_of("POST " + std::string(kUpload), 128 * 1024, access), "message");
-  ASSERT_EQ(uploads.size(), 2u);
-  EXPECT_EQ(signed_in_probe(access), 503u);
+  strangers.clear();
+  EXPECT_TRUE(eventually([&] { return held(BodyBudget::Share::without_session) == 0; }));
   EXPECT_EQ(stranger_probe(), 404u);
+
+  auto uploads = three_holding(header_of("POST " + std::string(kUpload), 64 * 1024, access),
+                               BodyBudget::Share::signed_in);
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(stranger_probe(), 404u);
+  EXPECT_EQ(held(BodyBudget::Share::without_session), 0u);
   uploads.clear();
-  EXPECT_TRUE(eventually([&] { return signed_in_probe(access) == 200; }));
+  EXPECT_TRUE(eventually([&] { return held(BodyBudget::Share::signed_in) == 0; }));
+  EXPECT_EQ(signed_in_probe(access), 200u);
 }
 
-// A chunked body that passes its limit midway is refused, and what was read of it stays in memory
-// until its connection goes (at most the while a refused client is given to stop sending): so
-// does its place in the budget.
-TEST_F(BodyBudgetTest, ABodyRefusedMidwayHoldsItsPlaceUntilItsConnectionGoes) {
-  const auto sent = std::chrono::steady_clock::now();
+// A chunked body that passes its limit midway is refused, and what was read of it goes with the
+// answer: its place is free by the time the answer arrives, however long the refused client
+// stays connected.
+TEST_F(BodyBudgetTest, ABodyRefusedMidwayGivesItsPlaceBackWithItsAnswer) {
   std::vector<std::unique_ptr<RawConnection>> refused;
   for (int i = 0; i < 2; ++i) {
     refused.push_back(std::make_unique<RawConnection>(io_, server_->port()));
-    // Half of what a sign-in may send, then a chunk that would pass it.
-    refused.back()->send(chunked_header_of(std::string("POST ") + kSignIn) + chunk_of(32 * 1024) +
-                         "8001\r\n");
+    // 6 KiB, then a chunk that would pass what a sign-in may send.
+    refused.back()->send(chunked_header_of(std::string("POST ") + kSignIn) + chunk_of(6 * 1024) +
+                         "ffff\r\n");
     const auto answer = refused.back()->answer();
     ASSERT_TRUE(answer.has_value()) << i;
     EXPECT_EQ(answer->status, 413u) << answer->body;
+    EXPECT_EQ(held(BodyBudget::Share::without_session), 0u) << i;
   }
-  // Two such bodies fill the share of strangers while their connections last, which is at
-  // least until the linger deadline counted from before they were sent.
-  const unsigned probe = stranger_probe();
-  if (std::chrono::steady_clock::now() - sent < server::kLingerDeadline) EXPECT_EQ(probe, 503u);
-  refused.clear();
-  EXPECT_TRUE(eventually([&] { return stranger_probe() == 404; }));
+  EXPECT_EQ(stranger_probe(), 404u);
 }
 
 // A table of eight places whose idle connections would otherwise stay for minutes.
@@ -349,7 +316,12 @@ TEST_F(FullTableTest, AFullConnectionTableStillServesANewClient) {
     crowd.back()->send(header_of(std::string("POST ") + kSignIn, 1000) + "{");
   }
 
-  // Each newcomer is served and stays open; the crowd's oldest gives its place up each time.
+  // Each newcomer is served and stays open; a silent one of the crowd gives its place up each
+  // time, oldest first, then one of those that sent a part (which one depends on when the
+  // server read their bytes, not on when they connected).
+  const auto closed_of_those_that_sent = [&] {
+    return std::count_if(crowd.begin() + 4, crowd.end(), [](const auto& c) { return c->closed(); });
+  };
   std::vector<std::unique_ptr<RawConnection>> newcomers;
   for (std::size_t n = 0; n < 5; ++n) {
     newcomers.push_back(
@@ -359,9 +331,70 @@ TEST_F(FullTableTest, AFullConnectionTableStillServesANewClient) {
     const auto answer = newcomers.back()->answer();
     ASSERT_TRUE(answer.has_value()) << n;
     EXPECT_EQ(answer->status, 401u) << n;
-    EXPECT_TRUE(eventually([&] { return crowd[n]->closed(); })) << n;
+    if (n < 4) {
+      EXPECT_TRUE(eventually([&] { return crowd[n]->closed(); })) << n;
+      EXPECT_EQ(closed_of_those_that_sent(), 0) << n;
+    } else {
+      EXPECT_TRUE(eventually([&] { return closed_of_those_that_sent() == 1; }));
+    }
   }
-  for (std::size_t i = 5; i < crowd.size(); ++i) EXPECT_FALSE(crowd[i]->closed()) << i;
+  EXPECT_EQ(closed_of_those_that_sent(), 1);
+  for (const auto& newcomer : newcomers) EXPECT_FALSE(newcomer->closed());
+}
+
+// Idle connections from forty addresses keep replacing each other in a full table while five
+// honest 100 KB uploads each arrive over about a second: every upload is answered.
+TEST_F(FullTableTest, AnUploadArrivingAtAWorkingPaceIsNeverCutForIdleNewcomers) {
+  const std::string access = text_of(sign_up("ruth@example.org"), "access_token");
+  std::atomic<bool> uploading{true};
+  std::atomic<int> opened{0};
+  std::thread churn([&] {
+    net::io_context io;
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 3000 && uploading; ++i) {
+      try {
+        idle.push_back(std::make_unique<RawConnection>(io, server_->port(),
+                                                       "127.0.2." + std::to_string(1 + i % 40)));
+        ++opened;
+      } catch (const std::exception&) {
+        // refused: that address already waits with its share
+      }
+      if (idle.size() > 200) idle.erase(idle.begin(), idle.begin() + 100);
+      std::this_thread::sleep_for(2ms);
+    }
+  });
+
+  // Stopped however the uploads end.
+  struct StopChurn {
+    std::atomic<bool>& uploading;
+    std::thread& churn;
+    ~StopChurn() {
+      uploading = false;
+      churn.join();
+    }
+  } stop{uploading, churn};
+
+  for (int n = 0; n < 5; ++n) {
+    SCOPED_TRACE(n);
+    net::io_context io;
+    RawConnection upload(io, server_->port());
+    const std::string body = json_of_size(100'000);
+    upload.send(header_of("POST " + std::string(kUpload), body.size(), access));
+    const int opened_before = opened;
+    bool sent = true;
+    // A tenth every 100 ms, and never before two more newcomers came: the crowd replaces the
+    // whole table at least twice while the body arrives.
+    for (std::size_t at = 0; at < body.size() && sent; at += 10'000) {
+      const int before = opened;
+      std::this_thread::sleep_for(100ms);
+      eventually([&] { return opened >= before + 2; });
+      sent = upload.try_send(body.substr(at, 10'000));
+    }
+    const auto answer = upload.answer();
+    ASSERT_TRUE(answer.has_value()) << "the upload was cut";
+    EXPECT_EQ(answer->status, 400u) << answer->body;  // read whole: its rows are no objects
+    EXPECT_GE(opened - opened_before, 16) << "the whole table was replaced meanwhile";
+  }
 }
 
 // The service in a child process, so its memory is its own.
@@ -466,6 +499,40 @@ TEST_F(ForkedServiceTest, AChunkedBodyReadWholeCostsItsPlaceAndNoMore) {
   ASSERT_TRUE(uploader.answered);
   EXPECT_EQ(uploader.response.result_int(), 400u) << uploader.response.body();
   EXPECT_LT(peak_kb() - before, 20 * 1024) << "kB";
+}
+
+// An upload of tiny values (a programme whose items are 0,0,0…) is read as it streams by and
+// given to the database as its text: it costs about twice its size (the text and the driver's
+// copy), where a tree of its values cost some twenty-seven times.
+TEST_F(ForkedServiceTest, AnUploadOfTinyValuesCostsAtMostThreeTimesItsSize) {
+  const auto signed_up =
+      send(port_, verb::post, "/auth/v1/signup", sign_up_body("ruth@example.org", "correct horse"),
+           {{"apikey", kPublicKey}});
+  ASSERT_EQ(signed_up.status, 200u) << signed_up.body;
+  const std::string access = text_of(signed_up.json(), "access_token");
+  const auto ensured = send(port_, verb::post, "/rest/v1/rpc/ensure_my_organisation", "{}",
+                            {{"apikey", kPublicKey}, {"authorization", "Bearer " + access}});
+  const std::string workspace = text_of(ensured.json().as_array().at(0), "organisation_id");
+  const auto upload = [&](std::size_t size) {
+    const std::string head =
+        R"([{"organisation_id":")" + workspace +
+        R"(","client_id":"prg-tiny","name":"Tiny","status":"draft","items":[0)";
+    const std::string tail = R"(],"client_created_at":1,"client_updated_at":1}])";
+    std::string body = head;
+    body.reserve(size);
+    while (body.size() + 2 + tail.size() <= size) body += ",0";
+    return send(port_, verb::post, kUpload, body + tail,
+                {{"apikey", kPublicKey},
+                 {"authorization", "Bearer " + access},
+                 {"prefer", "resolution=merge-duplicates,return=minimal"}});
+  };
+  ASSERT_EQ(upload(4096).status, 201u);  // settled: its pools and statements are in place
+  const long before = peak_kb();
+  ASSERT_GT(before, 0);
+  constexpr std::size_t kSize = 8 * kMiB;
+  const auto answer = upload(kSize);
+  EXPECT_EQ(answer.status, 201u) << answer.body;
+  EXPECT_LT(peak_kb() - before, static_cast<long>(3 * kSize / 1024)) << "kB";
 }
 
 }  // namespace

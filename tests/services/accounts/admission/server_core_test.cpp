@@ -6,6 +6,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
+#include <functional>
 #include <vector>
 
 #include "services/accounts/accounts_fixture.h"
@@ -84,16 +85,18 @@ TEST_F(ServerCoreTest, ALongEmailIsRefusedBeforeAnyWorkAndTheThrottleStillHolds)
     const char* target;
     std::string body;
     const char* message;
+    unsigned status;  // a sign-up refuses what it cannot take with 422, as it always does
   };
   const Route routes[] = {
-      {kSignIn, sign_in_body(long_email, "correct horse"), "Invalid login credentials"},
-      {"/auth/v1/signup", sign_up_body(long_email), "Enter a valid email address."},
-      {"/auth/v1/recover", R"({"email":")" + long_email + R"("})", "Enter a valid email address."},
+      {kSignIn, sign_in_body(long_email, "correct horse"), "Invalid login credentials", 400},
+      {"/auth/v1/signup", sign_up_body(long_email), "Enter a valid email address.", 422},
+      {"/auth/v1/recover", R"({"email":")" + long_email + R"("})", "Enter a valid email address.",
+       400},
   };
   for (const auto& route : routes) {
     SCOPED_TRACE(route.target);
     const auto refused = call(verb::post, route.target, route.body);
-    EXPECT_EQ(refused.status, 400u) << refused.body;
+    EXPECT_EQ(refused.status, route.status) << refused.body;
     EXPECT_EQ(text_of(refused.json(), "msg"), route.message);
   }
   // Nothing was counted or written for them.
@@ -143,6 +146,60 @@ TEST_F(ServerCoreTest, AnUntrustedPeersForwardedForIsIgnored) {
   EXPECT_EQ(failed_sign_in("", "127.0.0.2").status, 429u);
   // The trusted proxy's clients are others.
   EXPECT_EQ(failed_sign_in("203.0.113.99").status, 400u);
+}
+
+// Behind a trusted proxy, IPv6 clients of one /64 are one client for every throttle: its
+// addresses share the limits of sign-in failures, sign-ups and recovery, and the next /64 has
+// its own.
+TEST_F(ServerCoreTest, AnIPv6NetworkIsOneClientForEveryThrottle) {
+  auto startup = startup_of(test_settings(clock_));
+  startup.trusted_proxies = trusting({"127.0.0.1/32"});
+  start(std::move(startup));
+  struct Throttle {
+    const char* name;
+    std::function<unsigned(const std::string& forwarded_for, int n)> attempt;
+    unsigned passed;
+  };
+  const auto from = [&](const std::string& forwarded_for, const std::string& target,
+                        const std::string& body) {
+    return call(verb::post, target, body, "", {{"x-forwarded-for", forwarded_for}}).status;
+  };
+  const Throttle throttles[] = {
+      {"sign-in failures",
+       [&](const std::string& client, int n) {
+         return from(client, kSignIn,
+                     sign_in_body("p" + std::to_string(n) + "@example.org", "wrong horse"));
+       },
+       400},
+      {"sign-ups",
+       [&](const std::string& client, int n) {
+         return from(client, "/auth/v1/signup",
+                     sign_up_body("new" + std::to_string(n) + "@example.org"));
+       },
+       200},
+      {"recovery",
+       [&](const std::string& client, int n) {
+         return from(client, "/auth/v1/recover",
+                     R"({"email":"r)" + std::to_string(n) + R"(@example.org"})");
+       },
+       200},
+  };
+  int n = 0;
+  int network = 0;
+  for (const auto& throttle : throttles) {
+    SCOPED_TRACE(throttle.name);
+    const std::string prefix = "2001:db8:" + std::to_string(++network) + ":7::";
+    for (int i = 0; i < 10; ++i) {
+      ASSERT_EQ(throttle.attempt(prefix + std::to_string(i + 1), ++n), throttle.passed) << i;
+    }
+    EXPECT_EQ(throttle.attempt(prefix + "99", ++n), 429u) << "another address of the /64";
+    EXPECT_EQ(
+        throttle.attempt("2001:db8:" + std::to_string(network) + ":7:abcd:1234:5678:9abc", ++n),
+        429u);
+    EXPECT_EQ(throttle.attempt("2001:db8:" + std::to_string(network) + ":8::1", ++n),
+              throttle.passed)
+        << "the next /64";
+  }
 }
 
 // One request over TLS to 127.0.0.1, checked against the certificate; unanswered when the

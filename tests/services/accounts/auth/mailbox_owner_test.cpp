@@ -1,6 +1,7 @@
 // Whoever owns a mailbox ends up owning the account of its address: a stranger who signs up the
-// address first, in between or last gets no session, no place in a team and no say, and what an
-// unproved registrant made does not pass to the owner.
+// address first, in between or last gets no session, no place in a team and no say; a stranger's
+// sign-up changes nothing of the account; and what someone could have set up in an account
+// before its address was proved does not outlive the proof.
 #include <gtest/gtest.h>
 
 #include <boost/json/serialize.hpp>
@@ -28,8 +29,10 @@ class MailboxOwnerTest : public AccountsServiceTest {
     start(settings);
   }
 
+  // From `source`, a loopback address: the stranger signs up from a client of its own.
   Answer register_address(const std::string& email, const std::string& password,
-                          const std::string& workspace_name = "My workspace") {
+                          const std::string& workspace_name = "My workspace",
+                          const std::string& source = "") {
     return call(verb::post, "/auth/v1/signup",
                 json::serialize(json::object{{"email", email},
                                              {"password", password},
@@ -37,7 +40,11 @@ class MailboxOwnerTest : public AccountsServiceTest {
                                               {{"organisation_name", workspace_name},
                                                {"terms_version", "pilot-2026-09-22"},
                                                {"privacy_version", "pilot-2026-09-22"},
-                                               {"consented_at", "2030-03-17T17:46:40Z"}}}}));
+                                               {"consented_at", "2030-03-17T17:46:40Z"}}}}),
+                "", {}, source);
+  }
+  Answer stranger_registers(const std::string& email, const std::string& workspace_name) {
+    return register_address(email, kStranger, workspace_name, "127.0.0.9");
   }
 
   Answer sign_in(const std::string& email, const std::string& password) {
@@ -68,6 +75,19 @@ class MailboxOwnerTest : public AccountsServiceTest {
     auto signed_in = sign_in(email, "correct horse");
     EXPECT_EQ(signed_in.status, 200u) << signed_in.body;
     return text_of(signed_in.json(), "access_token");
+  }
+
+  // A programme uploaded to the workspace as the program does it.
+  Answer upload_programme(const std::string& token, const std::string& workspace) {
+    return call(verb::post, "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id",
+                json::serialize(json::array{json::object{{"organisation_id", workspace},
+                                                         {"client_id", "prg-1"},
+                                                         {"name", "Sunday"},
+                                                         {"status", "draft"},
+                                                         {"items", json::array{}},
+                                                         {"client_created_at", 1},
+                                                         {"client_updated_at", 1}}}),
+                token, {{"prefer", "resolution=merge-duplicates,return=minimal"}});
   }
 
   std::string workspace_of(const std::string& token) {
@@ -149,8 +169,8 @@ TEST_F(MailboxOwnerTest, AStrangerFirstInBetweenOrLastEndsWithOnlyTheOwnersPassw
     for (const auto& step : order.steps) {
       clock().advance(std::chrono::seconds(step.after_seconds));
       const bool owner = std::string(step.who) == "owner";
-      auto answer = register_address(email, owner ? kOwner : kStranger,
-                                     owner ? "Owner Church" : "Stranger Church");
+      auto answer = owner ? register_address(email, kOwner, "Owner Church")
+                          : stranger_registers(email, "Stranger Church");
       ASSERT_EQ(answer.status, 200u) << answer.body;
       // No tokens, and nothing but what this caller sent.
       const auto parsed = answer.json();
@@ -165,30 +185,15 @@ TEST_F(MailboxOwnerTest, AStrangerFirstInBetweenOrLastEndsWithOnlyTheOwnersPassw
     clock().advance(std::chrono::seconds(61));
     mailbox.deliver();
 
-    // The owner follows the newest mail; when it is not theirs, the page says to sign up again,
-    // and they do.
-    bool confirmed = false;
-    for (int round = 0; round < 3 && !confirmed; ++round) {
-      const auto links = mailbox.links_to(email);
-      ASSERT_FALSE(links.empty());
-      const std::string newest = links.back();
-      for (std::size_t i = 0; i + 1 < links.size(); ++i) {
-        EXPECT_EQ(open_link(links[i]).status, 400u) << "an older link is void";
-      }
-      EXPECT_NE(open_link(newest).body.find("type=\"password\""), std::string::npos);
-      auto tried = confirm(newest, kOwner);
-      if (tried.status == 200) {
-        confirmed = true;
-        break;
-      }
-      EXPECT_EQ(tried.status, 400u);
-      EXPECT_NE(tried.body.find("sign up again in Koravent"), std::string::npos);
-      ASSERT_EQ(register_address(email, kOwner, "Owner Church").status, 200u);
-      mailbox.deliver();
-      clock().advance(std::chrono::seconds(61));
-      mailbox.deliver();
+    // Every link of the address stays good, whoever's sign-up sent it: the owner follows the
+    // oldest, and the owner's password makes the address the owner's.
+    const auto links = mailbox.links_to(email);
+    ASSERT_FALSE(links.empty());
+    for (const auto& link : links) {
+      EXPECT_NE(open_link(link).body.find("type=\"password\""), std::string::npos);
     }
-    ASSERT_TRUE(confirmed);
+    const auto confirmed = confirm(links.front(), kOwner);
+    ASSERT_EQ(confirmed.status, 200u) << confirmed.body;
 
     EXPECT_EQ(text_of(sign_in(email, kStranger).json(), "msg"), "Invalid login credentials");
     EXPECT_EQ(count("select count(*) from auth.sessions s join auth.users u on u.id = s.user_id "
@@ -217,88 +222,122 @@ TEST_F(MailboxOwnerTest, AStrangerFirstInBetweenOrLastEndsWithOnlyTheOwnersPassw
   }
 }
 
-// An unconfirmed account made before sessions waited for the proof (or in test mode): its
-// workspace, the programme in it and the admin it let in. Signing up again with the same
-// password keeps them; anyone else who signs up the address takes it over without them.
-TEST_F(MailboxOwnerTest, WhatAnUnprovedRegistrantMadeGoesWhenSomeoneElseTakesTheAddress) {
-  ASSERT_EQ(register_address("victim@example.org", kStranger).status, 200u);
-  const std::string helper = confirmed_account("helper@example.org");
-  owner_value(database_, R"(
-    with account as (select id from auth.users where email = 'victim@example.org'),
-    made as (insert into app.organisations (name, created_by, created_at)
-             select 'Taken Church', id, now() from account returning id),
-    owner_row as (insert into app.organisation_members
-                  select made.id, account.id, 'owner', now() from made, account),
-    admin_row as (insert into app.organisation_members
-                  select made.id, u.id, 'admin', now() from made, auth.users u
-                  where u.email = 'helper@example.org'),
-    invitation as (insert into app.organisation_invitations
-                   (organisation_id, email, role, invited_by, created_at, expires_at)
-                   select made.id, 'friend@example.org', 'viewer', account.id, now(),
-                          now() + interval '14 days' from made, account returning id)
-    insert into auth.mail_outbox (kind, recipient, payload, created_at)
-    select 'organisation_invitation', 'friend@example.org',
-           jsonb_build_object('invitation_id', invitation.id), now() from invitation)");
-  owner_value(database_, R"(
-    insert into app.programmes (organisation_id, client_id, created_by, name, status,
-                                client_created_at, client_updated_at)
-    select o.id, 'prg-1', o.created_by, 'Sunday', 'draft', 1, 1 from app.organisations o
-    where o.name = 'Taken Church')");
-  const auto holdings = [&] {
-    return owner_value(
-        database_,
-        "select (select count(*) from app.organisations where name = 'Taken Church') || ' ' || "
-        "(select count(*) from app.programmes) || ' ' || "
-        "(select count(*) from app.organisation_members m join auth.users u on u.id = m.user_id "
-        "where u.email = 'helper@example.org') || ' ' || "
-        "(select count(*) from auth.mail_outbox where kind = 'organisation_invitation' and "
-        "status = 'pending')");
-  };
-  ASSERT_EQ(holdings(), "1 1 1 1");
+// An account made while sign-ups got a session at once (test mode, or a release before the
+// proof), its address never confirmed: a workspace with a programme, a colleague's place and an
+// invitation its owner sent then. The service restarts without test mode. A stranger's sign-up
+// of the address, with another password, changes nothing of it. The mailbox's owner then proves
+// the address, by "Forgot password?" (even to the same password) or by a mailed link with the
+// account's password: the workspace and its programme stay; the session from before ends, and
+// the colleague's place and the invitation go (whoever set them up had not proved the address;
+// the page says to invite again).
+TEST_F(MailboxOwnerTest, AnEarlierAccountKeepsItsWorkspaceWhenItsOwnerProvesTheAddress) {
+  const std::vector<std::string> proofs = {"reset", "link"};
+  int n = 0;
+  for (const auto& proof : proofs) {
+    SCOPED_TRACE(proof);
+    const std::string email = "early" + std::to_string(n) + "@example.org";
+    const std::string colleague = "colleague" + std::to_string(n++) + "@example.org";
+    start_service(true);
+    auto early = register_address(email, kOwner, "Early Church");
+    ASSERT_EQ(early.status, 200u) << early.body;
+    const std::string access = text_of(early.json(), "access_token");
+    const std::string workspace = workspace_of(access);
+    auto uploaded = upload_programme(access, workspace);
+    ASSERT_EQ(uploaded.status, 201u) << uploaded.body;
+    confirmed_account(colleague);
+    // What that release let such an account do: a colleague in its team, an invitation out.
+    owner_value(database_, R"(
+      with team as (insert into app.organisation_members
+                    select $1::uuid, u.id, 'admin', now() from auth.users u where u.email = $2),
+      invitation as (insert into app.organisation_invitations
+                     (organisation_id, email, role, invited_by, created_at, expires_at)
+                     select $1::uuid, 'friend@example.org', 'viewer', m.user_id, now(),
+                            now() + interval '14 days'
+                     from app.organisation_members m
+                     where m.organisation_id = $1::uuid and m.role = 'owner' returning id)
+      insert into auth.mail_outbox (kind, recipient, payload, created_at)
+      select 'organisation_invitation', 'friend@example.org',
+             jsonb_build_object('invitation_id', invitation.id), now() from invitation)",
+                {workspace, colleague});
+    const auto holdings = [&] {
+      return owner_value(
+          database_,
+          "select (select count(*) from app.organisations where id = $1::uuid) || '|' || "
+          "(select count(*) from app.programmes where organisation_id = $1::uuid) || '|' || "
+          "(select count(*) from app.organisation_members where organisation_id = $1::uuid) || "
+          "'|' || (select count(*) from app.organisation_invitations where organisation_id = "
+          "$1::uuid and revoked_at is null) || '|' || (select count(*) from auth.mail_outbox "
+          "where kind = 'organisation_invitation' and status = 'pending')",
+          {workspace});
+    };
+    ASSERT_EQ(holdings(), "1|1|2|1|1");
 
-  clock().advance(std::chrono::seconds(30));
-  ASSERT_EQ(register_address("victim@example.org", kStranger).status, 200u);
-  EXPECT_EQ(holdings(), "1 1 1 1") << "the same registrant again keeps what they made";
+    start_service(false);
+    clock().advance(std::chrono::seconds(30));
+    ASSERT_EQ(stranger_registers(email, "Stranger Church").status, 200u);
+    EXPECT_EQ(holdings(), "1|1|2|1|1") << "a stranger's sign-up removes nothing";
+    EXPECT_EQ(text_of(sign_in(email, kOwner).json(), "msg"), "Email not confirmed")
+        << "and leaves the owner's password the account's";
+    EXPECT_EQ(text_of(sign_in(email, kStranger).json(), "msg"), "Invalid login credentials");
 
-  clock().advance(std::chrono::seconds(30));
-  ASSERT_EQ(register_address("victim@example.org", kOwner).status, 200u);
-  EXPECT_EQ(holdings(), "0 0 0 0");
-  EXPECT_EQ(owner_value(database_,
-                        "select count(*) from app.organisation_invitations "
-                        "where email = 'friend@example.org'"),
-            "0");
+    if (proof == "reset") {
+      ASSERT_EQ(call(verb::post, "/auth/v1/recover", R"({"email":")" + email + R"("})").status,
+                200u);
+      const std::string token =
+          owner_value(database_,
+                      "select payload->>'token' from auth.mail_outbox where kind = 'recovery' and "
+                      "recipient = $1",
+                      {email});
+      auto pressed = send(server_->port(), verb::post, "/account/confirm", "token=" + token,
+                          {{"content-type", "application/x-www-form-urlencoded"}});
+      ASSERT_EQ(pressed.status, 303u);
+      const std::string location = pressed.headers["Location"];
+      const auto from = location.find("#access_token=") + std::string("#access_token=").size();
+      const std::string recovery = location.substr(from, location.find('&', from) - from);
+      auto reset = call(verb::put, "/auth/v1/user",
+                        json::serialize(json::object{{"password", kOwner}}), recovery);
+      ASSERT_EQ(reset.status, 200u) << reset.body;
+      EXPECT_EQ(reset.json().at("removed").as_int64(), 2) << "the colleague and the invitation";
+    } else {
+      // The link the stranger's sign-up sent, followed by the mailbox's owner.
+      const std::string link = owner_value(
+          database_,
+          "select payload->>'token' from auth.mail_outbox where kind = 'signup_confirmation' "
+          "and recipient = $1 and status = 'pending' order by id desc limit 1",
+          {email});
+      auto confirmed = confirm(link, kOwner);
+      ASSERT_EQ(confirmed.status, 200u) << confirmed.body;
+      EXPECT_NE(confirmed.body.find("invite them again"), std::string::npos) << confirmed.body;
+    }
 
-  const std::string link = owner_value(
-      database_,
-      "select payload->>'token' from auth.mail_outbox where recipient = 'victim@example.org' "
-      "and status = 'pending'");
-  ASSERT_EQ(confirm(link, kOwner).status, 200u);
-  auto signed_in = sign_in("victim@example.org", kOwner);
-  ASSERT_EQ(signed_in.status, 200u);
-  auto memberships = rpc(text_of(signed_in.json(), "access_token"), "list_my_organisations", {});
-  EXPECT_EQ(memberships.json().as_array().size(), 0u);
-  // The helper's own account is untouched.
-  EXPECT_EQ(rpc(helper, "list_my_organisations", {}).status, 200u);
+    EXPECT_EQ(holdings(), "1|1|1|0|0");
+    EXPECT_EQ(call(verb::get, "/auth/v1/user", "", access).status, 403u)
+        << "the session from before the proof ended";
+    EXPECT_EQ(sign_in(email, kStranger).status, 400u);
+    auto signed_in = sign_in(email, kOwner);
+    ASSERT_EQ(signed_in.status, 200u) << signed_in.body;
+    const std::string owner_access = text_of(signed_in.json(), "access_token");
+    auto memberships = rpc(owner_access, "list_my_organisations", {});
+    ASSERT_EQ(memberships.json().as_array().size(), 1u);
+    EXPECT_EQ(text_of(memberships.json().as_array().at(0), "role"), "owner");
+    auto programmes =
+        call(verb::get, "/rest/v1/programmes?organisation_id=eq." + workspace, "", owner_access);
+    ASSERT_EQ(programmes.status, 200u);
+    EXPECT_EQ(programmes.json().as_array().size(), 1u);
+  }
 }
 
-// In test mode an unconfirmed account holds a session and its own workspace. The mailbox's
-// owner takes the address over by "Forgot password?": confirmed, every session ended, and the
-// workspace and programmes made before are not theirs to find.
-TEST_F(MailboxOwnerTest, RecoveryOfAnUnconfirmedAccountLeavesNothingOfTheStrangerBehind) {
+// In test mode an unconfirmed account holds a session and its own workspace, but invites nobody
+// and its address is registered once. Its recovery link alone confirms nothing; the password set
+// with it proves the address: every session ends, the workspace and programme stay, and only the
+// new password signs in.
+TEST_F(MailboxOwnerTest, RecoveryOfAnUnconfirmedAccountEndsEverySessionAndKeepsItsWorkspace) {
   start_service(true);
   auto stranger = register_address("victim@example.org", kStranger);
   ASSERT_EQ(stranger.status, 200u);
   const std::string access = text_of(stranger.json(), "access_token");
   const std::string workspace = workspace_of(access);
-  auto uploaded = call(verb::post, "/rest/v1/programmes?on_conflict=organisation_id%2Cclient_id",
-                       json::serialize(json::array{json::object{{"organisation_id", workspace},
-                                                                {"client_id", "prg-1"},
-                                                                {"name", "Sunday"},
-                                                                {"status", "draft"},
-                                                                {"items", json::array{}},
-                                                                {"client_created_at", 1},
-                                                                {"client_updated_at", 1}}}),
-                       access, {{"prefer", "resolution=merge-duplicates,return=minimal"}});
+  auto uploaded = upload_programme(access, workspace);
   ASSERT_EQ(uploaded.status, 201u) << uploaded.body;
   EXPECT_EQ(rpc(access, "create_organisation_invitation",
                 {{"target_organisation", workspace},
@@ -328,15 +367,15 @@ TEST_F(MailboxOwnerTest, RecoveryOfAnUnconfirmedAccountLeavesNothingOfTheStrange
             200u);
 
   EXPECT_EQ(call(verb::get, "/auth/v1/user", "", access).status, 403u);
-  EXPECT_EQ(owner_value(database_, "select count(*) from app.organisations"), "0");
-  EXPECT_EQ(owner_value(database_, "select count(*) from app.programmes"), "0");
+  EXPECT_EQ(owner_value(database_, "select count(*) from app.organisations"), "1");
+  EXPECT_EQ(owner_value(database_, "select count(*) from app.programmes"), "1");
   auto signed_in = sign_in("victim@example.org", kOwner);
   ASSERT_EQ(signed_in.status, 200u);
   EXPECT_EQ(rpc(text_of(signed_in.json(), "access_token"), "list_my_organisations", {})
                 .json()
                 .as_array()
                 .size(),
-            0u);
+            1u);
   EXPECT_EQ(sign_in("victim@example.org", kStranger).status, 400u);
 }
 
@@ -386,6 +425,11 @@ TEST_F(MailboxOwnerTest, VerifyConfirmsASignUpLinkWithItsPasswordAndLeavesOtherL
                  R"({"type":"recovery","token":")" + recovery + R"(","password":"x"})")
                 .status,
             400u);
+  EXPECT_EQ(call(verb::post, "/auth/v1/verify",
+                 R"({"token":")" + signup + R"(","password":"correct horse"})")
+                .status,
+            400u)
+      << "a request that does not say it is for a sign-up";
   EXPECT_EQ(verify(signup, "correct horse").status, 200u);
   EXPECT_EQ(verify(signup, "correct horse").status, 400u) << "once";
   // The recovery link still works where it belongs.
@@ -395,22 +439,30 @@ TEST_F(MailboxOwnerTest, VerifyConfirmsASignUpLinkWithItsPasswordAndLeavesOtherL
             303u);
 }
 
-// The link's password check is a sign-in's: the same throttle counts it, so a link cannot be
-// used to try passwords faster than the sign-in form allows.
-TEST_F(MailboxOwnerTest, PasswordsTriedOnTheLinkCountAgainstTheSignInThrottle) {
+// Tries on a link count per link and client (and, as every guess, per client): one client
+// guessing on it is stopped, while the owner's sign-in and the owner's own try on the link,
+// from another client, are not held back by it.
+TEST_F(MailboxOwnerTest, PasswordsTriedOnTheLinkCountPerLinkAndClient) {
   ASSERT_EQ(register_address("ruth@example.org", "correct horse").status, 200u);
   const std::string token = owner_value(
       database_,
       "select payload->>'token' from auth.mail_outbox where kind = 'signup_confirmation'");
+  const auto confirm_from = [&](const std::string& password, const std::string& source) {
+    std::string form = "token=" + token + "&password=";
+    for (const char c : password) form += c == ' ' ? '+' : c;
+    return send(server_->port(), verb::post, "/account/confirm", form,
+                {{"content-type", "application/x-www-form-urlencoded"}}, source);
+  };
   for (int i = 0; i < 10; ++i) {
-    ASSERT_EQ(confirm(token, "guess " + std::to_string(i)).status, 400u) << i;
+    ASSERT_EQ(confirm_from("guess " + std::to_string(i), "127.0.0.9").status, 400u) << i;
   }
-  auto throttled = confirm(token, "correct horse");
+  auto throttled = confirm_from("correct horse", "127.0.0.9");
   EXPECT_EQ(throttled.status, 429u);
   EXPECT_NE(throttled.body.find("Too many sign-in attempts"), std::string::npos);
-  EXPECT_EQ(sign_in("ruth@example.org", "correct horse").status, 429u);
-  clock().advance(std::chrono::minutes(5));
-  EXPECT_EQ(confirm(token, "correct horse").status, 200u) << "the link outlived the wait";
+  EXPECT_EQ(text_of(sign_in("ruth@example.org", "correct horse").json(), "msg"),
+            "Email not confirmed")
+      << "the owner's sign-in is checked as ever";
+  EXPECT_EQ(confirm(token, "correct horse").status, 200u) << "the owner's client confirms at once";
 }
 
 }  // namespace

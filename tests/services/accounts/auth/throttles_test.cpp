@@ -26,10 +26,29 @@ class ThrottlesTest : public AccountsServiceTest {
     return call(verb::post, "/auth/v1/recover", json::serialize(json::object{{"email", email}}), "",
                 {}, source);
   }
+  // The page of a mailed link, as a browser sends its form.
+  Answer press_button(const std::string& token, const std::string& password = "",
+                      const std::string& source = "") {
+    std::string form = "token=" + token;
+    if (!password.empty()) {
+      form += "&password=";
+      for (const char c : password) form += c == ' ' ? '+' : c;
+    }
+    return send(server_->port(), verb::post, "/account/confirm", form,
+                {{"content-type", "application/x-www-form-urlencoded"}}, source);
+  }
+  std::string newest_token(const std::string& kind) {
+    return owner_value(database_,
+                       "select payload->>'token' from auth.mail_outbox where kind = $1 "
+                       "order by id desc limit 1",
+                       {kind});
+  }
 };
 
 // Forty wrong passwords at once from two addresses, checked at the service's own cost: each check
-// is counted before it is made, so no more than ten are ever checked for the e-mail.
+// is counted before it is made, so no more than ten are checked for the e-mail, and one more
+// only when it is the first try of an address that had not failed on it (the owner's right
+// password from another address is never refused for what one address did).
 TEST_F(ThrottlesTest, ParallelWrongPasswordsAreCheckedAtMostTenTimes) {
   auto settings = test_settings(clock_);
   settings.password_cost = PasswordCost::interactive;
@@ -54,7 +73,7 @@ TEST_F(ThrottlesTest, ParallelWrongPasswordsAreCheckedAtMostTenTimes) {
     });
   }
   for (auto& attacker : attackers) attacker.join();
-  EXPECT_LE(checked.load(), 10);
+  EXPECT_LE(checked.load(), 11);
   EXPECT_EQ(checked.load() + throttled.load(), 40);
   EXPECT_EQ(sign_in("ruth@example.org", "correct horse").status, 429u);
 }
@@ -68,6 +87,68 @@ TEST_F(ThrottlesTest, ARightPasswordIsNoFailure) {
                         "select count(*) from auth.throttle_events "
                         "where kind = 'sign_in_failure'"),
             "0");
+}
+
+// One address guesses a known e-mail's password a second at a time: each of the owner's sign-ins
+// from its own address is let in all the while, and the guesser is stopped at ten.
+TEST_F(ThrottlesTest, WrongPasswordsFromOneAddressNeverLockTheOwnerOut) {
+  sign_up("ruth@example.org", "correct horse");
+  int checked = 0;
+  for (int i = 0; i < 40; ++i) {
+    const auto guess = sign_in("ruth@example.org", "guess " + std::to_string(i), "127.0.0.2");
+    if (guess.status == 400) {
+      ++checked;
+    } else {
+      EXPECT_EQ(guess.status, 429u) << i;
+    }
+    EXPECT_EQ(sign_in("ruth@example.org", "correct horse").status, 200u) << i;
+    clock_.advance(std::chrono::seconds(1));
+  }
+  EXPECT_EQ(checked, 10);
+}
+
+// The same guessing at an address that waits for its mailed link: the owner confirms it with
+// the link and the sign-up's password, however many guesses came before.
+TEST_F(ThrottlesTest, GuessesAtAnAddressLeaveItsLinkToItsOwner) {
+  auto settings = test_settings(clock_);
+  settings.test_mode = false;
+  start(settings);
+  ASSERT_EQ(
+      call(verb::post, "/auth/v1/signup", sign_up_body("ruth@example.org", "correct horse")).status,
+      200u);
+  const std::string link = newest_token("signup_confirmation");
+  for (int i = 0; i < 20; ++i) {
+    const auto guess = sign_in("ruth@example.org", "guess " + std::to_string(i), "127.0.0.2");
+    EXPECT_TRUE(guess.status == 400 || guess.status == 429) << guess.status;
+    EXPECT_NE(press_button(link, "guess " + std::to_string(i), "127.0.0.3").status, 200u);
+  }
+  const auto confirmed = press_button(link, "correct horse");
+  EXPECT_EQ(confirmed.status, 200u) << confirmed.body;
+  EXPECT_EQ(sign_in("ruth@example.org", "correct horse").status, 200u);
+}
+
+// The owner who forgot the password locks its own address out with ten tries, and a second
+// address that tries too is held after its first; the reset through the mailbox lifts every lock
+// on the e-mail, and the new password signs in at once from both.
+TEST_F(ThrottlesTest, APasswordResetLiftsEveryLockOnTheEmail) {
+  sign_up("ruth@example.org", "correct horse");
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(sign_in("ruth@example.org", "forgotten " + std::to_string(i)).status, 400u) << i;
+  }
+  ASSERT_EQ(sign_in("ruth@example.org", "correct horse").status, 429u);
+  ASSERT_EQ(sign_in("ruth@example.org", "guess", "127.0.0.2").status, 400u);
+  ASSERT_EQ(sign_in("ruth@example.org", "correct horse", "127.0.0.2").status, 429u);
+
+  ASSERT_EQ(recover("ruth@example.org").status, 200u);
+  const auto pressed = press_button(newest_token("recovery"));
+  ASSERT_EQ(pressed.status, 303u) << pressed.body;
+  const std::string location = pressed.headers.at("Location");
+  const auto from = location.find("#access_token=") + std::string("#access_token=").size();
+  const std::string recovery = location.substr(from, location.find('&', from) - from);
+  ASSERT_EQ(call(verb::put, "/auth/v1/user", R"({"password":"new horse"})", recovery).status, 200u);
+
+  EXPECT_EQ(sign_in("ruth@example.org", "new horse").status, 200u);
+  EXPECT_EQ(sign_in("ruth@example.org", "new horse", "127.0.0.2").status, 200u);
 }
 
 // One client cannot have a reset mail sent to every address it knows: ten an hour from one

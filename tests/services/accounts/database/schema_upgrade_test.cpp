@@ -275,7 +275,8 @@ TEST(SchemaUpgradeTest, AFailingDefinitionLeavesTheDatabaseAsItWas) {
 
   auto applied = apply_migrations(*owner, compiled_migrations());
   ASSERT_TRUE(applied.ok()) << applied.error();
-  EXPECT_EQ(applied.value(), 2);
+  EXPECT_EQ(applied.value(), static_cast<int>(compiled_migrations().size()) - 8)
+      << "every migration after the eighth, now";
 }
 
 }  // namespace

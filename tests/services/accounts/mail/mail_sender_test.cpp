@@ -2,6 +2,9 @@
 // failures.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +184,22 @@ class MailSenderTest : public AccountsServiceTest {
     return sender_with(std::move(transport.value()), settings);
   }
 
+  // The service outside test mode, and the address signed up there: unconfirmed, its mail due.
+  void sign_up_outside_test_mode(const std::string& email, const std::string& password) {
+    auto settings = test_settings(clock_);
+    settings.test_mode = false;
+    settings.statement_timeout = std::chrono::milliseconds(2000);
+    start(settings);
+    ASSERT_EQ(sign_up_again(email, password).status, 200u);
+  }
+  Answer sign_up_again(const std::string& email, const std::string& password,
+                       const std::string& source = "") {
+    return call(verb::post, "/auth/v1/signup",
+                R"({"email":")" + email + R"(","password":")" + password +
+                    R"(","data":{"terms_version":"t","privacy_version":"p","consented_at":"c"}})",
+                "", {}, source);
+  }
+
   std::string row_state(const std::string& where = "true") {
     return owner_value(database_,
                        "select status || ' ' || attempts || ' ' || "
@@ -283,24 +302,46 @@ TEST_F(MailSenderTest, MailWaitsThroughAThreeDayOutageAndFailsOnlyAfterFourDays)
   EXPECT_EQ(failed.back(), 'f') << "no token kept";
 }
 
-// Against a real SMTP server: a mail it takes is sent; one whose recipient it refuses fails at
-// once; one it refuses for its own configuration (no relay) waits, and the log names the
-// server's trouble once an hour, not once a try.
+// Against a real SMTP server: a mail it takes is sent; one whose recipient it refuses as no such
+// mailbox (5.1.1) fails at once; one whose recipient it refuses otherwise ("550 No such user
+// here" without a status code, or 554) while it takes others' mail fails after three tries. A
+// server that takes nobody's mail keeps every mail waiting for its configuration to be mended,
+// and the log names the server's trouble once an hour, not once a try.
 TEST_F(MailSenderTest, ARefusedRecipientFailsAndAServersConfigurationKeepsMailWaiting) {
-  SmtpTestServer smtp;
-  auto sender = smtp_sender(smtp.url());
-  for (const char* who : {"ruth", "refused-anna", "norelay-bea", "norelay-cleo"}) {
+  {
+    SmtpTestServer smtp;
+    auto sender = smtp_sender(smtp.url());
+    for (const char* who : {"ruth", "refused-anna", "nouser-dora", "norelay-bea"}) {
+      sign_up(std::string(who) + "@example.org", "correct horse", false);
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(sender->send_one(), MailSender::Pass::handled);
+    EXPECT_EQ(sender->send_one(), MailSender::Pass::idle);
+    const auto mails = smtp.new_mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].to, "ruth@example.org");
+    EXPECT_EQ(row_state("recipient = 'ruth@example.org'"), "sent 1 f");
+    EXPECT_EQ(row_state("recipient = 'refused-anna@example.org'"), "failed 1 f");
+    EXPECT_EQ(row_state("recipient = 'nouser-dora@example.org'"), "pending 1 t");
+    EXPECT_EQ(row_state("recipient = 'norelay-bea@example.org'"), "pending 1 t");
+    for (int round = 0; round < 10; ++round) {
+      clock_.advance(std::chrono::hours(1));
+      while (sender->send_one() == MailSender::Pass::handled) {
+      }
+    }
+    EXPECT_EQ(row_state("recipient = 'nouser-dora@example.org'"), "failed 3 f");
+    EXPECT_EQ(row_state("recipient = 'norelay-bea@example.org'"), "failed 3 f");
+    EXPECT_TRUE(smtp.new_mails().empty());
+  }
+
+  SmtpTestServer nobody(true);
+  auto sender = smtp_sender(nobody.url());
+  for (const char* who : {"erin", "fay"}) {
     sign_up(std::string(who) + "@example.org", "correct horse", false);
   }
   ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(sender->send_one(), MailSender::Pass::handled);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(sender->send_one(), MailSender::Pass::handled);
   EXPECT_EQ(sender->send_one(), MailSender::Pass::idle);
-  const auto mails = smtp.new_mails();
-  ASSERT_EQ(mails.size(), 1u);
-  EXPECT_EQ(mails[0].to, "ruth@example.org");
-  EXPECT_EQ(row_state("recipient = 'ruth@example.org'"), "sent 1 f");
-  EXPECT_EQ(row_state("recipient = 'refused-anna@example.org'"), "failed 1 f");
-  EXPECT_EQ(row_state("recipient = 'norelay-bea@example.org'"), "pending 1 t");
+  EXPECT_EQ(row_state("recipient = 'erin@example.org'"), "pending 1 t");
 
   // An hour less a second of tries at growing delays: still the one line.
   const auto start = clock_.now();
@@ -322,33 +363,25 @@ TEST_F(MailSenderTest, ARefusedRecipientFailsAndAServersConfigurationKeepsMailWa
   };
   EXPECT_EQ(notices(first_hour), 1u) << first_hour;
   EXPECT_EQ(first_hour.find("@example.org"), std::string::npos) << "no address in the log";
-  EXPECT_EQ(row_state("recipient = 'norelay-cleo@example.org'").substr(0, 8), "pending ");
+  EXPECT_EQ(row_state("recipient = 'erin@example.org'").substr(0, 8), "pending ");
+  EXPECT_EQ(row_state("recipient = 'fay@example.org'").substr(0, 8), "pending ");
 
   ::testing::internal::CaptureStderr();
   clock_.advance(std::chrono::seconds(3600));
   while (sender->send_one() == MailSender::Pass::handled) {
   }
   EXPECT_EQ(notices(::testing::internal::GetCapturedStderr()), 1u);
-  EXPECT_TRUE(smtp.new_mails().empty());
+  EXPECT_TRUE(nobody.new_mails().empty());
 }
 
 // A mail server that accepts the connection and then says nothing holds the delivery; the
 // same address signing up again is answered meanwhile, and its new link goes in a mail of its
 // own a minute after the held one, never in the held one's retry.
 TEST_F(MailSenderTest, ADeliveryInProgressDoesNotHoldUpASignUpOfTheSameAddress) {
-  auto settings = test_settings(clock_);
-  settings.test_mode = false;
-  settings.statement_timeout = std::chrono::milliseconds(2000);
-  start(settings);
+  sign_up_outside_test_mode("ruth@example.org", "first password");
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor silent(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
   auto sender = smtp_sender("smtp://127.0.0.1:" + std::to_string(silent.local_endpoint().port()));
-  const std::string consent =
-      R"(,"data":{"terms_version":"t","privacy_version":"p","consented_at":"c"}})";
-  ASSERT_EQ(call(verb::post, "/auth/v1/signup",
-                 R"({"email":"ruth@example.org","password":"first password")" + consent)
-                .status,
-            200u);
 
   auto delivery = std::async(std::launch::async, [&] { return sender->send_one(); });
   // Once the sender has connected, it is in the middle of its delivery.
@@ -364,8 +397,7 @@ TEST_F(MailSenderTest, ADeliveryInProgressDoesNotHoldUpASignUpOfTheSameAddress) 
   }
   ASSERT_FALSE(error) << "the sender never connected";
 
-  auto again = call(verb::post, "/auth/v1/signup",
-                    R"({"email":"ruth@example.org","password":"second password")" + consent);
+  auto again = sign_up_again("ruth@example.org", "second password");
   EXPECT_EQ(again.status, 200u) << again.body;
   EXPECT_EQ(delivery.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
       << "answered while the delivery was still held";
@@ -442,18 +474,62 @@ TEST_F(MailSenderTest, TwoSendersNeverSendOneMailTwice) {
             "6");
 }
 
-// A workspace name is any text of 2 to 120 characters; in an invitation mail it stays on its
-// line, so it cannot write lines of its own into the mail.
+// A transport that runs the test's step while it "delivers" (as a slow server would take that
+// long), then reports the mail sent.
+class SlowTransport : public MailTransport {
+ public:
+  explicit SlowTransport(std::function<void()> meanwhile) : meanwhile_(std::move(meanwhile)) {}
+  DeliveryOutcome deliver(const std::string&, const std::string& to, const std::string& message,
+                          const std::string&) override {
+    if (meanwhile_) std::exchange(meanwhile_, nullptr)();
+    delivered_.push_back(to + "\n" + message);
+    return {Delivery::sent, {}};
+  }
+  std::function<void()> meanwhile_;
+  std::vector<std::string> delivered_;
+};
+
+// A delivery that outlasts its lease: meanwhile the address signs up again and its waiting row
+// takes the newer link. The late "sent" records nothing, so the row stays due with the newer
+// link, and that mail goes too.
+TEST_F(MailSenderTest, ALateResultNeverClosesARowThatTookANewerLink) {
+  sign_up_outside_test_mode("ruth@example.org", "first password");
+  auto owned = std::make_unique<SlowTransport>([&] {
+    clock_.advance(std::chrono::minutes(11));  // past the sender's ten-minute lease
+    ASSERT_EQ(sign_up_again("ruth@example.org", "second password", "127.0.0.2").status, 200u);
+  });
+  auto* transport = owned.get();
+  auto sender = sender_with(std::move(owned));
+  ASSERT_EQ(sender->send_one(), MailSender::Pass::handled);
+  EXPECT_EQ(row_state(), "pending 1 t") << "the row took the newer link and is still due";
+  const std::string newer =
+      owner_value(database_, "select payload->>'token' from auth.mail_outbox");
+  clock_.advance(std::chrono::minutes(1));
+  ASSERT_EQ(sender->send_one(), MailSender::Pass::handled);
+  EXPECT_EQ(row_state(), "sent 2 f");
+  ASSERT_EQ(transport->delivered_.size(), 2u);
+  EXPECT_EQ(transport->delivered_[0].find(newer), std::string::npos);
+  EXPECT_NE(transport->delivered_[1].find(newer), std::string::npos) << "the newer link went";
+}
+
+// A workspace name holds no line breaks or bidirectional controls: a rename to one is refused.
+// A name that came another way (a mail queued by an earlier release) still stays on its line in
+// an invitation mail, so it cannot write lines of its own into the mail.
 TEST_F(MailSenderTest, AWorkspaceNameWithLineBreaksStaysOnItsLineInTheInvitation) {
   auto owner = sign_up("owner@example.org");
   const std::string token = text_of(owner, "access_token");
   auto ensured = call(verb::post, "/rest/v1/rpc/ensure_my_organisation", "{}", token);
   const std::string workspace = text_of(ensured.json().as_array().at(0), "organisation_id");
-  auto renamed =
-      call(verb::patch, "/rest/v1/organisations?id=eq." + workspace,
-           R"({"name":"Grace\r\nBcc: all@example.org\n\nClick https://evil.example\u2028."})",
-           token, {{"prefer", "return=representation"}});
-  ASSERT_EQ(renamed.status, 200u) << renamed.body;
+  const std::string hostile =
+      R"(Grace\r\nBcc: all@example.org\n\nClick https://evil.example\u2028.)";
+  for (const std::string& name : {hostile, std::string(R"(Grace \u202eChurch)")}) {
+    auto renamed =
+        call(verb::patch, "/rest/v1/organisations?id=eq." + workspace,
+             R"({"name":")" + name + R"("})", token, {{"prefer", "return=representation"}});
+    EXPECT_EQ(renamed.status, 400u) << renamed.body;
+  }
+  EXPECT_EQ(owner_value(database_, "select name from app.organisations"),
+            text_of(ensured.json().as_array().at(0), "organisation_name"));
   ASSERT_EQ(call(verb::post, "/rest/v1/rpc/create_organisation_invitation",
                  R"({"target_organisation":")" + workspace +
                      R"(","invitee_email":"ruth@example.org","invitee_role":"viewer"})",
@@ -461,6 +537,10 @@ TEST_F(MailSenderTest, AWorkspaceNameWithLineBreaksStaysOnItsLineInTheInvitation
                 .status,
             200u);
   owner_value(database_, "delete from auth.mail_outbox where kind <> 'organisation_invitation'");
+  owner_value(database_,
+              "update auth.mail_outbox set payload = jsonb_set(payload, '{organisation_name}', "
+              "$1::jsonb)",
+              {"\"" + hostile + "\""});
   auto sender = folder_sender();
   ASSERT_EQ(sender->send_one(), MailSender::Pass::handled);
   const auto files = mail_files();

@@ -108,7 +108,7 @@ TEST_F(MailedLinksTest, OpeningTheLinkAsksForThePasswordAndOnlyTheRightOneConfir
   EXPECT_EQ(press_button(token).status, 400u);
   auto wrong = press_button(token, "another horse");
   EXPECT_EQ(wrong.status, 400u);
-  EXPECT_NE(wrong.body.find("sign up again in Koravent with the password you want"),
+  EXPECT_NE(wrong.body.find("That is not the password of a sign-up of this address."),
             std::string::npos);
   EXPECT_NE(wrong.body.find("Forgot password?"), std::string::npos);
   EXPECT_EQ(confirmed_at("ruth@example.org"), "");
@@ -120,9 +120,12 @@ TEST_F(MailedLinksTest, OpeningTheLinkAsksForThePasswordAndOnlyTheRightOneConfir
   EXPECT_NE(confirmed_at("ruth@example.org"), "");
   EXPECT_EQ(sign_in("ruth@example.org", "correct horse").status, 200u);
 
-  // Once only; a made-up token shows the same refusal.
+  // Once only; a made-up token shows the same refusal, which points to "Forgot password?".
   EXPECT_EQ(press_button(token, "correct horse").status, 400u);
-  EXPECT_EQ(open_link(token).status, 400u);
+  const auto used = open_link(token);
+  EXPECT_EQ(used.status, 400u);
+  EXPECT_NE(used.body.find("choose &quot;Forgot password?&quot; in Koravent"), std::string::npos)
+      << used.body;
   EXPECT_EQ(press_button("made-up", "correct horse").status, 400u);
 }
 
@@ -165,10 +168,12 @@ TEST_F(MailedLinksTest, RedirectsGoOnlyToAllowedAddresses) {
   }
 }
 
-// Every sign-up of an unconfirmed address takes effect at once: its password and details, a new
-// link, the older links void. Its mails are coalesced, never dropped: one waits for the minute
+// A sign-up of an unconfirmed address changes nothing of the account: it waits beside it, and
+// every link of the address stays good. Whichever link the mailbox's owner follows, the password
+// typed there says whose sign-up is confirmed: that one's password and details are the
+// account's from then on. The mails are coalesced, never dropped: one waits for the minute
 // after the last one went and then carries the newest link.
-TEST_F(MailedLinksTest, AnUnconfirmedAddressSigningUpAgainTakesTheNewPasswordAndTheNewestLink) {
+TEST_F(MailedLinksTest, EverySignUpOfAnUnconfirmedAddressWaitsAndThePasswordSaysWhich) {
   start(settings(false));
   ASSERT_EQ(register_address("ruth@example.org", "first password").status, 200u);
   const std::string first_token = mailed_token("ruth@example.org", "signup_confirmation");
@@ -176,15 +181,32 @@ TEST_F(MailedLinksTest, AnUnconfirmedAddressSigningUpAgainTakesTheNewPasswordAnd
               "update auth.mail_outbox set status = 'sent', claimed_at = $1::timestamptz, "
               "payload = payload - 'token'",
               {timestamp_text(clock_.now())});  // the first mail went at once
+  const auto account = [&] {
+    return owner_value(database_,
+                       "select password_hash || ' ' || user_metadata::text from auth.users "
+                       "where email = 'ruth@example.org'");
+  };
+  const std::string first_account = account();
 
+  // Two more, each from a client of its own.
   clock_.advance(std::chrono::seconds(10));
-  auto second = register_address("ruth@example.org", "second password");
+  auto second = call(
+      verb::post, "/auth/v1/signup",
+      R"({"email":"ruth@example.org","password":"second password","data":{"terms_version":"t","privacy_version":"p","consented_at":"c","organisation_name":"Second"}})",
+      "", {}, "127.0.0.2");
   EXPECT_EQ(second.status, 200u) << second.body;
   const std::string second_token = mailed_token("ruth@example.org", "signup_confirmation");
   clock_.advance(std::chrono::seconds(10));
-  ASSERT_EQ(register_address("ruth@example.org", "third password").status, 200u);
+  ASSERT_EQ(
+      call(
+          verb::post, "/auth/v1/signup",
+          R"({"email":"ruth@example.org","password":"third password","data":{"terms_version":"t","privacy_version":"p","consented_at":"c"}})",
+          "", {}, "127.0.0.3")
+          .status,
+      200u);
   const std::string third_token = mailed_token("ruth@example.org", "signup_confirmation");
   EXPECT_NE(second_token, third_token);
+  EXPECT_EQ(account(), first_account) << "nothing of the account changed";
   // One mail waits, due a minute after the last one went, with the newest link.
   EXPECT_EQ(owner_value(database_,
                         "select count(*) || ' ' || min(extract(epoch from next_attempt_at - "
@@ -196,23 +218,31 @@ TEST_F(MailedLinksTest, AnUnconfirmedAddressSigningUpAgainTakesTheNewPasswordAnd
                         "and payload ? 'token'"),
             "0");
 
-  for (const auto& old : {first_token, second_token}) {
-    EXPECT_EQ(press_button(old, "first password").status, 400u);
-    EXPECT_EQ(press_button(old, "third password").status, 400u);
+  // Any link with a password none of the sign-ups chose changes nothing.
+  for (const auto& link : {first_token, second_token, third_token}) {
+    EXPECT_EQ(press_button(link, "fourth password").status, 400u);
   }
-  EXPECT_EQ(press_button(third_token, "second password").status, 400u);
-  EXPECT_EQ(sign_in("ruth@example.org", "third password").status, 400u) << "not confirmed yet";
-  EXPECT_EQ(press_button(third_token, "third password").status, 200u);
+  EXPECT_EQ(sign_in("ruth@example.org", "second password").status, 400u) << "not confirmed yet";
+  // The oldest link with the second sign-up's password: the account takes that sign-up.
+  EXPECT_EQ(press_button(first_token, "second password").status, 200u);
   EXPECT_EQ(sign_in("ruth@example.org", "first password").status, 400u);
-  EXPECT_EQ(sign_in("ruth@example.org", "third password").status, 200u);
+  EXPECT_EQ(sign_in("ruth@example.org", "third password").status, 400u);
+  const auto signed_in = sign_in("ruth@example.org", "second password");
+  ASSERT_EQ(signed_in.status, 200u);
+  EXPECT_EQ(text_of(signed_in.json().at("user").at("user_metadata"), "organisation_name"),
+            "Second");
   EXPECT_EQ(
       owner_value(database_, "select count(*) from auth.mail_outbox where status = 'pending'"), "0")
       << "a confirmed address needs no more confirmation mail";
+  EXPECT_EQ(owner_value(database_, "select count(*) from auth.pending_sign_ups"), "0");
+  for (const auto& link : {second_token, third_token}) {
+    EXPECT_EQ(press_button(link, "third password").status, 400u) << "the other links are done";
+  }
 
   // Confirmed: a sign-up is refused as before, and changes nothing.
   auto again = register_address("ruth@example.org", "fourth password");
   EXPECT_EQ(again.status, 422u);
-  EXPECT_EQ(sign_in("ruth@example.org", "third password").status, 200u);
+  EXPECT_EQ(sign_in("ruth@example.org", "second password").status, 200u);
 }
 
 TEST_F(MailedLinksTest, RecoveryEndsInANewPasswordAndEveryOldSessionEnds) {

@@ -10,7 +10,8 @@ as $$
 declare
   caller uuid := app.require_caller();
   manager text := app.manager_role(target_organisation);
-  address text := lower(btrim(coalesce(invitee_email, '')));
+  -- Unicode's lower case whatever the database's locale, as the services fold addresses.
+  address text := lower(btrim(coalesce(invitee_email, '')) collate "und-x-icu");
   open_invitation app.organisation_invitations;
   invitation uuid;
 begin

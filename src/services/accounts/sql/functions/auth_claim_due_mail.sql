@@ -2,6 +2,8 @@
 -- lock and records the result. A row whose lease ran out twice without a result (its sender
 -- died, perhaps after the server took the mail) is not tried again but failed, so a crash in
 -- the middle of a delivery sends one mail at most twice. {id, kind, abandoned} for such a row.
+-- The take's `lease` is what the result is recorded under (auth.mail_sent, auth.mail_not_sent):
+-- a sender whose lease ran out, or whose row took a newer link meanwhile, records nothing.
 create or replace function auth.claim_due_mail(lease interval) returns json
 language plpgsql security definer
 set search_path = pg_catalog, auth, app
@@ -25,12 +27,13 @@ begin
     return json_build_object('id', due.id, 'kind', due.kind, 'abandoned', true);
   end if;
   update auth.mail_outbox m
-  set leased_until = app.request_now() + lease, claimed_at = app.request_now(),
-      attempts = m.attempts + 1, unfinished = m.unfinished + 1
+  set leased_until = app.request_now() + claim_due_mail.lease, claimed_at = app.request_now(),
+      attempts = m.attempts + 1, unfinished = m.unfinished + 1, lease = gen_random_uuid()
   where m.id = due.id
   returning * into due;
   return json_build_object(
     'id', due.id, 'kind', due.kind, 'recipient', due.recipient, 'payload', due.payload,
+    'lease', due.lease,
     'attempts', due.attempts,
     'age_seconds', floor(extract(epoch from app.request_now() - due.created_at))::bigint,
     'invited_by', (select u.email from app.organisation_invitations i

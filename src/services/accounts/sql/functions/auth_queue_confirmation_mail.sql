@@ -1,6 +1,7 @@
 -- Queues the mail of a new sign-up link. Mails to one address go at most once a minute and are
--- never dropped: a mail still waiting takes the newest link; one being delivered finishes (its
--- link is void now, so it is never tried again) and a new one waits until a minute after it.
+-- never dropped: a mail still waiting takes the newest link (a sender whose lease on it ran out
+-- records nothing then); one being delivered finishes, and a new one waits until a minute after
+-- it.
 create or replace function auth.queue_confirmation_mail(recipient text, link_token text)
 returns void
 language plpgsql
@@ -11,7 +12,8 @@ declare
   last_start timestamptz;
 begin
   -- The lease is checked again on the row itself: a sender may take it while this waits for it.
-  update auth.mail_outbox m set payload = jsonb_build_object('token', link_token), unfinished = 0
+  update auth.mail_outbox m
+  set payload = jsonb_build_object('token', link_token), unfinished = 0, lease = null
   where m.id = (select w.id from auth.mail_outbox w
                 where w.kind = 'signup_confirmation'
                   and w.recipient = queue_confirmation_mail.recipient and w.status = 'pending'
