@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "server/http_message.h"
 
@@ -12,5 +13,11 @@ namespace koravent::services {
 // token or an e-mail address.
 void log_request(const server::HttpRequest& request, const std::string& client, unsigned status,
                  std::chrono::steady_clock::duration took);
+
+// The same line from the request's method and target (its query is left out; a credential in
+// the path the caller hides first); `note`, when given, ends the line.
+void log_request_line(std::string_view method, std::string_view path, const std::string& client,
+                      unsigned status, std::chrono::steady_clock::duration took,
+                      std::string_view note = {});
 
 }  // namespace koravent::services
