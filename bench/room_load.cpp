@@ -674,10 +674,79 @@ void BM_RoomIdleFlood(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomIdleFlood)->Iterations(1)->Unit(benchmark::kSecond);
 
+// What a crowd on a relay's public display link makes the relay hold: 100 viewers, each from an
+// address of its own, that read nothing and send heartbeats at their budget's pace (30 in 10 s)
+// for 20 s, padded to the frame limit (Arg 1) or as they come (Arg 0). The relay's resident
+// memory is read before and after; while it holds, the operator's snapshot still reaches a
+// viewer that reads.
+void BM_RelayPublicLinkHold(benchmark::State& state) {
+  lan_room::raise_open_file_limit();
+  constexpr std::size_t kViewers = 100;
+  const bool padded = state.range(0) != 0;
+  for (auto _ : state) {
+    auto server = start_relay_server();
+    PhonePool pool(2);
+    std::vector<std::shared_ptr<Phone>> reader{
+        std::make_shared<Phone>(pool.context(), "observer", 1)};
+    std::vector<std::shared_ptr<Phone>> media{std::make_shared<Phone>(pool.context(), "media", 0)};
+    open_all(
+        reader, [&](const Phone& p) { return server.target(p.role()); }, server.port);
+    open_all(
+        media, [&](const Phone& p) { return server.target(p.role()); }, server.port);
+    std::vector<std::shared_ptr<Phone>> crowd;
+    for (std::size_t i = 0; i < kViewers; ++i) {
+      crowd.push_back(std::make_shared<Phone>(pool.context(), "observer", 0, 4096));
+    }
+    for (auto& viewer : crowd) {
+      std::promise<std::int64_t> opened;
+      viewer->open(server.port, server.target("observer"), /*read=*/false,
+                   [&opened](std::int64_t took) { opened.set_value(took); });
+      opened.get_future().wait_for(5s);
+    }
+    const long before_kb = settled_resident_kb(server.pid);
+    const auto descriptors_before = open_descriptors(server.pid);
+    const std::string padding(32'768, ' ');
+    for (int round = 0; round < 2; ++round) {
+      for (int beat = 0; beat < 30; ++beat) {
+        for (std::size_t i = 0; i < kViewers; ++i) {
+          auto text = envelope(server, device_id(i), {{"type", "heartbeat"}});
+          if (padded) text.insert(text.size() - 1, padding.substr(0, 32'768 - text.size()));
+          crowd[i]->send_from_strand(std::move(text));
+        }
+      }
+      std::this_thread::sleep_for(10s);
+    }
+    const long after_kb = resident_kb(server.pid);
+    const auto descriptors_after = open_descriptors(server.pid);
+    const std::size_t ended =
+        descriptors_before > descriptors_after ? descriptors_before - descriptors_after : 0;
+    media.front()->send(envelope(server, device_id(800'000), {{"type", "snapshot"}, {"seq", 0}}));
+    wait_until([&] { return reader.front()->received() >= 1; }, 5s);
+    const bool reader_served = reader.front()->received() >= 1 && !reader.front()->closed();
+    state.counters["rss_growth_mib"] = (after_kb - before_kb) / 1024.0;
+    state.counters["kib_per_viewer"] = (after_kb - before_kb) / static_cast<double>(kViewers);
+    state.counters["viewers_ended"] = static_cast<double>(ended);
+    std::fprintf(stderr,
+                 "public link, %zu silent viewers beating %s for 20 s: relay resident memory "
+                 "%+.1f MiB (%.1f KiB a viewer), %zu of them ended; the reading viewer %s "
+                 "(aim: a few KiB a viewer)\n",
+                 kViewers, padded ? "heartbeats padded to 32 KB" : "plain heartbeats",
+                 state.counters["rss_growth_mib"].value, state.counters["kib_per_viewer"].value,
+                 ended, reader_served ? "got the next snapshot" : "DID NOT get the next snapshot");
+    for (auto& viewer : crowd) viewer->close();
+    reader.front()->close();
+    media.front()->close();
+    std::this_thread::sleep_for(100ms);
+    stop_server(server);
+  }
+}
+BENCHMARK(BM_RelayPublicLinkHold)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
 // Each of these prints its figures, with their aims, in lines of its own above its row.
 [[maybe_unused]] const bool kOwnAimLines = [] {
-  for (const char* row : {"BM_RoomFanOut", "BM_RelayFanOut", "BM_RoomJoinStorm",
-                          "BM_RelayJoinStorm", "BM_RoomSlowConsumer", "BM_RoomIdleFlood"})
+  for (const char* row :
+       {"BM_RoomFanOut", "BM_RelayFanOut", "BM_RoomJoinStorm", "BM_RelayJoinStorm",
+        "BM_RoomSlowConsumer", "BM_RoomIdleFlood", "BM_RelayPublicLinkHold"})
     set_aim(row, {.own_lines = true});
   return true;
 }();

@@ -43,7 +43,7 @@ constexpr long long kWallSeconds = 1'900'000'000;
 // Small, so that an input reaches the limit of rooms with a connected operator, and the relay's
 // places for viewers.
 constexpr std::size_t kRoomsPerAccount = 2;
-constexpr ViewerLimits kViewerLimits{4, 2};
+constexpr SocketLimits kSocketLimits{4, 2, 5, 2};
 constexpr int kRequestLimit = 32;
 
 // What the account service answers to an invitation, by the first byte's high bits.
@@ -105,7 +105,7 @@ struct Relay {
     route_context->issuer = options.issuer;
     route_context->audience = options.audience;
     route_context->public_url = options.public_url;
-    route_context->viewer_places = std::make_shared<ViewerPlaces>(kViewerLimits);
+    route_context->socket_places = std::make_shared<SocketPlaces>(kSocketLimits);
     route_context->check_organisation = [service = service](
                                             std::string, std::string,
                                             std::function<void(OrganisationVerdict)> done) {

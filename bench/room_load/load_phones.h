@@ -105,6 +105,15 @@ class Phone : public std::enable_shared_from_this<Phone> {
     return result.wait_for(std::chrono::seconds(5)) == std::future_status::ready && result.get();
   }
 
+  // Queues the text on the phone's strand, without waiting for it to go out: a phone whose
+  // sends cannot go out (nobody reads) holds them.
+  void send_from_strand(std::string text) {
+    net::post(socket_.get_executor(),
+              [self = shared_from_this(), text = std::move(text)]() mutable {
+                self->send_from_handler(std::move(text));
+              });
+  }
+
   // Sends from inside a handler of this phone (no waiting).
   void send_from_handler(std::string text) {
     outbox_.push_back(std::move(text));

@@ -68,7 +68,16 @@ export async function startOwnRelay(services, { port = 0, flags = [] } = {}) {
   return {
     url,
     port: Number(new URL(url).port),
+    // The process stops where it is, its connections left open, as a hung server's are; thaw()
+    // lets it run on.
+    freeze() {
+      child.kill("SIGSTOP");
+    },
+    thaw() {
+      child.kill("SIGCONT");
+    },
     async stop() {
+      child.kill("SIGCONT");
       child.kill("SIGTERM");
       await exited(child, 30_000);
       if (child.exitCode === null && child.signalCode === null) {

@@ -274,15 +274,17 @@ describe("the join page on a relay's link", () => {
     const observerUrl = new URL(descriptor.observerUrl);
     assert.equal(observerUrl.searchParams.get("room"), descriptor.roomId);
     // The page's clock is a fake one, moved only by the test, so clocks are exact. It starts
-    // at the real time: the relay refuses envelopes sent five minutes off its own clock.
+    // at the real time (the relay refuses envelopes sent five minutes off its own clock) and
+    // stands still at a known instant from before the page loads: only runFor moves it, so the
+    // page never finds its link silent while the test's own clock stands.
     const startMs = Math.floor(Date.now() / 1000) * 1000;
-    const { page, context } = await openLink(descriptor.observerUrl, {
-      beforeLoad: (p) => p.clock.install({ time: startMs }),
-    });
-    // Stops the page's clock at a known instant, well after loading; from here only runFor
-    // moves it.
     let now = startMs + 60_000;
-    await page.clock.pauseAt(now);
+    const { page, context } = await openLink(descriptor.observerUrl, {
+      beforeLoad: async (p) => {
+        await p.clock.install({ time: startMs });
+        await p.clock.pauseAt(now);
+      },
+    });
     await page
       .locator("#room-card")
       .waitFor({ state: "visible", timeout: 10_000 });
@@ -442,6 +444,112 @@ describe("the join page on a relay's link", () => {
       await proxy.close();
     }
   });
+});
+
+describe("a display whose link goes silent", () => {
+  let services;
+  let relay;
+  let accessToken;
+  let browser;
+
+  before(async () => {
+    services = localServices();
+    // A relay of its own, which the test can freeze.
+    relay = await startOwnRelay(services);
+    accessToken = await signUp(services);
+    browser = await launchChromium();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await relay?.stop();
+  });
+
+  // The link stays open but nothing comes through it: a proxy that passes nothing, or a relay
+  // process that hangs. The relay's keep-alive stops, and the screen must not go on saying
+  // "Connected" over a clock it no longer hears about.
+  const cases = [
+    {
+      name: "a proxy that passes nothing",
+      silence: ({ proxy }) => proxy.silence(),
+      restore: ({ proxy }) => proxy.restore(),
+    },
+    {
+      name: "a frozen relay",
+      silence: () => relay.freeze(),
+      restore: () => relay.thaw(),
+    },
+  ];
+  for (const c of cases) {
+    test(`a display and a phone say Disconnected when their link goes silent, and come back by themselves: ${c.name}`, async () => {
+      const descriptor = await createRoom(
+        relay.url,
+        accessToken,
+        "internet-display",
+      );
+      const operator = await connectMedia(descriptor);
+      const proxy = await startLinkProxy(relay.port);
+      const screens = [];
+      let silenced = false;
+      try {
+        for (const [name, device] of [
+          ["the television", TELEVISION],
+          ["the phone", PHONE],
+        ]) {
+          const context = await browser.newContext(device);
+          const page = await context.newPage();
+          await page.clock.install({ time: Date.now() });
+          await page.goto(proxy.through(descriptor.observerUrl));
+          await page
+            .locator("#room-card")
+            .waitFor({ state: "visible", timeout: 10_000 });
+          await operator.waitForFrame("request-snapshot", await deviceIdOf(page));
+          screens.push({ name, page, context });
+        }
+        const now = Date.now();
+        operator.send(
+          roomTimerSnapshot(
+            descriptor.roomId,
+            {
+              id: "7c9e6679-7425-40de-944b-e07fc1f90ae7",
+              name: "Breakout A",
+              createdAt: now - 60_000,
+              durationSeconds: 600,
+              storedRemaining: 600,
+              endsAt: now + 600_000,
+              started: true,
+            },
+            now,
+          ),
+        );
+        for (const { name, page } of screens) {
+          await waitForText(page, "#item-line", "Breakout A");
+          await assertLive(page, { what: name });
+        }
+
+        c.silence({ proxy });
+        silenced = true;
+        // Each screen's clock runs on past the 20 s a link may stay silent.
+        for (const { name, page } of screens) {
+          await assertNotLive(page, "Disconnected", { what: name });
+          assert.equal(await text(page, "#connection-pill"), "Disconnected");
+          assert.equal(await text(page, "#item-line"), "Breakout A");
+        }
+
+        c.restore({ proxy });
+        silenced = false;
+        for (const { name, page } of screens) {
+          await assertLive(page, { what: name });
+          assert.equal(await text(page, "#connection-pill"), "Connected");
+        }
+      } finally {
+        if (silenced) c.restore({ proxy });
+        for (const { context } of screens) await context.close();
+        await proxy.close();
+        await operator.close();
+      }
+    });
+  }
 });
 
 describe("a display link of a full room", () => {

@@ -115,4 +115,14 @@ std::size_t DeviceBindings::size() {
   return table ? table->bindings.size() : 0;
 }
 
+void DeviceBindings::forget_all() {
+  Table emptied;
+  {
+    auto table = table_.lock();
+    if (!table) return;
+    std::swap(*table, emptied);
+  }
+  // `emptied` is freed here, outside the lock.
+}
+
 }  // namespace koravent::room

@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/poisonable_mutex.h"
 #include "room/room_broadcast.h"
+#include "room/socket_close.h"
 
 namespace koravent::room {
 
@@ -21,6 +23,11 @@ class RevocableConnection {
  public:
   virtual ~RevocableConnection() = default;
   virtual void end_after_notice(RoomText notice) = 0;
+  // The same, closing with `close`'s close frame instead of dropping the connection; a notice
+  // never sent (an empty text) closes at once. A connection that cannot send one just ends.
+  virtual void close_after_notice(RoomText notice, SocketClose /*close*/) {
+    end_after_notice(std::move(notice));
+  }
 };
 
 // Device ids a room keeps at most, like the replay guard's message ids: every viewer may choose
@@ -56,6 +63,8 @@ class DeviceBindings {
   std::vector<std::shared_ptr<RevocableConnection>> bound_to(const std::string& device_id);
   // How many ids are kept.
   std::size_t size();
+  // Forgets every id and gives back what the table held (a room that has ended).
+  void forget_all();
 
  private:
   // Whose ids may push out whose: viewers < team < operator.

@@ -14,9 +14,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "room/client_frame_check.h"
 #include "room/outgoing_frame.h"
 
 namespace koravent::room {
@@ -25,8 +27,8 @@ namespace frame_turns {
 
 struct Turns {
   bool frame_on_its_way = false;
-  int library_writes = 0;  // begun; the library writes one thing at a time
-  int held_writes = 0;     // the library's, waiting for a frame's end
+  int library_writes = 0;               // begun; the library writes one thing at a time
+  int held_writes = 0;                  // the library's, waiting for a frame's end
   std::function<void()> waiting_frame;  // the session's, waiting for the library's turn
 
   bool library_has_turn() const { return library_writes > 0 || held_writes > 0; }
@@ -51,12 +53,26 @@ struct LibraryWriteDone {
   }
 };
 
+// Completes one read of the library once the device's bytes are checked (ClientFrameCheck).
+template <class Stream, class Handler>
+struct CheckedReadDone {
+  Stream* stream;
+  boost::asio::mutable_buffer target;
+  std::size_t ready;  // a byte held back from the last read, put first
+  Handler handler;
+
+  void operator()(boost::beast::error_code error, std::size_t read) {
+    stream->after_read(target, ready + read, error, std::move(handler));
+  }
+};
+
 }  // namespace frame_turns
 
 // The connection under a room socket's WebSocket, written by two: the library, with its own
 // frames (the handshake's answer, pings, pongs, a close), and the session, with frames built
 // once per broadcast and shared by every session. They take turns a whole frame at a time, so
-// neither ever cuts into the other's frame. Use it on the connection's strand only.
+// neither ever cuts into the other's frame. What the device sends is checked on its way to the
+// library (ClientFrameCheck). Use it on the connection's strand only.
 template <class NextLayer>
 class FrameTurnStream {
  public:
@@ -71,9 +87,14 @@ class FrameTurnStream {
   NextLayer& next_layer() noexcept { return next_; }
   const NextLayer& next_layer() const noexcept { return next_; }
 
+  // The library reads into one buffer at a time.
   template <class Buffers, class Token>
   auto async_read_some(const Buffers& buffers, Token&& token) {
-    return next_.async_read_some(buffers, std::forward<Token>(token));
+    return boost::asio::async_initiate<Token, void(boost::beast::error_code, std::size_t)>(
+        [this](auto handler, const Buffers& buffers) {
+          read_checked(*boost::asio::buffer_sequence_begin(buffers), std::move(handler));
+        },
+        token, buffers);
   }
 
   // The library's writes: one that arrives while a frame of the session is on its way waits
@@ -132,6 +153,35 @@ class FrameTurnStream {
   }
 
  private:
+  template <class Stream, class Handler>
+  friend struct frame_turns::CheckedReadDone;
+
+  template <class Handler>
+  void read_checked(boost::asio::mutable_buffer target, Handler&& handler) {
+    std::size_t ready = 0;
+    if (held_ && target.size() > 1) {
+      *static_cast<unsigned char*>(target.data()) = *held_;
+      held_.reset();
+      ready = 1;
+    }
+    next_.async_read_some(target + ready,
+                          frame_turns::CheckedReadDone<FrameTurnStream, std::decay_t<Handler>>{
+                              this, target, ready, std::forward<Handler>(handler)});
+  }
+
+  template <class Handler>
+  void after_read(boost::asio::mutable_buffer target, std::size_t read,
+                  boost::beast::error_code error, Handler&& handler) {
+    auto* bytes = static_cast<unsigned char*>(target.data());
+    const std::size_t passed = check_.inspect(bytes, read);
+    if (passed < read) held_ = bytes[passed];
+    if (passed == 0 && !error) {
+      read_checked(target, std::forward<Handler>(handler));  // nothing to give yet
+      return;
+    }
+    std::forward<Handler>(handler)(error, passed);
+  }
+
   // Completes a frame of the session; the fan-out's writes continue on the thread that began
   // them rather than waking another.
   template <class Done>
@@ -153,9 +203,8 @@ class FrameTurnStream {
   template <class Buffers, class Handler>
   void start_library_write(const Buffers& buffers, Handler&& handler) {
     ++turns_->library_writes;
-    next_.async_write_some(
-        buffers, frame_turns::LibraryWriteDone<std::decay_t<Handler>>{
-                     turns_, std::forward<Handler>(handler)});
+    next_.async_write_some(buffers, frame_turns::LibraryWriteDone<std::decay_t<Handler>>{
+                                        turns_, std::forward<Handler>(handler)});
   }
 
   template <class Done>
@@ -182,6 +231,8 @@ class FrameTurnStream {
   NextLayer next_;
   boost::asio::steady_timer library_turn_;
   std::shared_ptr<frame_turns::Turns> turns_;
+  ClientFrameCheck check_;
+  std::optional<unsigned char> held_;
 };
 
 // The WebSocket's closing handshake ends the connection under it.
@@ -211,6 +262,21 @@ struct boost::asio::associator<Associator, koravent::room::frame_turns::LibraryW
   }
   static auto get(const koravent::room::frame_turns::LibraryWriteDone<Handler>& done,
                   const DefaultCandidate& candidate) noexcept
+      -> decltype(Associator<Handler, DefaultCandidate>::get(done.handler, candidate)) {
+    return Associator<Handler, DefaultCandidate>::get(done.handler, candidate);
+  }
+};
+
+template <template <class, class> class Associator, class Stream, class Handler,
+          class DefaultCandidate>
+struct boost::asio::associator<
+    Associator, koravent::room::frame_turns::CheckedReadDone<Stream, Handler>, DefaultCandidate> {
+  using Done = koravent::room::frame_turns::CheckedReadDone<Stream, Handler>;
+  using type = typename Associator<Handler, DefaultCandidate>::type;
+  static type get(const Done& done) noexcept {
+    return Associator<Handler, DefaultCandidate>::get(done.handler);
+  }
+  static auto get(const Done& done, const DefaultCandidate& candidate) noexcept
       -> decltype(Associator<Handler, DefaultCandidate>::get(done.handler, candidate)) {
     return Associator<Handler, DefaultCandidate>::get(done.handler, candidate);
   }

@@ -2,7 +2,8 @@
 
 namespace koravent::room {
 
-OutgoingFrame::OutgoingFrame(RoomText text) : text_(std::move(text)) {
+OutgoingFrame::OutgoingFrame(RoomText text, std::shared_ptr<BacklogLedger> ledger)
+    : text_(std::move(text)), ledger_(std::move(ledger)) {
   // FIN and the text opcode; a server's frames carry no mask. Lengths over 125 take the 16-bit
   // or 64-bit form, in network byte order.
   header_[0] = 0x81;
@@ -20,6 +21,11 @@ OutgoingFrame::OutgoingFrame(RoomText text) : text_(std::move(text)) {
   for (std::size_t i = header_size_; i > 2; --i) {
     header_[i - 1] = static_cast<unsigned char>(length >> (8 * (header_size_ - i)));
   }
+  if (ledger_) ledger_->charge(size());
+}
+
+OutgoingFrame::~OutgoingFrame() {
+  if (ledger_) ledger_->refund(size());
 }
 
 }  // namespace koravent::room

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -10,18 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "room/backlog_ledger.h"
 #include "room/outgoing_frame.h"
 #include "server/clocks.h"
 
 namespace koravent::room {
 
 // When a socket's writer counts as behind for real: so many texts or bytes waiting unwritten,
-// or texts waiting while it has written nothing for the stall time. A burst that arrives before
-// a writer gets its turn is none of these, so it never ends a connection that keeps reading;
-// and what a stalled socket holds stays bounded.
+// so many bytes waiting that went to it alone (its own frames coming back when nobody else
+// reads them), or texts waiting while it has written nothing for the stall time. A burst that
+// arrives before a writer gets its turn is none of these, so it never ends a connection that
+// keeps reading; and what a stalled socket holds stays bounded.
 struct RoomBacklogLimits {
   std::size_t texts = 4'096;
   std::size_t bytes = 4 * 1024 * 1024;
+  std::size_t own_bytes = SIZE_MAX;
   std::chrono::milliseconds stall{30'000};
 };
 
@@ -36,8 +40,9 @@ constexpr Readers readers(Reader reader) {
 
 // The room's broadcast channel: every text sent reaches the receivers it is for, in the order
 // sent. A receiver whose backlog passes the limits has fallen behind: it is told so once and
-// gets nothing more. A text sent while none of its receivers is subscribed is lost. Each
-// text's frame is built once and shared by all receivers.
+// gets nothing more; so has one the server's ledger lets go. A text sent while none of its
+// receivers is subscribed is lost. Each text's frame is built once and shared by all
+// receivers, and charged to the ledger, when there is one, while it lives.
 class RoomBroadcast {
  public:
   class Receiver;
@@ -50,7 +55,8 @@ class RoomBroadcast {
     RoomFrame frame;  // the text's frame, as every receiver shares it
   };
 
-  explicit RoomBroadcast(RoomBacklogLimits limits = {});
+  explicit RoomBroadcast(RoomBacklogLimits limits = {},
+                         std::shared_ptr<BacklogLedger> ledger = nullptr);
 
   // `wake` is called on the sending thread, after the channel's lock is released, when a text
   // arrives for a receiver whose last take found nothing, and when the receiver falls behind;
@@ -73,7 +79,7 @@ class RoomBroadcast {
   std::shared_ptr<Shared> shared_;
 };
 
-class RoomBroadcast::Receiver {
+class RoomBroadcast::Receiver : public BacklogLedger::Holder {
  public:
   // The oldest unread text, or why there is none. Empty arranges one wake for the next text.
   Taken take();
@@ -83,12 +89,21 @@ class RoomBroadcast::Receiver {
   // Leaves the channel; later takes answer Closed.
   void close();
 
+  std::size_t waiting_bytes() const override;
+  // Falls behind now: its backlog goes and it is woken to end its connection.
+  void let_go() override;
+
  private:
   friend class RoomBroadcast;
+  struct Unread {
+    RoomFrame frame;
+    bool own = false;  // it went to this receiver alone
+  };
   struct State {
     Reader reader = Reader::viewer;
-    std::deque<RoomFrame> unread;
+    std::deque<Unread> unread;
     std::size_t unread_bytes = 0;
+    std::size_t own_bytes = 0;
     std::uint64_t taken = 0;  // texts taken so far: the writer's progress
     // The progress last seen by a send, and when: with texts waiting and no take since, the
     // writer has been stalled at least since then.
@@ -99,13 +114,19 @@ class RoomBroadcast::Receiver {
     bool fell_behind = false;
     bool closed = false;
 
-    // Whether one more frame of `size` bytes would leave the receiver behind for real.
-    bool behind_with(std::size_t size, server::MonotonicInstant now,
+    // Whether one more frame of `size` bytes (`own`: for this receiver alone) would leave the
+    // receiver behind for real.
+    bool behind_with(std::size_t size, bool own, server::MonotonicInstant now,
                      const RoomBacklogLimits& limits);
+    // Drops the backlog for good; the wake to call, if any.
+    std::shared_ptr<const std::function<void()>> fall_behind();
   };
   explicit Receiver(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+  void mirror_waiting();
   std::shared_ptr<Shared> shared_;
   State state_;  // guarded by the channel's mutex
+  // state_.unread_bytes, readable without the channel's lock (by the ledger).
+  std::atomic<std::size_t> waiting_bytes_{0};
 };
 
 }  // namespace koravent::room

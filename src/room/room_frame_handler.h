@@ -53,6 +53,9 @@ class RoomFrameHandler {
   virtual FrameOutcome handle_text_frame(RoomConnection& connection, const RoomText& text) = 0;
   // What the end of a connection undoes.
   virtual void end_connection(RoomConnection& connection) = 0;
+  // The largest text frame the connection may send: a larger one ends it as soon as its bytes
+  // pass this, before the rest is read.
+  virtual std::size_t frame_limit() const { return kRoomFrameLimit; }
 };
 
 // Where a room's texts come from for a new socket: the pending queue it replays first and the

@@ -18,9 +18,6 @@ namespace websocket = beast::websocket;
 // A device gets this long to take the revocation notice before its connection closes anyway.
 constexpr std::chrono::seconds kRevocationGrace{2};
 
-// Binary messages are not part of the protocol; they are read and dropped piece by piece.
-constexpr std::size_t kReadPiece = kRoomFrameLimit + 1;
-
 }  // namespace
 
 template <class NextLayer>
@@ -104,9 +101,12 @@ void BasicRoomSocketSession<NextLayer>::start() {
   read_more();
 }
 
+// A message is read up to one byte past the handler's limit, which tells it is too large;
+// binary messages are not part of the protocol and are read and dropped in pieces of that size.
 template <class NextLayer>
 void BasicRoomSocketSession<NextLayer>::read_more() {
-  const std::size_t room = message_.size() < kReadPiece ? kReadPiece - message_.size() : 1;
+  const std::size_t piece = handler_->frame_limit() + 1;
+  const std::size_t room = message_.size() < piece ? piece - message_.size() : 1;
   socket_.async_read_some(message_, room,
                           [self = this->shared_from_this()](beast::error_code error, std::size_t) {
                             server::run_guarded([&] { self->on_read(error); });
@@ -125,7 +125,7 @@ void BasicRoomSocketSession<NextLayer>::on_read(beast::error_code error) {
     read_more();
     return;
   }
-  if (message_.size() > kRoomFrameLimit) {
+  if (message_.size() > handler_->frame_limit()) {
     end();
     return;
   }
@@ -209,44 +209,87 @@ void BasicRoomSocketSession<NextLayer>::on_written(beast::error_code error) {
   if (after_frame(*written, error)) pump();
 }
 
+// Also while it closes with a close frame: the place is wanted now.
 template <class NextLayer>
 void BasicRoomSocketSession<NextLayer>::shut_down() {
-  net::post(socket_.get_executor(),
-            [self = this->shared_from_this()] { server::run_guarded([&] { self->end(); }); });
+  net::post(socket_.get_executor(), [self = this->shared_from_this()] {
+    server::run_guarded([&] { self->end(/*at_once=*/true); });
+  });
 }
 
 template <class NextLayer>
 void BasicRoomSocketSession<NextLayer>::end_after_notice(RoomText notice) {
   net::post(socket_.get_executor(), [self = this->shared_from_this(), notice = std::move(notice)] {
+    server::run_guarded([&] { self->finish_after(notice); });
+  });
+}
+
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::close_after_notice(RoomText notice, SocketClose close) {
+  net::post(socket_.get_executor(),
+            [self = this->shared_from_this(), notice = std::move(notice), close] {
+              server::run_guarded([&] {
+                if (!self->ended_) self->close_with_ = close;
+                self->finish_after(notice);
+              });
+            });
+}
+
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::finish_after(RoomText notice) {
+  if (ended_) return;
+  const bool still_to_send =
+      (sending_ && sending_->text() == notice) || (receiver_ && receiver_->holds(notice));
+  if (!still_to_send) {
+    end();
+    return;
+  }
+  close_after_ = notice;
+  revocation_deadline_.expires_after(kRevocationGrace);
+  revocation_deadline_.async_wait([self = this->shared_from_this()](beast::error_code error) {
     server::run_guarded([&] {
-      if (self->ended_) return;
-      const bool still_to_send = (self->sending_ && self->sending_->text() == notice) ||
-                                 (self->receiver_ && self->receiver_->holds(notice));
-      if (!still_to_send) {
-        self->end();
-        return;
-      }
-      self->close_after_ = notice;
-      self->revocation_deadline_.expires_after(kRevocationGrace);
-      self->revocation_deadline_.async_wait([self](beast::error_code error) {
-        server::run_guarded([&] {
-          if (!error) self->end();
-        });
-      });
+      if (!error) self->end();
     });
   });
 }
 
 template <class NextLayer>
-void BasicRoomSocketSession<NextLayer>::end() {
-  if (ended_) return;
-  ended_ = true;
-  if (receiver_) receiver_->close();
-  handler_->end_connection(connection_);
-  connections_->remove(this);
+void BasicRoomSocketSession<NextLayer>::end(bool at_once) {
+  if (!ended_) {
+    ended_ = true;
+    if (receiver_) receiver_->close();
+    handler_->end_connection(connection_);
+    revocation_deadline_.cancel();
+    replay_.clear();
+    if (close_with_ && open_ && !at_once) {
+      // Told why: the close frame goes, and the connection waits a moment for the device's
+      // answer, as a refused socket does.
+      connections_->refused(this);
+      websocket::close_reason reason;
+      reason.code = close_with_->code;
+      reason.reason.assign(close_with_->reason.data(), close_with_->reason.size());
+      socket_.async_close(reason, [self = this->shared_from_this()](beast::error_code) {
+        server::run_guarded([&] { self->close_connection(); });
+      });
+      revocation_deadline_.expires_after(kRevocationGrace);
+      revocation_deadline_.async_wait([self = this->shared_from_this()](beast::error_code error) {
+        server::run_guarded([&] {
+          if (!error) self->close_connection();
+        });
+      });
+      return;
+    }
+  }
+  if (at_once || !close_with_ || !open_) close_connection();
+}
+
+// Otherwise the connection closes without a close frame: the LAN room never tells a device why.
+template <class NextLayer>
+void BasicRoomSocketSession<NextLayer>::close_connection() {
+  if (closed_) return;
+  closed_ = true;
   revocation_deadline_.cancel();
-  replay_.clear();
-  // Closing the socket without a close frame: the room never tells a device why.
+  connections_->remove(this);
   beast::get_lowest_layer(socket_).close();
 }
 

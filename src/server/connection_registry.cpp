@@ -51,12 +51,18 @@ const ConnectionRegistry::Place* ConnectionRegistry::least_progress(const Line& 
   return least;
 }
 
-// Frees the place of the connection that made the least progress lately among those the
-// newcomer may take from; the caller shuts `given_up` down, outside the lock. False when nobody
-// may give a place up (every one left is upgraded, being answered, receiving at a working
-// pace, or the reserve's).
+// Frees the place of the socket refused longest ago, or else of the connection that made the
+// least progress lately among those the newcomer may take from; the caller shuts `given_up`
+// down, outside the lock. False when nobody may give a place up (every one left is upgraded,
+// being answered, receiving at a working pace, or the reserve's).
 bool ConnectionRegistry::free_place_for(const ConnectionSource& source,
                                         std::shared_ptr<Member>& given_up, MonotonicInstant now) {
+  if (!refused_line_.empty()) {
+    const auto found = places_.find(refused_line_.begin()->second);
+    given_up = found->second.member.lock();
+    erase(found);
+    return true;
+  }
   const Place* chosen = least_progress(outside_line_, now);
   if (from_this_computer(source)) {
     const Place* local = least_progress(local_line_, now);
@@ -86,9 +92,8 @@ bool ConnectionRegistry::admit(const std::shared_ptr<Member>& member, const ip::
         places_.emplace(member.get(), Place{member, source, false, 0, RecentProgress(now)})
             .first->second;
     join_line(place, member.get());
-    ++waiting_by_source_[source];
+    count_waiting(source);
     ++open_by_source_[source];
-    if (!from_this_computer(source)) ++waiting_from_outside_;
   }
   if (given_up) given_up->shut_down();
   return true;
@@ -129,6 +134,36 @@ bool ConnectionRegistry::upgrade(const Member* from, const std::shared_ptr<Membe
   return true;
 }
 
+void ConnectionRegistry::refused(const Member* member) {
+  std::lock_guard lock(mutex_);
+  const auto found = places_.find(member);
+  if (found == places_.end() || !found->second.upgraded || found->second.refused_since != 0) {
+    return;
+  }
+  found->second.refused_since = ++last_turn_;
+  refused_line_.emplace(found->second.refused_since, member);
+  count_waiting(found->second.source);
+}
+
+bool ConnectionRegistry::client_known(const Member* member, const ip::address& client) {
+  const ConnectionSource source = connection_source(client);
+  std::lock_guard lock(mutex_);
+  const auto found = places_.find(member);
+  if (found == places_.end()) return true;
+  Place& place = found->second;
+  if (place.source == source) return true;
+  if (!address_has_share(source)) return false;
+  const bool in_line = place.awaiting_since != 0;
+  leave_line(place);
+  if (counted_waiting(place)) forget_waiting(place.source);
+  forget_open(place.source);
+  place.source = source;
+  if (counted_waiting(place)) count_waiting(source);
+  ++open_by_source_[source];
+  if (in_line) join_line(place, member);
+  return true;
+}
+
 void ConnectionRegistry::remove(const Member* member) noexcept {
   std::lock_guard lock(mutex_);
   const auto found = places_.find(member);
@@ -153,7 +188,8 @@ void ConnectionRegistry::leave_line(Place& place) {
 void ConnectionRegistry::erase(std::unordered_map<const Member*, Place>::iterator found) {
   Place& place = found->second;
   leave_line(place);
-  if (!place.upgraded) forget_waiting(place.source);
+  if (place.refused_since != 0) refused_line_.erase(place.refused_since);
+  if (counted_waiting(place)) forget_waiting(place.source);
   forget_open(place.source);
   places_.erase(found);
 }
@@ -161,6 +197,11 @@ void ConnectionRegistry::erase(std::unordered_map<const Member*, Place>::iterato
 void ConnectionRegistry::forget_open(const ConnectionSource& source) {
   const auto open = open_by_source_.find(source);
   if (open != open_by_source_.end() && --open->second == 0) open_by_source_.erase(open);
+}
+
+void ConnectionRegistry::count_waiting(const ConnectionSource& source) {
+  ++waiting_by_source_[source];
+  if (!from_this_computer(source)) ++waiting_from_outside_;
 }
 
 void ConnectionRegistry::forget_waiting(const ConnectionSource& source) {

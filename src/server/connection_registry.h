@@ -34,13 +34,14 @@ struct ConnectionLimits {
 // Every open connection of one server, HTTP or socket, so the server can cap their
 // number and close them all when it stops.
 //
-// When the table has no place for a newcomer, of the connections without a complete request the
-// one that made the least progress lately gives its place up (one that never sent a byte first,
-// then the one quiet longest; a trickle outlasts one that stopped): idle or slow clients
-// cannot keep new ones out, and a connection receiving its request at a working pace, one whose
-// request is being answered, or an upgraded socket is never closed for a newcomer. A newcomer
-// from elsewhere only takes the place of another from elsewhere, so the reserve stays this
-// computer's.
+// When the table has no place for a newcomer, a socket the server has refused gives its place up
+// first; then, of the connections without a complete request, the one that made the least
+// progress lately (one that never sent a byte first, then the one quiet longest; a trickle
+// outlasts one that stopped): idle or slow clients, and clients that keep coming back to be
+// refused, cannot keep new ones out, and a connection receiving its request at a working pace,
+// one whose request is being answered, or an upgraded socket is never closed for a newcomer. A
+// newcomer from elsewhere only takes the place of another waiting connection from elsewhere, so
+// the reserve stays this computer's.
 class ConnectionRegistry {
  public:
   class Member {
@@ -70,6 +71,15 @@ class ConnectionRegistry {
   // `to` takes the place of the upgraded connection `from`; an upgrade never needs a new place.
   // False when the server is stopping: the caller closes `to`.
   bool upgrade(const Member* from, const std::shared_ptr<Member>& to);
+  // The upgraded member is a socket the server turned away, waiting only for its closing
+  // handshake: it is the first to give its place up for a newcomer, and until it leaves it
+  // counts as one of its address's waiting connections.
+  void refused(const Member* member);
+  // The member came through a trusted proxy (admitted without the per-address caps) and its
+  // request speaks for `client`: from now on it counts as that client's, under every cap. False,
+  // changing nothing, when that client has used its share; the caller refuses the request.
+  // Nothing changes when the member already counts for the client.
+  bool client_known(const Member* member, const boost::asio::ip::address& client);
   // Gives the member's place back. Every member calls it at the latest from its destructor, so
   // a member that ends by an exception still leaves.
   void remove(const Member* member) noexcept;
@@ -87,6 +97,8 @@ class ConnectionRegistry {
     std::uint64_t awaiting_since = 0;
     // What of its request arrived lately.
     RecentProgress progress{MonotonicInstant{}};
+    // Its turn in the line of refused sockets; 0 unless refused.
+    std::uint64_t refused_since = 0;
   };
   using Line = std::map<std::uint64_t, const Member*>;
 
@@ -100,8 +112,13 @@ class ConnectionRegistry {
   void join_line(Place& place, const Member* member);
   void leave_line(Place& place);
   void erase(std::unordered_map<const Member*, Place>::iterator found);
+  void count_waiting(const ConnectionSource& source);
   void forget_waiting(const ConnectionSource& source);
   void forget_open(const ConnectionSource& source);
+  // Whether the place counts among its address's waiting connections.
+  static bool counted_waiting(const Place& place) {
+    return !place.upgraded || place.refused_since != 0;
+  }
 
   const ConnectionLimits limits_;
   mutable std::mutex mutex_;
@@ -114,6 +131,8 @@ class ConnectionRegistry {
   // Connections awaiting a request, oldest first, from elsewhere and from this computer.
   Line outside_line_;
   Line local_line_;
+  // Refused sockets, oldest first.
+  Line refused_line_;
   std::uint64_t last_turn_ = 0;
 };
 

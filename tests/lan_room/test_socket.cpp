@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
@@ -158,8 +159,11 @@ void BasicTestSocket<NextLayer>::read_next() {
       close_error_ = error;
       return;
     }
-    received_.push_back(beast::buffers_to_string(buffer_.data()));
+    auto text = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());
+    if (std::find(passed_over_.begin(), passed_over_.end(), text) == passed_over_.end()) {
+      received_.push_back(std::move(text));
+    }
     read_next();
   });
 }

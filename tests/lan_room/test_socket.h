@@ -45,6 +45,10 @@ class BasicTestSocket {
 
   bool send(const std::string& text, bool binary = false);
 
+  // Texts equal to this one are read and dropped, never kept for receive(): a server's own
+  // keep-alive, for a test that follows the room's texts.
+  void pass_over(std::string text) { passed_over_.push_back(std::move(text)); }
+
   // The next text received, or nothing when the wait ends or the connection closed.
   std::optional<std::string> receive(std::chrono::milliseconds wait = 5s);
 
@@ -73,6 +77,7 @@ class BasicTestSocket {
   boost::beast::websocket::stream<NextLayer> socket_;
   boost::beast::flat_buffer buffer_;
   std::deque<std::string> received_;
+  std::vector<std::string> passed_over_;
   bool closed_ = false;
   boost::system::error_code close_error_;
   int pongs_ = 0;

@@ -184,5 +184,68 @@ TEST(RoomBroadcast, ReceiversTakeOnTheirOwnThreadsWhileTextsAreSent) {
   EXPECT_EQ(channel.receiver_count(), static_cast<std::size_t>(kReceivers / 2));
 }
 
+// What goes to one receiver alone (its own frames back, when nobody else reads them) is bounded
+// far below what it may hold of frames it shares: past that bound it is behind, while shared
+// frames of the same size are still taken.
+TEST(RoomBroadcast, AReceiverHoldsLittleOfWhatGoesToItAlone) {
+  RoomBacklogLimits limits;
+  limits.own_bytes = 1'000;
+  RoomBroadcast channel(limits);
+  int wakes = 0;
+  auto sender = channel.subscribe(Reader::viewer, [&wakes] { ++wakes; });
+  auto other = channel.subscribe(Reader::viewer, [] {});
+  const auto of_bytes = [](std::size_t size) {
+    return std::make_shared<const std::string>(size, 'x');
+  };
+  // Shared: 3,000 bytes waiting, far past the own bound, and still held.
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(channel.send(of_bytes(296), kStart), 2u);
+  EXPECT_FALSE(sender->fell_behind());
+  // To the sender alone: 300, 600, then 900 bytes (with their headers) fit; 1,200 do not.
+  ASSERT_EQ(channel.send(of_bytes(296), kStart, 0, sender.get()), 1u);
+  ASSERT_EQ(channel.send(of_bytes(296), kStart, 0, sender.get()), 1u);
+  ASSERT_EQ(channel.send(of_bytes(296), kStart, 0, sender.get()), 1u);
+  EXPECT_FALSE(sender->fell_behind());
+  ASSERT_EQ(channel.send(of_bytes(296), kStart, 0, sender.get()), 1u);
+  EXPECT_TRUE(sender->fell_behind());
+  EXPECT_EQ(wakes, 1);
+  EXPECT_FALSE(other->fell_behind());
+  EXPECT_EQ(take_all(*other).size(), 10u);
+}
+
+// The server's ledger counts each frame once while it lives, however many receivers share it.
+// Past its ceiling the receiver with most bytes waiting is let go, then the next, until the
+// frames go back under it: a receiver that keeps taking keeps its place.
+TEST(RoomBroadcast, PastTheLedgersCeilingTheReceiversHoldingMostAreLetGo) {
+  auto ledger = std::make_shared<BacklogLedger>(10'000);
+  RoomBroadcast first(RoomBacklogLimits{}, ledger);
+  RoomBroadcast second(RoomBacklogLimits{}, ledger);
+  int wakes = 0;
+  auto slowest = first.subscribe(Reader::viewer, [&wakes] { ++wakes; });
+  auto slow = second.subscribe(Reader::viewer, [&wakes] { ++wakes; });
+  auto reader = first.subscribe(Reader::viewer, [] {});
+  const auto of_bytes = [](std::size_t size) {
+    return std::make_shared<const std::string>(size, 'x');
+  };
+  // 8 KB waits in the first room (one frame for two receivers: counted once), 1 KB in the
+  // second.
+  for (int i = 0; i < 8; ++i) {
+    first.send(of_bytes(996), kStart);
+    take_all(*reader);
+  }
+  second.send(of_bytes(996), kStart);
+  EXPECT_EQ(ledger->total(), 9'000u);
+  EXPECT_FALSE(slowest->fell_behind());
+  // Past 10,000: the first room's slow receiver goes, and with it what only it held.
+  first.send(of_bytes(1'996), kStart);
+  EXPECT_TRUE(slowest->fell_behind());
+  EXPECT_FALSE(slow->fell_behind());
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(take_all(*reader).size(), 1u);
+  EXPECT_EQ(ledger->total(), 1'000u);
+  // A closed receiver is no longer among those the ledger weighs.
+  slow->close();
+  EXPECT_EQ(ledger->total(), 0u);
+}
+
 }  // namespace
 }  // namespace koravent::room

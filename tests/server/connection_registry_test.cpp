@@ -281,6 +281,70 @@ TEST(ConnectionRegistry, AProxysConnectionsSkipThePerAddressCapsButNotTheTotalOr
   EXPECT_EQ(registry.connections.size(), 512u);
 }
 
+// A socket the server refused waits only for its closing handshake: a crowd that keeps coming
+// back to be refused, and never answers the close, holds no place a newcomer needs, and each
+// address's refused sockets count among its waiting connections meanwhile.
+TEST(ConnectionRegistry, ARefusedSocketIsTheFirstToGiveItsPlaceUp) {
+  Registry registry(ConnectionLimits{.connections = 4, .reserve = 0, .waiting_per_address = 2});
+  ASSERT_TRUE(registry.fill({"192.0.2.1", 1, 1, true}));  // a socket the room took
+  ASSERT_TRUE(registry.fill({"192.0.2.2", 2, 1, true}));  // two refused, from two addresses
+  registry.connections.refused(registry.held[1].get());
+  registry.connections.refused(registry.held[2].get());
+  ASSERT_TRUE(registry.admit(address("192.0.2.9")));  // waiting for its request
+  // Full: the oldest refused socket goes for the newcomer, before the connection that waits.
+  ASSERT_TRUE(registry.admit(address("198.51.100.1")));
+  EXPECT_EQ(registry.shut(), std::vector<std::size_t>{1});
+  ASSERT_TRUE(registry.admit(address("198.51.100.2")));
+  EXPECT_EQ(registry.shut(), (std::vector<std::size_t>{1, 2}));
+  // With no refused socket left, the connection waiting longest goes; the room's socket stays.
+  ASSERT_TRUE(registry.admit(address("198.51.100.3")));
+  EXPECT_EQ(registry.shut(), (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_EQ(registry.connections.size(), 4u);
+
+  // An address with a refused socket and a waiting connection has used its waiting share...
+  Registry capped(ConnectionLimits{.connections = 16, .reserve = 0, .waiting_per_address = 2});
+  ASSERT_TRUE(capped.fill({"192.0.2.1", 1, 1, true}));
+  capped.connections.refused(capped.held[0].get());
+  capped.connections.refused(capped.held[0].get());  // twice: counted once
+  ASSERT_TRUE(capped.admit(address("192.0.2.1")));
+  EXPECT_FALSE(capped.admit(address("192.0.2.1")));
+  // ...until the refused socket has gone.
+  capped.connections.remove(capped.held[0].get());
+  EXPECT_TRUE(capped.admit(address("192.0.2.1")));
+}
+
+// A trusted proxy's connection counts for the proxy until its request names the client; from
+// then on the client's caps hold it, whichever proxy it came through.
+TEST(ConnectionRegistry, AProxysConnectionCountsForTheClientItsRequestNames) {
+  Registry registry(ConnectionLimits{.connections = 64, .reserve = 0, .waiting_per_address = 2});
+  const auto proxy = address("10.0.0.5");
+  std::vector<std::shared_ptr<Connection>> through;
+  for (int i = 0; i < 5; ++i) {
+    through.push_back(std::make_shared<Connection>());
+    ASSERT_TRUE(registry.connections.admit(through.back(), proxy, false)) << i;
+  }
+  const auto client = address("203.0.113.7");
+  EXPECT_TRUE(registry.connections.client_known(through[0].get(), client));
+  EXPECT_TRUE(registry.connections.client_known(through[0].get(), client)) << "known already";
+  EXPECT_TRUE(registry.connections.client_known(through[1].get(), client));
+  EXPECT_FALSE(registry.connections.client_known(through[2].get(), client)) << "its share is used";
+  EXPECT_FALSE(registry.admit(client)) << "its own connections meet the same cap";
+  EXPECT_TRUE(registry.connections.client_known(through[2].get(), address("203.0.113.8")));
+  // Its connection leaving gives the client's place back, not the proxy's.
+  registry.connections.remove(through[0].get());
+  EXPECT_TRUE(registry.admit(client));
+  // The connection moved between lines: full, the oldest waiting one still goes first.
+  Registry full(ConnectionLimits{.connections = 2, .reserve = 0});
+  auto first = std::make_shared<Connection>();
+  auto second = std::make_shared<Connection>();
+  ASSERT_TRUE(full.connections.admit(first, address("127.0.0.1"), false));
+  ASSERT_TRUE(full.connections.admit(second, address("127.0.0.1"), false));
+  ASSERT_TRUE(full.connections.client_known(first.get(), client));
+  ASSERT_TRUE(full.admit(address("198.51.100.1")));
+  EXPECT_EQ(first->shut_downs, 1);
+  EXPECT_EQ(second->shut_downs, 0);
+}
+
 TEST(ConnectionRegistry, AStoppingRoomShutsEveryConnectionDownAndTakesNoMore) {
   Registry registry;
   ASSERT_TRUE(registry.fill({"192.0.2.1", 1, 2}));

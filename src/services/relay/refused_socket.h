@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "room/room_http.h"
+#include "room/socket_close.h"
 #include "server/connection_registry.h"
 #include "server/http_connection_base.h"
 
@@ -15,21 +16,17 @@ namespace koravent::relay {
 // Why the relay turns a socket away after accepting its handshake: a close code of its own and
 // the close's reason. A browser's page sees a refused handshake only as a lost connection, which
 // it cannot tell from a dropped network; a close frame it can read.
-struct SocketRefusal {
-  std::uint16_t code = 0;
-  std::string_view reason;
-};
+using SocketRefusal = room::SocketClose;
 
-// The link leads to no room any more: an unknown link, or a room that has ended. Final: clients
-// stop reconnecting on it.
-inline constexpr SocketRefusal kRoomUnavailable{4404, "room-unavailable"};
+using room::kRoomUnavailable;
 // The link's role has no free place in its room now. Not final: a place frees up when another
 // socket of the room leaves, so clients try again a little later.
 inline constexpr SocketRefusal kRoomFull{4429, "room-full"};
 
 // A socket the relay turns away: its opening handshake is accepted and the socket closed at once
-// with the refusal's code and reason. It holds its connection's place until it closes, within
-// 5 s at most.
+// with the refusal's code and reason. Until it closes (within 5 s at most) it is the first
+// connection to give its place up for a newcomer and counts as one of its address's waiting
+// connections (ConnectionRegistry::refused).
 template <class Stream>
 class BasicRefusedSocket : public server::ConnectionRegistry::Member,
                            public std::enable_shared_from_this<BasicRefusedSocket<Stream>> {

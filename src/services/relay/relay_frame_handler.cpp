@@ -9,7 +9,7 @@ namespace koravent::relay {
 
 RelaySocketHandler::RelaySocketHandler(std::shared_ptr<RelayRoom> room, std::uint64_t socket,
                                        std::string role, server::Clocks clocks,
-                                       ViewerPlaces::Place relay_place)
+                                       SocketPlaces::Place relay_place)
     : room_(std::move(room)),
       socket_(socket),
       rate_key_(socket_key(socket)),
@@ -24,11 +24,13 @@ RelaySocketHandler::~RelaySocketHandler() {
 room::FrameOutcome RelaySocketHandler::handle_text_frame(room::RoomConnection& connection,
                                                          const room::RoomText& text) {
   using room::FrameOutcome;
-  if (text->size() > room::kRoomFrameLimit) return FrameOutcome::EndConnection;
+  if (text->size() > frame_limit()) return FrameOutcome::EndConnection;
   if (!room::check_rate_limit(room_->rate_windows(), rate_key_, clocks_.monotonic(),
                               relay_rate_budget(role_))) {
     return FrameOutcome::EndConnection;
   }
+  // What was on its way when the room ended changes nothing.
+  if (room_->ended()) return FrameOutcome::Ignored;
   const auto message = room::parse_room_frame(*text);
   if (!message ||
       !room::room_message_well_formed(room_->id(), room_->permitted_role(role_), *message,
@@ -54,12 +56,18 @@ room::FrameOutcome RelaySocketHandler::handle_text_frame(room::RoomConnection& c
   const auto now = clocks_.monotonic();
   if (type == "request-snapshot") {
     room_->request_snapshot(text, now);
+  } else if (type == "heartbeat") {
+    room_->acknowledge_heartbeat(envelope.at("messageId").get_string(), now, connection.receiver);
   } else if (type == "session-ended") {
     room_->end(text, now);
   } else if (!room_->ended()) {
     room_->pass_on(text, type, payload, now, connection.receiver);
   }
   return FrameOutcome::Accepted;
+}
+
+std::size_t RelaySocketHandler::frame_limit() const {
+  return relay_frame_limit(room_->permitted_role(role_));
 }
 
 void RelaySocketHandler::end_connection(room::RoomConnection& connection) {

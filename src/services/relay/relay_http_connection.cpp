@@ -7,6 +7,7 @@
 #include "server/failure_hook.h"
 #include "server/request_client.h"
 #include "services/relay/refused_socket.h"
+#include "services/relay/relay_request_log.h"
 
 namespace koravent::relay {
 namespace {
@@ -14,6 +15,13 @@ namespace {
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
+
+constexpr std::string_view kAddressBusyText =
+    "Too many connections from this address. Try again in a moment.";
+
+std::string refused_note(const SocketRefusal& refusal) {
+  return "refused " + std::to_string(refusal.code) + " " + std::string(refusal.reason);
+}
 
 }  // namespace
 
@@ -32,9 +40,17 @@ template <class Stream>
 void BasicRelayHttpConnection<Stream>::serve() {
   auto request = this->parser().release();
   request_.emplace(request.base());
-  const auto client = server::connection_source(
-      server::request_client(this->context()->trusted_proxies, this->peer(), request));
+  started_ = std::chrono::steady_clock::now();
+  const auto address =
+      server::request_client(this->context()->trusted_proxies, this->peer(), request);
+  client_ = address.to_string();
+  const auto client = server::connection_source(address);
   await_answer();
+  // Through a trusted proxy the connection counts from here on for the client it names.
+  if (!this->connections()->client_known(this, address)) {
+    on_answer(relay_refusal(CreationRefusal{429, kAddressBusyText}));
+    return;
+  }
   // The answer may come from another thread (the account service's client), and may come after
   // the connection ended: it holds the connection weakly and is taken up on its strand.
   route_relay_request(
@@ -63,19 +79,21 @@ template <class Stream>
 void BasicRelayHttpConnection<Stream>::on_answer(RelayAnswer answer) {
   if (this->closed() || !request_) return;
   answer_deadline_.cancel();
+  const auto took = std::chrono::steady_clock::now() - started_;
   if (auto* socket = std::get_if<RelayUpgrade>(&answer)) {
+    log_relay_request(*request_, client_, 101, took);
     upgrade(std::move(*socket));
     return;
   }
-  if (std::holds_alternative<RoomUnavailable>(answer)) {
-    refuse_socket(kRoomUnavailable);
-    return;
-  }
-  if (std::holds_alternative<RoomFull>(answer)) {
-    refuse_socket(kRoomFull);
+  if (std::holds_alternative<RoomUnavailable>(answer) || std::holds_alternative<RoomFull>(answer)) {
+    const SocketRefusal refusal =
+        std::holds_alternative<RoomFull>(answer) ? kRoomFull : kRoomUnavailable;
+    log_relay_request(*request_, client_, 101, took, refused_note(refusal));
+    refuse_socket(refusal);
     return;
   }
   auto response = std::move(std::get<server::HttpResponse>(answer));
+  log_relay_request(*request_, client_, response.result_int(), took);
   response.version(request_->version());
   response.keep_alive(request_->keep_alive());
   response.prepare_payload();
@@ -126,6 +144,7 @@ void BasicRelayHttpConnection<Stream>::refuse_socket(SocketRefusal refusal) {
   auto socket = std::make_shared<BasicRefusedSocket<Stream>>(this->take_stream(),
                                                              this->connections(), refusal);
   if (this->connections()->upgrade(this, socket)) {
+    this->connections()->refused(socket.get());
     socket->accept(request);
   } else {
     socket->shut_down();  // the relay is stopping

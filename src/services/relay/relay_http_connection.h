@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "server/service_connection.h"
 #include "services/relay/refused_socket.h"
@@ -17,10 +18,11 @@ namespace koravent::relay {
 inline constexpr std::size_t kRelayBodyLimit = 4 * 1024;
 
 // One HTTP/1.1 connection to the relay from `peer`, over plain TCP or TLS: requests are answered
-// through the routes, for the client behind the peer (see TrustedProxies), and a socket upgrade
-// is handed over to a socket session on the same stream. While an answer is awaited (the
+// through the routes, for the client behind the peer (see TrustedProxies), under whose caps the
+// connection counts from its request on (429 when that client has used its share), and a socket
+// upgrade is handed over to a socket session on the same stream. While an answer is awaited (the
 // account service's word) it reads nothing more; an answer that does not come within 15 s is a
-// 503.
+// 503. Each answer, and each socket turned away, is one line of the relay's log.
 template <class Stream>
 class BasicRelayHttpConnection
     : public server::BasicServiceConnection<Stream, BasicRelayHttpConnection<Stream>,
@@ -43,8 +45,10 @@ class BasicRelayHttpConnection
   void refuse_socket(SocketRefusal refusal);
 
   boost::asio::steady_timer answer_deadline_{this->executor()};
-  // The request being answered, headers only.
+  // The request being answered, headers only, when it was read and for whom.
   std::optional<room::RoomRequest> request_;
+  std::chrono::steady_clock::time_point started_;
+  std::string client_;
 };
 
 extern template class BasicRelayHttpConnection<boost::beast::tcp_stream>;

@@ -1,5 +1,6 @@
 #include "services/relay/relay_options.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/url/parse.hpp>
 
 #include "services/service_common/listener_options.h"
@@ -25,9 +26,13 @@ const std::vector<services::Flag> kFlags{
      "KORAVENT_RELAY_JWT_SECRET"},
     {"issuer", "TEXT", "koravent-accounts", "iss the account service's tokens carry"},
     {"audience", "TEXT", "authenticated", "aud the account service's tokens carry"},
-    {"max-sockets", "N", "20000", "sockets and connections in all; viewers get all but a tenth"},
+    {"max-sockets", "N", "20000",
+     "sockets and connections in all; viewers get all but a tenth, viewers and team links all "
+     "but a twentieth"},
     {"max-sockets-per-address", "N", "1000", "sockets of one client address"},
     {"max-viewers-per-address", "N", "100", "viewer sockets of one client address, in all rooms"},
+    {"max-team-sockets-per-account", "N", "256", "team link sockets of one account's rooms"},
+    {"max-queued-mib", "N", "256", "MiB waiting to be written to sockets, over all rooms"},
     {"max-rooms-per-account", "N", "32", "rooms of one account, each until it ends"},
     {"max-rooms", "N", "10000", "rooms that have not ended, of every account"}};
 
@@ -95,6 +100,14 @@ Result<RelayOptions> read_relay_options(const std::vector<std::string>& argument
       return fail("--public-url over plain http must name 127.0.0.1");
     }
   } else {
+    // Without it links name 127.0.0.1, which only works on this machine.
+    boost::system::error_code error;
+    const auto address = boost::asio::ip::make_address(relay.address, error);
+    if (error || !address.is_loopback()) {
+      return fail(
+          "--public-url is required when the relay listens beyond loopback: its links start "
+          "there.");
+    }
     relay.public_url = loopback_public_url(relay.tls.has_value(), relay.port);
   }
   auto accounts_url = base_url("accounts-url", options.value("accounts-url"));
@@ -108,14 +121,19 @@ Result<RelayOptions> read_relay_options(const std::vector<std::string>& argument
   auto sockets = count(options, "max-sockets");
   auto per_address = count(options, "max-sockets-per-address");
   auto viewers_per_address = count(options, "max-viewers-per-address");
+  auto team_per_account = count(options, "max-team-sockets-per-account");
+  auto queued_mib = count(options, "max-queued-mib");
   auto rooms = count(options, "max-rooms-per-account");
   auto relay_rooms = count(options, "max-rooms");
-  for (const auto* value : {&sockets, &per_address, &viewers_per_address, &rooms, &relay_rooms}) {
+  for (const auto* value : {&sockets, &per_address, &viewers_per_address, &team_per_account,
+                            &queued_mib, &rooms, &relay_rooms}) {
     if (!value->ok()) return fail(value->error());
   }
   relay.sockets = sockets.value();
   relay.sockets_per_address = per_address.value();
   relay.viewers_per_address = viewers_per_address.value();
+  relay.team_sockets_per_account = team_per_account.value();
+  relay.queued_bytes = queued_mib.value() * 1024 * 1024;
   relay.rooms_per_account = rooms.value();
   relay.rooms = relay_rooms.value();
 

@@ -32,13 +32,19 @@ struct RelayOptions {
   std::string audience = "authenticated";
   std::string secret;
   std::optional<TlsFiles> tls;
-  // Peers whose connections skip the per-address caps (--trusted-proxy; see TrustedProxies).
+  // Peers whose word on the client counts (--trusted-proxy; see TrustedProxies): their
+  // connections count for the client they name once a request's header is read.
   server::TrustedProxies trusted_proxies;
   std::size_t sockets_per_address = 1'000;
-  // Every socket and connection; viewers take at most this less kept_from_viewers().
+  // Every socket and connection; viewers take at most this less kept_from_viewers(), viewers
+  // and team sockets together this less kept_for_operators().
   std::size_t sockets = 20'000;
   // Viewer sockets of one client address, over all rooms.
   std::size_t viewers_per_address = 100;
+  // Team (Coordinator, Event Lead) sockets of one account's rooms.
+  std::size_t team_sockets_per_account = 256;
+  // Bytes waiting to be written to sockets, over all rooms (room::BacklogLedger).
+  std::size_t queued_bytes = 256 * 1024 * 1024;
   std::size_t rooms_per_account = 32;
   // Rooms that have not ended, of every account.
   std::size_t rooms = 10'000;
@@ -47,7 +53,8 @@ struct RelayOptions {
 // The relay's flags, each also readable from KORAVENT_RELAY_<FLAG>; the signing secret only
 // from KORAVENT_RELAY_JWT_SECRET or the file named by --secret-file (a command line is visible
 // to every user of the machine). A plain-http public address must name 127.0.0.1: browsers
-// take `ws:` links only from there; a relay serving TLS hands out https links only.
+// take `ws:` links only from there; a relay serving TLS hands out https links only; a relay
+// listening beyond loopback must be told its public address.
 // The links' start of a relay on 127.0.0.1 at `port`: https when it serves TLS.
 std::string loopback_public_url(bool tls, unsigned short port);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "room/room_frame_handler.h"
+
 namespace koravent::relay {
 namespace {
 
@@ -16,6 +18,10 @@ constexpr auto kMatrix = [] {
 }  // namespace
 
 const room::PermissionMatrix kRelayPermissions{kMatrix};
+
+std::size_t relay_frame_limit(std::string_view role) {
+  return role == room::kObserverRole ? kViewerFrameLimit : room::kRoomFrameLimit;
+}
 
 room::RateBudget relay_rate_budget(std::string_view role) {
   return {role == room::kMediaRole ? 120u : 30u, std::chrono::seconds(10)};

@@ -1,22 +1,41 @@
 #include "services/relay/relay_room.h"
 
+#include <boost/json/serialize.hpp>
 #include <vector>
 
 #include "room/frame_readers.h"
 #include "room/room_roles.h"
+#include "room/socket_close.h"
 #include "services/relay/relay_descriptor.h"
 #include "services/relay/room_creation_request.h"
 
 namespace koravent::relay {
 
+namespace {
+
+// Shared by every room: a keep-alive costs each room one frame, however many sockets read it.
+const room::RoomText& keep_alive_text() {
+  static const room::RoomText text = std::make_shared<const std::string>(kKeepAliveText);
+  return text;
+}
+
+room::RoomText heartbeat_acknowledgement(std::string_view message_id) {
+  return std::make_shared<const std::string>(boost::json::serialize(boost::json::object{
+      {"dravemil", "control"}, {"type", "heartbeat-ack"}, {"messageId", message_id}}));
+}
+
+}  // namespace
+
 RelayRoom::RelayRoom(RelayRoomIdentity identity, server::MonotonicInstant created_at,
-                     std::shared_ptr<std::atomic<std::size_t>> live)
+                     std::shared_ptr<std::atomic<std::size_t>> live,
+                     std::shared_ptr<room::BacklogLedger> ledger)
     : identity_(std::move(identity)),
       created_at_(created_at),
-      broadcast_(std::make_shared<room::RoomBroadcast>()),
+      broadcast_(std::make_shared<room::RoomBroadcast>(kRelayBacklogLimits, std::move(ledger))),
       pending_queue_(std::make_shared<PoisonableMutex<std::deque<room::RoomText>>>()),
       live_(std::move(live)) {
   presence_.media_last_present = created_at;
+  presence_.last_keep_alive = created_at;
   if (live_) ++*live_;
 }
 
@@ -73,7 +92,8 @@ bool RelayRoom::place_free(Place place) const {
     case Place::media:
       return presence_.media_sockets < kRoomMediaSocketLimit;
     case Place::team:
-      return presence_.team_sockets < kRoomTeamSocketReserve || shared_free;
+      return presence_.team_sockets < kRoomTeamSocketReserve ||
+             (presence_.team_sockets < kRoomTeamSocketLimit && shared_free);
     case Place::viewer:
       break;
   }
@@ -163,6 +183,22 @@ void RelayRoom::send_deferred_snapshot_request(server::MonotonicInstant now) {
   broadcast_->send(text, now, room::readers(room::Reader::media));
 }
 
+void RelayRoom::acknowledge_heartbeat(std::string_view message_id, server::MonotonicInstant now,
+                                      const room::RoomBroadcast::Receiver* sender) {
+  broadcast_->send(heartbeat_acknowledgement(message_id), now, 0, sender);
+}
+
+void RelayRoom::keep_alive(server::MonotonicInstant now) {
+  {
+    std::lock_guard lock(mutex_);
+    if (presence_.ended_at || presence_.sockets.empty()) return;
+    const auto& last = presence_.last_keep_alive;
+    if (last && now - *last < kKeepAlivePeriod) return;
+    presence_.last_keep_alive = now;
+  }
+  broadcast_->send(keep_alive_text(), now);
+}
+
 bool RelayRoom::end(const room::RoomText& notice, server::MonotonicInstant now) {
   std::vector<std::shared_ptr<room::RevocableConnection>> sessions;
   {
@@ -179,10 +215,14 @@ bool RelayRoom::end(const room::RoomText& notice, server::MonotonicInstant now) 
   if (notice) broadcast_->send(notice, now);
   // A text never sent: each session finds nothing to deliver and closes at once.
   const auto last_text = notice ? notice : std::make_shared<const std::string>();
-  for (const auto& session : sessions) session->end_after_notice(last_text);
-  // An ended room is only remembered for its links' answers.
-  if (auto queue = pending_queue_->lock()) queue->clear();
-  if (auto seen = replay_guard_.lock()) seen->clear();
+  for (const auto& session : sessions)
+    session->close_after_notice(last_text, room::kRoomUnavailable);
+  // An ended room is only remembered for its links' answers: what it kept for its sockets is
+  // given back, not just emptied.
+  if (auto queue = pending_queue_->lock()) std::deque<room::RoomText>().swap(*queue);
+  if (auto seen = replay_guard_.lock()) std::unordered_set<std::string>().swap(*seen);
+  if (auto windows = rate_windows_.lock()) room::RateLimitWindows().swap(*windows);
+  device_bindings_.forget_all();
   return true;
 }
 

@@ -28,11 +28,22 @@ namespace koravent::relay {
 inline constexpr std::size_t kRoomSocketLimit = 1'000;
 // Places of the operator's (media) link and places kept for the team's role links (Coordinator
 // and Event Lead): viewers never take them, so a crowd on the public link cannot lock the
-// operator or the team out. Team sockets beyond their reserve share the viewers' places.
+// operator or the team out. Team sockets beyond their reserve share the viewers' places, up to
+// the team's limit.
 inline constexpr std::size_t kRoomMediaSocketLimit = 8;
 inline constexpr std::size_t kRoomTeamSocketReserve = 64;
+inline constexpr std::size_t kRoomTeamSocketLimit = 128;
 inline constexpr std::size_t kRoomSharedSockets =
     kRoomSocketLimit - kRoomMediaSocketLimit - kRoomTeamSocketReserve;
+// What one relay socket may have waiting to be written (room_broadcast.h): at most 64 KiB of
+// it frames that went to that socket alone, such as the acknowledgements of its heartbeats.
+inline constexpr room::RoomBacklogLimits kRelayBacklogLimits{4'096, 4 * 1024 * 1024, 64 * 1024,
+                                                             std::chrono::seconds(30)};
+// Every socket of a live room gets a keep-alive this often, so a page that hears nothing for
+// much longer knows its link is gone.
+inline constexpr std::chrono::seconds kKeepAlivePeriod{5};
+// The relay's own texts: the keep-alive, and what answers a heartbeat instead of its echo.
+inline constexpr std::string_view kKeepAliveText = R"({"dravemil":"control","type":"keep-alive"})";
 // A room whose operator has been gone this long is over.
 inline constexpr std::chrono::minutes kMediaAbsenceLimit{60};
 // A room that no socket has joined within this time is over.
@@ -58,8 +69,10 @@ class RelayRoom {
  public:
   // `live` counts the relay's rooms that have not ended: the room is counted in it from here
   // until it ends or leaves the count.
+  // `ledger`: the relay's count of queued bytes, which the room's frames are charged to.
   RelayRoom(RelayRoomIdentity identity, server::MonotonicInstant created_at,
-            std::shared_ptr<std::atomic<std::size_t>> live = nullptr);
+            std::shared_ptr<std::atomic<std::size_t>> live = nullptr,
+            std::shared_ptr<room::BacklogLedger> ledger = nullptr);
   ~RelayRoom();
   RelayRoom(const RelayRoom&) = delete;
   RelayRoom& operator=(const RelayRoom&) = delete;
@@ -80,8 +93,8 @@ class RelayRoom {
   room::RoomFeed feed(std::string_view role) const;
 
   // Takes a place for a socket of the role: its number, or nothing when the room has ended or
-  // the role's places are taken (8 media; 64 team places and then the shared ones; viewers only
-  // the shared ones).
+  // the role's places are taken (8 media; 64 team places and then the shared ones, 128 team
+  // sockets at most; viewers only the shared ones).
   std::optional<std::uint64_t> admit(std::string_view role, server::MonotonicInstant now);
   // The live session of an admitted socket, so the room's end can close it. False when the room
   // ended meanwhile: the caller closes the session.
@@ -100,9 +113,18 @@ class RelayRoom {
   void request_snapshot(const room::RoomText& text, server::MonotonicInstant now);
   // Sends the waiting snapshot request once its second is over.
   void send_deferred_snapshot_request(server::MonotonicInstant now);
+  // An accepted heartbeat from the socket whose receiver is `sender`: only it hears back, and
+  // only a short acknowledgement naming the heartbeat's message id, never the heartbeat.
+  void acknowledge_heartbeat(std::string_view message_id, server::MonotonicInstant now,
+                             const room::RoomBroadcast::Receiver* sender);
+  // Sends every socket the keep-alive when the last one went kKeepAlivePeriod ago or more.
+  void keep_alive(server::MonotonicInstant now);
 
   // Ends the room: `notice` (when given) goes to every socket, and each socket closes once it
-  // has sent it (2 s at most); without one they close at once. False when it had ended already.
+  // has sent it (2 s at most) with the close a page reads as the room's end (4404
+  // "room-unavailable"); without one they close so at once. What the room kept for its sockets
+  // (device ids, rate windows, queues, message ids) goes: only its links' answers remain. False
+  // when it had ended already.
   bool end(const room::RoomText& notice, server::MonotonicInstant now);
   // Takes the room out of the live count before it ends: a room that is about to end to make
   // way for a new one.
@@ -144,6 +166,7 @@ class RelayRoom {
     std::optional<server::MonotonicInstant> ended_at;
     std::optional<server::MonotonicInstant> last_snapshot_request;
     room::RoomText deferred_snapshot_request;
+    std::optional<server::MonotonicInstant> last_keep_alive;
   };
 
   static Place place_of(std::string_view role);

@@ -77,7 +77,7 @@ std::variant<std::shared_ptr<RelayRoom>, CreationRefusal> RelayRooms::create(
     auto& account_rooms = accounts_[account];
     if (auto refused = limit_reached(account_rooms, now, replaced)) return *refused;
     if (replaced) replaced->leave_live_count();
-    room = std::make_shared<RelayRoom>(std::move(identity), now, live_rooms_);
+    room = std::make_shared<RelayRoom>(std::move(identity), now, live_rooms_, ledger_);
     for (const auto token : room->tokens()) by_token_.emplace(token, room);
     rooms_.emplace(room->id(), room);
     account_rooms.live.push_back(room);
@@ -136,6 +136,7 @@ void RelayRooms::tick(server::MonotonicInstant now) {
       room->end(nullptr, now);
     } else {
       room->send_deferred_snapshot_request(now);
+      room->keep_alive(now);
     }
   }
 }

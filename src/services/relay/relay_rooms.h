@@ -57,8 +57,12 @@ struct RelayRoomLimits {
 // thread.
 class RelayRooms {
  public:
-  explicit RelayRooms(RelayRoomLimits limits = {})
-      : limits_(limits), live_rooms_(std::make_shared<std::atomic<std::size_t>>(0)) {}
+  // `ledger`: the relay's count of queued bytes, which every room's frames are charged to.
+  explicit RelayRooms(RelayRoomLimits limits = {},
+                      std::shared_ptr<room::BacklogLedger> ledger = nullptr)
+      : limits_(limits),
+        ledger_(std::move(ledger)),
+        live_rooms_(std::make_shared<std::atomic<std::size_t>>(0)) {}
 
   // A new room of the account. When the account's rooms hold all of its places, the one whose
   // operator has been gone longest (at least 30 s) ends to make way, so a restarted desktop
@@ -71,9 +75,9 @@ class RelayRooms {
                                                                    server::MonotonicInstant now);
   std::variant<RoomLink, LinkRefusal> find(std::string_view token,
                                            server::MonotonicInstant now) const;
-  // Ends rooms that are over (RelayRoom::over), sends snapshot requests whose second is over,
-  // and forgets rooms ended 12 hours ago (unjoined ones at once) and accounts with nothing left
-  // to count.
+  // Ends rooms that are over (RelayRoom::over), sends snapshot requests whose second is over
+  // and the keep-alives that are due, and forgets rooms ended 12 hours ago (unjoined ones at
+  // once) and accounts with nothing left to count.
   void tick(server::MonotonicInstant now);
   // Rooms remembered, ended ones included.
   std::size_t size() const;
@@ -99,6 +103,7 @@ class RelayRooms {
   void forget(std::unordered_map<std::string, std::shared_ptr<RelayRoom>>::iterator room);
 
   const RelayRoomLimits limits_;
+  const std::shared_ptr<room::BacklogLedger> ledger_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<RelayRoom>> rooms_;  // by id
   std::map<std::string, std::shared_ptr<RelayRoom>, std::less<>> by_token_;

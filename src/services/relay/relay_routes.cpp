@@ -123,13 +123,14 @@ server::HttpResponse join_page(const RelayRouteContext& context, const room::Roo
   return room::join_page_response(request, link.room->id(), token, link.role, room::JoinMode::link);
 }
 
-// A viewer's place among the relay's, or nothing when they are all taken; every other role
-// needs none (the places kept from viewers are theirs).
-std::optional<ViewerPlaces::Place> relay_place(const RelayRouteContext& context,
-                                               std::string_view role,
+// A viewer's or team socket's place among the relay's, or nothing when theirs are all taken;
+// the operator needs none (the places kept for operators are theirs).
+std::optional<SocketPlaces::Place> relay_place(const RelayRouteContext& context,
+                                               const RoomLink& link,
                                                const server::ConnectionSource& client) {
-  if (role != room::kObserverRole || !context.viewer_places) return ViewerPlaces::Place();
-  return context.viewer_places->take(client);
+  if (link.role == room::kMediaRole || !context.socket_places) return SocketPlaces::Place();
+  if (link.role == room::kObserverRole) return context.socket_places->take_viewer(client);
+  return context.socket_places->take_team(link.room->account());
 }
 
 RelayAnswer open_socket(const RelayRouteContext& context, const room::RoomRequest& request,
@@ -139,7 +140,7 @@ RelayAnswer open_socket(const RelayRouteContext& context, const room::RoomReques
   auto found = context.rooms->find(token, now);
   if (std::holds_alternative<LinkRefusal>(found)) return RoomUnavailable{};
   auto& link = std::get<RoomLink>(found);
-  auto place = relay_place(context, link.role, client);
+  auto place = relay_place(context, link, client);
   const auto socket = place ? link.room->admit(link.role, now) : std::nullopt;
   if (!socket) {
     if (link.room->ended()) return RoomUnavailable{};

@@ -15,7 +15,7 @@
 #include "services/relay/account_checks.h"
 #include "services/relay/relay_frame_handler.h"
 #include "services/relay/relay_rooms.h"
-#include "services/relay/viewer_places.h"
+#include "services/relay/socket_places.h"
 
 namespace koravent::relay {
 
@@ -32,8 +32,9 @@ struct RelayRouteContext {
   OrganisationCheck check_organisation;
   InvitationHandler invitations;
   SessionCheck check_session;
-  // The relay's places for viewer sockets; without it viewers are held only by their rooms.
-  std::shared_ptr<ViewerPlaces> viewer_places;
+  // The relay's places for viewer and team sockets; without it they are held only by their
+  // rooms.
+  std::shared_ptr<SocketPlaces> socket_places;
   // Whose word on a request's client counts (X-Forwarded-For).
   server::TrustedProxies trusted_proxies;
 };
@@ -68,7 +69,8 @@ server::HttpResponse relay_refusal(const CreationRefusal& refused);
 // /v1/rooms" (after the account service's word on the caller's role in the named workspace, or
 // without one on the caller's session), "POST"/"OPTIONS /v1/team/invitations" (by the invitation
 // handler), "GET /join/{token}" (a role link's page), "GET /ws/{token}" (a viewer's socket takes
-// one of the relay's viewer places, counted for the client) and "GET /health"; anything else is
+// one of the relay's viewer places, counted for the client, a team socket one of its room's
+// account's) and "GET /health"; anything else is
 // 404. Refusals are JSON with a `message`, but a link's page is refused with the LAN room's texts,
 // for a browser. The answer's version and keep-alive are the connection's business.
 void route_relay_request(const std::shared_ptr<const RelayRouteContext>& context,

@@ -22,7 +22,7 @@ server::ConnectionLimits connection_limits(const RelayOptions& options,
   server::ConnectionLimits limits;
   limits.connections = options.sockets;
   limits.reserve = 0;
-  limits.waiting_per_address = options.sockets_per_address;
+  limits.waiting_per_address = std::min(kWaitingPerAddress, options.sockets_per_address);
   limits.per_address = options.sockets_per_address;
   limits.first_byte_deadline = first_byte_deadline;
   return limits;
@@ -33,8 +33,9 @@ server::ConnectionLimits connection_limits(const RelayOptions& options,
 RelayServer::RelayServer(RelaySetup setup)
     : work_(net::make_work_guard(context_)),
       clocks_(setup.clocks),
+      queued_(std::make_shared<room::BacklogLedger>(setup.options.queued_bytes)),
       rooms_(std::make_shared<RelayRooms>(
-          RelayRoomLimits{setup.options.rooms_per_account, setup.options.rooms})),
+          RelayRoomLimits{setup.options.rooms_per_account, setup.options.rooms}, queued_)),
       connections_(std::make_shared<server::ConnectionRegistry>(
           connection_limits(setup.options, setup.first_byte_deadline))),
       first_byte_deadline_(setup.first_byte_deadline),
@@ -49,9 +50,9 @@ RelayServer::RelayServer(RelaySetup setup)
   routes->check_organisation = std::move(setup.check_organisation);
   routes->invitations = std::move(setup.invitations);
   routes->check_session = std::move(setup.check_session);
-  routes->viewer_places = std::make_shared<ViewerPlaces>(
-      ViewerLimits{setup.options.sockets - kept_from_viewers(setup.options.sockets),
-                   setup.options.viewers_per_address});
+  routes->socket_places = std::make_shared<SocketPlaces>(
+      socket_limits(setup.options.sockets, setup.options.viewers_per_address,
+                    setup.options.team_sockets_per_account));
   routes->trusted_proxies = setup.options.trusted_proxies;
   routes_ = std::move(routes);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "base/result.h"
+#include "room/backlog_ledger.h"
 #include "server/accept_loop.h"
 #include "server/clocks.h"
 #include "server/connection_registry.h"
@@ -23,8 +24,11 @@
 
 namespace koravent::relay {
 
-// Housekeeping runs this often: rooms end, deferred snapshot requests go out.
+// Housekeeping runs this often: rooms end, deferred snapshot requests and keep-alives go out.
 inline constexpr std::chrono::milliseconds kHousekeepingPeriod{250};
+// Connections of one client address that have not upgraded (or were refused and wait for their
+// close), as the account service allows.
+inline constexpr std::size_t kWaitingPerAddress = 32;
 
 // What a relay is started with.
 struct RelaySetup {
@@ -54,7 +58,9 @@ class RelayServer {
   std::uint16_t port() const { return port_; }
   const std::shared_ptr<RelayRooms>& rooms() const { return rooms_; }
   const std::shared_ptr<server::ConnectionRegistry>& connections() const { return connections_; }
-  const ViewerPlaces& viewer_places() const { return *routes_->viewer_places; }
+  const SocketPlaces& socket_places() const { return *routes_->socket_places; }
+  // The bytes waiting to be written to its sockets, over all rooms.
+  const room::BacklogLedger& queued() const { return *queued_; }
   // Stops accepting, closes every connection and socket and joins the threads. More than one
   // call is harmless.
   void stop();
@@ -68,6 +74,7 @@ class RelayServer {
   boost::asio::io_context context_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
   server::Clocks clocks_;
+  std::shared_ptr<room::BacklogLedger> queued_;
   std::shared_ptr<RelayRooms> rooms_;
   std::shared_ptr<RelayRouteContext> routes_;
   std::optional<boost::asio::ssl::context> tls_;

@@ -14,6 +14,12 @@ namespace koravent::services {
 void log_request(const server::HttpRequest& request, const std::string& client, unsigned status,
                  std::chrono::steady_clock::duration took);
 
+// The same line from the request's method and target (its query is left out; a credential in
+// the path the caller hides first); `note`, when given, ends the line.
+void log_request_line(std::string_view method, std::string_view path, const std::string& client,
+                      unsigned status, std::chrono::steady_clock::duration took,
+                      std::string_view note = {});
+
 // Why a request could not be completed (every 500 says so): one line on standard error, the
 // request's method and path, and the cause on one line, cut at 300 bytes. The cause names what
 // failed (an exception's text, a database's state and message), never a body or a token.

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "services/relay/account_service_client.h"
+#include "services/relay/invitation_route.h"
+#include "services/relay/organisation_check.h"
+#include "services/relay/relay_fixture.h"
+#include "services/relay/session_check.h"
 #include "services/team_fixture.h"
 
 namespace koravent::relay::testing {
@@ -44,6 +51,62 @@ class RelayAccountsTest : public accounts::testing::TeamServiceTest {
   }
 
   boost::asio::io_context io_;
+};
+
+// A relay in the test, wired to the team's account service as the real one is.
+class RelayOnAccountsTest : public RelayAccountsTest {
+ protected:
+  // A relay asking the account service at `accounts`, on a thread of its own as in the relay,
+  // with these options (its port, secret and signing aside). Its monotonic clock is the test's;
+  // its wall clock is the account service's.
+  void start_relay(const std::string& accounts, RelayOptions options = {}) {
+    auto client = AccountServiceClient::create(calls_.get_executor(), accounts,
+                                               accounts::testing::kPublicKey);
+    ASSERT_TRUE(client.ok()) << client.error();
+    RelaySetup setup;
+    setup.options = std::move(options);
+    setup.options.port = 0;
+    setup.options.secret = accounts::testing::kSecret;
+    setup.clocks = room_clocks_.clocks();
+    setup.clocks.wall = clock_.clock();
+    setup.check_organisation = make_organisation_check(client.value());
+    setup.check_session = make_session_check(client.value(), setup.clocks.monotonic);
+    setup.invitations = make_invitation_handler(client.value(), setup.options, clock_.clock());
+    auto started = RelayServer::start(std::move(setup));
+    ASSERT_TRUE(started.ok()) << started.error();
+    relay_ = std::move(started.value());
+  }
+
+  // The answer to a room's creation by the member, of the workspace unless it is empty.
+  RawAnswer creation(const std::string& who, const std::string& organisation,
+                     const std::string& feature = "collaboration") {
+    std::vector<std::pair<std::string, std::string>> headers{
+        {"Authorization", "Bearer " + tokens_[who]}, {"x-koravent-feature", feature}};
+    if (!organisation.empty()) headers.emplace_back("x-koravent-organisation", organisation);
+    return raw_exchange(relay_->port(), creation_request(relay_->port(), headers), 10s);
+  }
+
+  // The status of a room's creation by the member, of the workspace unless it is empty; 0 when
+  // nothing was answered.
+  unsigned create(const std::string& who, const std::string& organisation) {
+    const auto answer = creation(who, organisation);
+    return answer.answered ? answer.response.result_int() : 0;
+  }
+
+  // A room of the member without a workspace; its ids are empty unless it was created.
+  CreatedRoom room_of(const std::string& who, const std::string& feature = "collaboration") {
+    return created_room(creation(who, "", feature));
+  }
+
+  // Signs the member's session out at the account service.
+  void sign_out(const std::string& who) {
+    const auto answer = call(boost::beast::http::verb::post, "/auth/v1/logout", "", tokens_[who]);
+    ASSERT_EQ(answer.status, 204u) << answer.body;
+  }
+
+  ManualClocks room_clocks_;
+  boost::asio::thread_pool calls_{1};
+  std::unique_ptr<RelayServer> relay_;
 };
 
 }  // namespace koravent::relay::testing

@@ -2,61 +2,12 @@
 // workspace, or without one on the caller's session, decides.
 #include <gtest/gtest.h>
 
-#include <boost/asio/thread_pool.hpp>
-
-#include "services/relay/invitation_route.h"
-#include "services/relay/organisation_check.h"
 #include "services/relay/relay_accounts_fixture.h"
-#include "services/relay/relay_fixture.h"
-#include "services/relay/session_check.h"
 
 namespace koravent::relay::testing {
 namespace {
 
 using accounts::testing::owner_value;
-
-class RelayOnAccountsTest : public RelayAccountsTest {
- protected:
-  // A relay asking the account service at `accounts`, on a thread of its own as in the relay.
-  // Its monotonic clock is the test's; its wall clock is the account service's.
-  void start_relay(const std::string& accounts) {
-    auto client = AccountServiceClient::create(calls_.get_executor(), accounts,
-                                               accounts::testing::kPublicKey);
-    ASSERT_TRUE(client.ok()) << client.error();
-    RelaySetup setup;
-    setup.options.port = 0;
-    setup.options.secret = accounts::testing::kSecret;
-    setup.clocks = room_clocks_.clocks();
-    setup.clocks.wall = clock_.clock();
-    setup.check_organisation = make_organisation_check(client.value());
-    setup.check_session = make_session_check(client.value(), setup.clocks.monotonic);
-    setup.invitations = make_invitation_handler(client.value(), setup.options, clock_.clock());
-    auto started = RelayServer::start(std::move(setup));
-    ASSERT_TRUE(started.ok()) << started.error();
-    relay_ = std::move(started.value());
-  }
-
-  // The status of a room's creation by the member, of the workspace unless it is empty; 0 when
-  // nothing was answered.
-  unsigned create(const std::string& who, const std::string& organisation) {
-    std::vector<std::pair<std::string, std::string>> headers{
-        {"Authorization", "Bearer " + tokens_[who]}};
-    if (!organisation.empty()) headers.emplace_back("x-koravent-organisation", organisation);
-    const auto answer =
-        raw_exchange(relay_->port(), creation_request(relay_->port(), headers), 10s);
-    return answer.answered ? answer.response.result_int() : 0;
-  }
-
-  // Signs the member's session out at the account service.
-  void sign_out(const std::string& who) {
-    const auto answer = call(boost::beast::http::verb::post, "/auth/v1/logout", "", tokens_[who]);
-    ASSERT_EQ(answer.status, 204u) << answer.body;
-  }
-
-  ManualClocks room_clocks_;
-  boost::asio::thread_pool calls_{1};
-  std::unique_ptr<RelayServer> relay_;
-};
 
 TEST_F(RelayOnAccountsTest, TheMembersRoleInTheWorkspaceDecides) {
   start_relay(accounts_url());

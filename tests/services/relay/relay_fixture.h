@@ -120,6 +120,19 @@ inline std::string token_of(std::string_view link) {
   return std::string(path.substr(path.rfind('/') + 1));
 }
 
+// The room a creation's answer describes; its ids are empty unless it was created (201).
+inline CreatedRoom created_room(const RawAnswer& answer) {
+  CreatedRoom room;
+  if (!answer.answered || answer.response.result_int() != 201) return room;
+  room.descriptor = boost::json::parse(answer.response.body()).as_object();
+  room.id = std::string(room.descriptor.at("roomId").as_string());
+  room.media = token_of(room.descriptor.at("mediaSocketUrl").as_string());
+  room.protocol = token_of(room.descriptor.at("protocolUrl").as_string());
+  room.pastor = token_of(room.descriptor.at("pastorUrl").as_string());
+  room.observer = token_of(room.descriptor.at("observerUrl").as_string());
+  return room;
+}
+
 // A room's creation at the relay on `port`, closing the connection after the answer.
 inline std::string creation_request(
     std::uint16_t port, const std::vector<std::pair<std::string, std::string>>& headers) {
@@ -198,19 +211,13 @@ class RelayTest : public ::testing::Test {
     const auto answer =
         create({{"Authorization", "Bearer " + token(account)}, {"x-koravent-feature", feature}});
     EXPECT_EQ(answer.response.result_int(), 201) << answer.response.body();
-    CreatedRoom room;
-    if (answer.response.result_int() != 201) return room;
-    room.descriptor = boost::json::parse(answer.response.body()).as_object();
-    room.id = std::string(room.descriptor.at("roomId").as_string());
-    room.media = token_of(room.descriptor.at("mediaSocketUrl").as_string());
-    room.protocol = token_of(room.descriptor.at("protocolUrl").as_string());
-    room.pastor = token_of(room.descriptor.at("pastorUrl").as_string());
-    room.observer = token_of(room.descriptor.at("observerUrl").as_string());
-    return room;
+    return created_room(answer);
   }
 
-  // Opens a socket of the link; fails the test unless it opens.
+  // Opens a socket of the link; fails the test unless it opens. The relay's keep-alives are
+  // passed over: the test follows the room's texts.
   void join(TestSocket& socket, const std::string& token) {
+    socket.pass_over(std::string(kKeepAliveText));
     ASSERT_EQ(socket.open(port(), "/ws/" + token), 101);
   }
 
@@ -264,6 +271,13 @@ inline ::testing::AssertionResult told_room_unavailable(std::uint16_t port,
 // Whether a socket of the link is told that its role has no free place now (4429 "room-full").
 inline ::testing::AssertionResult told_room_full(std::uint16_t port, const std::string& token) {
   return told_refusal(port, token, kRoomFull);
+}
+
+// What the relay sends back for a heartbeat: a short acknowledgement naming its message id.
+inline std::string heartbeat_ack(const std::string& heartbeat) {
+  const auto parsed = boost::json::parse(heartbeat);
+  return boost::json::serialize(boost::json::object{
+      {"dravemil", "control"}, {"type", "heartbeat-ack"}, {"messageId", parsed.at("messageId")}});
 }
 
 // The payload's type of a received text, or "" when it is none.

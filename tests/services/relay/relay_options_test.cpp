@@ -41,6 +41,8 @@ TEST(RelayOptions, DefaultsServeLoopback) {
   EXPECT_EQ(relay.sockets, 20'000u);
   EXPECT_EQ(relay.sockets_per_address, 1'000u);
   EXPECT_EQ(relay.viewers_per_address, 100u);
+  EXPECT_EQ(relay.team_sockets_per_account, 256u);
+  EXPECT_EQ(relay.queued_bytes, 256u * 1024 * 1024);
   EXPECT_EQ(relay.rooms_per_account, 32u);
 }
 
@@ -52,6 +54,8 @@ TEST(RelayOptions, FlagsAndTheirEnvironmentNames) {
             {"KORAVENT_RELAY_ACCOUNTS_URL", "http://127.0.0.1:9"},
             {"KORAVENT_RELAY_MAX_SOCKETS", "7"},
             {"KORAVENT_RELAY_MAX_VIEWERS_PER_ADDRESS", "3"},
+            {"KORAVENT_RELAY_MAX_TEAM_SOCKETS_PER_ACCOUNT", "9"},
+            {"KORAVENT_RELAY_MAX_QUEUED_MIB", "64"},
             {"KORAVENT_RELAY_TRUSTED_PROXY", "10.0.0.0/8 192.0.2.7"}});
   ASSERT_TRUE(options.ok()) << options.error();
   const auto& relay = options.value();
@@ -64,6 +68,8 @@ TEST(RelayOptions, FlagsAndTheirEnvironmentNames) {
   EXPECT_EQ(relay.sockets, 7u);
   EXPECT_EQ(relay.sockets_per_address, 5u);
   EXPECT_EQ(relay.viewers_per_address, 3u);
+  EXPECT_EQ(relay.team_sockets_per_account, 9u);
+  EXPECT_EQ(relay.queued_bytes, 64u * 1024 * 1024);
   EXPECT_TRUE(relay.trusted_proxies.trusts(boost::asio::ip::make_address("10.3.2.1")));
   EXPECT_TRUE(relay.trusted_proxies.trusts(boost::asio::ip::make_address("192.0.2.7")));
   EXPECT_FALSE(relay.trusted_proxies.trusts(boost::asio::ip::make_address("192.0.2.8")));
@@ -85,6 +91,23 @@ TEST(RelayOptions, WithoutAPublicUrlTheLinksNameTheRelaysOwnPort) {
     EXPECT_FALSE(relay.value().public_url_given);
   }
   EXPECT_TRUE(read({"--public-url", "https://relay.example.org"}).value().public_url_given);
+}
+
+// Links name the public address: a relay reached from elsewhere must be told it, as the account
+// service must; on loopback its own port serves.
+TEST(RelayOptions, BeyondLoopbackThePublicUrlIsRequired) {
+  const auto refused = read({"--address", "0.0.0.0"});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(),
+            "--public-url is required when the relay listens beyond loopback: its links start "
+            "there.");
+  for (const char* address : {"127.0.0.1", "::1"}) {
+    EXPECT_TRUE(read({"--address", address}).ok()) << address;
+  }
+  const auto given = read({"--address", "0.0.0.0", "--public-url", "https://relay.example.org",
+                           "--tls-certificate", "c.pem", "--tls-key", "k.pem"});
+  ASSERT_TRUE(given.ok()) << given.error();
+  EXPECT_EQ(given.value().public_url, "https://relay.example.org");
 }
 
 TEST(RelayOptions, TheSecretComesFromTheEnvironmentOrAFileOnly) {
@@ -120,6 +143,11 @@ TEST(RelayOptions, RefusedSettings) {
       {"a port out of range", {"--port", "65536"}},
       {"no sockets", {"--max-sockets", "0"}},
       {"no viewers", {"--max-viewers-per-address", "0"}},
+      {"no team sockets", {"--max-team-sockets-per-account", "0"}},
+      {"nothing queued", {"--max-queued-mib", "0"}},
+      {"listening beyond loopback without a public address", {"--address", "0.0.0.0"}},
+      {"listening on a LAN address without a public address", {"--address", "192.168.1.2"}},
+      {"listening on every IPv6 address without a public address", {"--address", "::"}},
       {"an unknown flag", {"--region", "eu"}},
       {"a flag twice", {"--port", "1", "--port", "2"}},
       {"a trusted proxy that is no network", {"--trusted-proxy", "proxy.example.org"}},

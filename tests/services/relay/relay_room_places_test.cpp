@@ -90,11 +90,11 @@ class RelayViewerPlacesTest : public RelayTest {
     if (!forwarded_for.empty()) {
       request.insert(request.size() - 2, "X-Forwarded-For: " + forwarded_for + "\r\n");
     }
-    const auto places_before = server_->viewer_places().taken();
+    const auto places_before = server_->socket_places().viewers();
     const auto open_before = server_->connections()->size();
     const int status = connection->exchange(request).response.result_int();
     EXPECT_EQ(status, 101) << source;
-    if (status == 101 && server_->viewer_places().taken() > places_before) {
+    if (status == 101 && server_->socket_places().viewers() > places_before) {
       admitted.push_back(std::move(connection));
       return true;
     }

@@ -1,6 +1,8 @@
 // What a relay room keeps of the devices that come and go: viewers choose their ids, so the
-// room keeps a bounded number of them, and never at the operator's or the team's cost.
+// room keeps a bounded number of them, never at the operator's or the team's cost, and gives
+// them back when it ends.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "lan_room/manual_clocks.h"
 #include "lan_room/room_envelopes.h"
@@ -70,6 +72,36 @@ TEST(RelayRoomState, ViewerChurnLeavesTheDeviceBindingsAtTheirBound) {
   EXPECT_TRUE(bindings.owned_elsewhere(uuid_number(100'000 + kCycles - 1), links.media_token));
   EXPECT_FALSE(bindings.owned_elsewhere(uuid_number(100'000), links.media_token));
   ASSERT_EQ(desk.beat(kDesk), room::FrameOutcome::Accepted);
+}
+
+// An ended room is remembered for 12 hours, for its links' answers only: the ids of its
+// devices, its rate windows and its queue are given back when it ends.
+TEST(RelayRoomState, AnEndedRoomGivesBackWhatItKeptForItsDevices) {
+  const auto heap_in_use = [] {
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+  };
+  ManualClocks clocks;
+  RelayRooms rooms;
+  const auto created = rooms.create("account-1", "collaboration", clocks.clocks().monotonic());
+  const auto room = std::get<std::shared_ptr<RelayRoom>>(created);
+  const auto before = heap_in_use();
+  constexpr int kViewers = 4'000;
+  for (int i = 0; i < kViewers; ++i) {
+    Device viewer(room, room->credentials().observer_token, "observer", clocks);
+    ASSERT_EQ(viewer.beat(uuid_number(100'000 + i)), room::FrameOutcome::Accepted) << i;
+  }
+  ASSERT_EQ(room->device_bindings().size(), static_cast<std::size_t>(kViewers));
+  const auto kept = heap_in_use() - before;
+  ASSERT_GT(kept, 256u * 1024) << "4,000 ids cost the room memory";
+
+  ASSERT_TRUE(room->end(nullptr, clocks.clocks().monotonic()));
+  EXPECT_EQ(room->device_bindings().size(), 0u);
+  EXPECT_LT(heap_in_use(), before + kept / 4) << kept << " bytes before it ended";
+  // Its links still answer that it has ended.
+  const auto found = rooms.find(room->credentials().observer_token, clocks.clocks().monotonic());
+  ASSERT_TRUE(std::holds_alternative<LinkRefusal>(found));
+  EXPECT_EQ(std::get<LinkRefusal>(found).status, 410u);
 }
 
 }  // namespace

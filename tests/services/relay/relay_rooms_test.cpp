@@ -259,6 +259,26 @@ TEST(RelayRooms, TeamSocketsBeyondTheirReserveShareTheViewersPlaces) {
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(room->admit("media", kStart)) << i;
 }
 
+// However many of a room's places are free, its team links take at most 128 of them: one
+// account's team cannot take a room's whole crowd of places.
+TEST(RelayRooms, ARoomsTeamLinksTakeAtMost128Sockets) {
+  RelayRooms rooms;
+  const auto room = made(rooms.create("account-1", "collaboration", kStart));
+  ASSERT_TRUE(room);
+  for (std::size_t i = 0; i < kRoomTeamSocketLimit; ++i) {
+    ASSERT_TRUE(room->admit(i % 2 == 0 ? "pastor" : "protocol", kStart)) << i;
+  }
+  EXPECT_FALSE(room->admit("pastor", kStart));
+  EXPECT_FALSE(room->admit("protocol", kStart));
+  // The viewers keep the shared places the team did not take.
+  for (std::size_t i = 0; i < kRoomSharedSockets - (kRoomTeamSocketLimit - kRoomTeamSocketReserve);
+       ++i) {
+    ASSERT_TRUE(room->admit("observer", kStart)) << i;
+  }
+  EXPECT_FALSE(room->admit("observer", kStart));
+  EXPECT_TRUE(room->admit("media", kStart));
+}
+
 TEST(RelayRooms, RoomsEndAfterTwelveHoursOrAnHourWithoutTheirOperator) {
   const struct {
     const char* name;

@@ -1,6 +1,9 @@
 // The relay as a server: an account service that never answers holds only its own requests,
-// the limits on connections per address, whose place a newcomer takes in a full table, and a stop
-// that closes everything.
+// the limits on connections per address, whose place a newcomer takes in a full table, its log,
+// and a stop that closes everything.
+#include <regex>
+#include <sstream>
+
 #include "relay_fixture.h"
 
 namespace koravent::relay {
@@ -111,6 +114,64 @@ TEST_F(FullConnectionTableTest, AConnectionBeingAnsweredIsNotTheOneClosedForANew
   ASSERT_TRUE(health.answered);
   EXPECT_EQ(health.response.result_int(), 200);
   EXPECT_TRUE(silent.closed_within(5s));
+}
+
+// Connections that have not upgraded wait for their request: one address keeps at most 32 of
+// them, as at the account service; a connection past them is closed at once.
+class WaitingConnectionsTest : public RelayTest {
+ protected:
+  WaitingConnectionsTest() : RelayTest(options_with(32, 1'000), 2, 1min) {}
+};
+
+TEST_F(WaitingConnectionsTest, OneAddressKeepsAtMost32ConnectionsWaiting) {
+  boost::asio::io_context context;
+  std::vector<std::unique_ptr<IdleConnection>> silent;
+  for (int i = 0; i < 40; ++i) {
+    silent.push_back(std::make_unique<IdleConnection>(context, port(), "127.0.0.2"));
+    ASSERT_TRUE(silent.back()->connected()) << i;
+  }
+  for (int i = 32; i < 40; ++i) EXPECT_TRUE(silent[i]->closed_within(5s)) << i;
+  for (int i = 0; i < 32; ++i) EXPECT_FALSE(silent[i]->closed_within(0ms)) << i;
+  EXPECT_EQ(
+      raw_exchange(port(), plain_get("/health", port()), 5s, "127.0.0.3").response.result_int(),
+      200);
+}
+
+// One line per request the relay answers and per socket it turns away, with the client, the
+// route and the status, as the account service logs; a link's token, the whole credential,
+// never shows.
+TEST_F(ConnectionLimitTest, EachRequestAndEachRefusedSocketIsOneLineOfTheLogWithoutItsToken) {
+  const auto room = create_room();
+  const std::string unknown(32, 'a');
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(raw_exchange(port(), plain_get("/health", port())).response.result_int(), 200);
+  {
+    TestSocket viewer;
+    join(viewer, room.observer);
+  }
+  EXPECT_TRUE(told_room_unavailable(port(), unknown));
+  EXPECT_EQ(raw_exchange(port(), plain_get("/join/" + room.pastor, port())).response.result_int(),
+            200);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> split;
+    std::istringstream stream(log);
+    for (std::string line; std::getline(stream, line);) split.push_back(line);
+    return split;
+  }();
+  const std::regex expected[] = {
+      std::regex(R"(^127\.0\.0\.1 GET /health 200 [0-9.]+ ms$)"),
+      std::regex(R"(^127\.0\.0\.1 GET /ws/… 101 [0-9.]+ ms$)"),
+      std::regex(R"(^127\.0\.0\.1 GET /ws/… 101 [0-9.]+ ms refused 4404 room-unavailable$)"),
+      std::regex(R"(^127\.0\.0\.1 GET /join/… 200 [0-9.]+ ms$)"),
+  };
+  ASSERT_EQ(lines.size(), std::size(expected)) << log;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], expected[i])) << lines[i];
+  }
+  for (const auto& token : {room.observer, room.pastor, unknown}) {
+    EXPECT_EQ(log.find(token), std::string::npos);
+  }
 }
 
 TEST_F(ConnectionLimitTest, StoppingTheRelayClosesEverySocketAndReleasesThePort) {

@@ -70,7 +70,8 @@ class RelayTrafficTest : public RelayTest {
 
 // Each accepted envelope goes back to its sender and to the sockets that read its type: the
 // operator's snapshots to everyone, the team's requests to the operator, decisions and team
-// messages to the operator and the team, a heartbeat to nobody else.
+// messages to the operator and the team, a heartbeat to nobody else; and a heartbeat goes back
+// only as a short acknowledgement.
 TEST_F(RelayTrafficTest, EachEnvelopeReachesItsSenderAndTheSocketsThatReadIt) {
   const struct {
     const char* name;
@@ -102,7 +103,8 @@ TEST_F(RelayTrafficTest, EachEnvelopeReachesItsSenderAndTheSocketsThatReadIt) {
     ASSERT_TRUE(c.sender->send(c.text)) << c.name;
     // The sender's own copy tells that the relay has passed it on; the operator's next snapshot
     // then comes next for everyone.
-    next_is(*c.sender, c.text, c.name);
+    const bool heartbeat = type_of(c.text) == "heartbeat";
+    next_is(*c.sender, heartbeat ? heartbeat_ack(c.text) : c.text, c.name);
     const auto marker = frame(room_, kMediaDevice, snapshot_payload());
     ASSERT_TRUE(media_.send(marker));
     const struct {
@@ -119,14 +121,14 @@ TEST_F(RelayTrafficTest, EachEnvelopeReachesItsSenderAndTheSocketsThatReadIt) {
 TEST_F(RelayTrafficTest, SnapshotRequestsReachOnlyTheOperatorAtMostOnceASecond) {
   TestSocket observers[3];
   for (auto& observer : observers) join(observer, room_.observer);
-  // Three viewers join within 100 ms and each asks for a snapshot; the echo of each one's
-  // heartbeat after its request tells that the relay has taken the request.
+  // Three viewers join within 100 ms and each asks for a snapshot; the acknowledgement of each
+  // one's heartbeat after its request tells that the relay has taken the request.
   for (int i = 0; i < 3; ++i) {
     const auto device = uuid_number(100 + i);
     ASSERT_TRUE(observers[i].send(frame(room_, device, payload_of_type("request-snapshot"))));
     const auto heartbeat = frame(room_, device, heartbeat_payload());
     ASSERT_TRUE(observers[i].send(heartbeat));
-    next_is(observers[i], heartbeat, "the viewer's own heartbeat");
+    next_is(observers[i], heartbeat_ack(heartbeat), "the viewer's own heartbeat");
     clocks_.advance(30ms);
   }
   EXPECT_EQ(type_of(media_.receive()), "request-snapshot") << "the first goes out at once";
@@ -148,7 +150,7 @@ TEST_F(RelayTrafficTest, SnapshotRequestsReachOnlyTheOperatorAtMostOnceASecond) 
 TEST_F(RelayTrafficTest, RefusedEnvelopesReachNobodyAndLeaveTheSocketOpen) {
   const auto repeated = frame(room_, kPastorDevice, heartbeat_payload());
   ASSERT_TRUE(pastor_.send(repeated));
-  next_is(pastor_, repeated, "first copy");
+  next_is(pastor_, heartbeat_ack(repeated), "first copy");
 
   const struct {
     const char* name;
@@ -173,7 +175,7 @@ TEST_F(RelayTrafficTest, RefusedEnvelopesReachNobodyAndLeaveTheSocketOpen) {
     // after it the next thing anyone sees.
     const auto marker = frame(room_, c.device, heartbeat_payload());
     ASSERT_TRUE(c.sender->send(marker)) << c.name;
-    next_is(*c.sender, marker, c.name);
+    next_is(*c.sender, heartbeat_ack(marker), c.name);
     const auto snapshot = frame(room_, kMediaDevice, snapshot_payload());
     ASSERT_TRUE(media_.send(snapshot)) << c.name;
     for (auto* socket : {&media_, &pastor_, &observer_}) next_is(*socket, snapshot, c.name);
@@ -233,24 +235,24 @@ TEST_F(RelayTrafficTest, AnOversizedFrameOrTheBudgetsEndEndsThatSocketOnly) {
     EXPECT_TRUE(offender.closed_within(5s)) << c.name;
 
     // The other socket of the same link has its own budget, in its own window: its 30 frames
-    // are all taken (echoed) before the clock moves past them.
+    // are all taken (acknowledged) before the clock moves past them.
     std::string last;
     for (int i = 0; i < 30; ++i) {
       last = frame(room_, other_device, heartbeat_payload());
       ASSERT_TRUE(other.send(last)) << c.name << i;
     }
-    ASSERT_TRUE(received_before_long(other, last)) << c.name;
+    ASSERT_TRUE(received_before_long(other, heartbeat_ack(last))) << c.name;
     clocks_.advance(10'001ms);
     const auto after_window = frame(room_, other_device, heartbeat_payload());
     ASSERT_TRUE(other.send(after_window)) << c.name;
-    EXPECT_TRUE(received_before_long(other, after_window)) << c.name;
+    EXPECT_TRUE(received_before_long(other, heartbeat_ack(after_window))) << c.name;
     EXPECT_FALSE(other.closed_within(0ms)) << c.name;
   }
 }
 
-// A crowd on the public link beats as fast as each socket may, all at once. A heartbeat goes
-// back to its sender only, so the operator, the team phone and the viewer that read are never
-// cut, and the operator's next snapshot is the next thing each of them gets.
+// A crowd on the public link beats as fast as each socket may, all at once. A heartbeat is
+// acknowledged to its sender only, so the operator, the team phone and the viewer that read are
+// never cut, and the operator's next snapshot is the next thing each of them gets.
 TEST_F(RelayTrafficTest, AHeartbeatBurstOfTheCrowdCutsNoSocketThatReads) {
   constexpr int kCrowd = room::testing::kCrowdSockets;
   constexpr int kBeats = 30;  // each viewer's whole budget
@@ -267,7 +269,8 @@ TEST_F(RelayTrafficTest, AHeartbeatBurstOfTheCrowdCutsNoSocketThatReads) {
     }
   }
   for (int i = 0; i < kCrowd; ++i) {
-    ASSERT_TRUE(received_before_long(*crowd[i], last[i])) << "viewer " << i << " got its own";
+    ASSERT_TRUE(received_before_long(*crowd[i], heartbeat_ack(last[i])))
+        << "viewer " << i << " got its own";
   }
 
   const auto snapshot = frame(room_, kMediaDevice, snapshot_payload());

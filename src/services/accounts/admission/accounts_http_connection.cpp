@@ -50,6 +50,11 @@ void BasicAccountsHttpConnection<Stream>::on_header() {
       server::request_client(this->context()->trusted_proxies, this->peer(), header);
   client_ = client.to_string();
   client_key_ = server::connection_source(client);
+  // Through a trusted proxy the connection counts from here on for the client it names.
+  if (!this->connections()->client_known(this, client)) {
+    answer_now(refusal_for(header, 503, kBusy));
+    return;
+  }
   auto verdict = this->context()->api->judge_header(header);
   if (auto* refusal = std::get_if<server::HttpResponse>(&verdict)) {
     answer_now(std::move(*refusal));
