@@ -49,6 +49,45 @@ async function deviceIdOf(page) {
   return page.evaluate(() => sessionStorage.getItem("dravemilDeviceId"));
 }
 
+// A television and a phone open the room's display link through `proxy`, each pushed to
+// `screens` as it opens (so the caller closes what opened), and show the operator's running
+// "Breakout A". The pages' clocks are Playwright's, running on with the real one until the test
+// runs them on further; so the test can see a stopped clock stay stopped.
+async function openLiveScreens(browser, descriptor, operator, proxy, screens) {
+  for (const [name, device] of [
+    ["the television", TELEVISION],
+    ["the phone", PHONE],
+  ]) {
+    const context = await browser.newContext(device);
+    const page = await context.newPage();
+    screens.push({ name, page, context });
+    await page.clock.install({ time: Date.now() });
+    await page.goto(proxy.through(descriptor.observerUrl));
+    await page.locator("#room-card").waitFor({ state: "visible", timeout: 10_000 });
+    await operator.waitForFrame("request-snapshot", await deviceIdOf(page));
+  }
+  const now = Date.now();
+  operator.send(
+    roomTimerSnapshot(
+      descriptor.roomId,
+      {
+        id: "7c9e6679-7425-40de-944b-e07fc1f90ae7",
+        name: "Breakout A",
+        createdAt: now - 60_000,
+        durationSeconds: 600,
+        storedRemaining: 600,
+        endsAt: now + 600_000,
+        started: true,
+      },
+      now,
+    ),
+  );
+  for (const { name, page } of screens) {
+    await waitForText(page, "#item-line", "Breakout A");
+    await assertLive(page, { what: name });
+  }
+}
+
 // What a room timer's display link sends once a second: the room as the timer's only item,
 // no programme, no quiz.
 function roomTimerSnapshot(sessionId, room, now) {
@@ -381,42 +420,7 @@ describe("the join page on a relay's link", () => {
     const proxy = await startLinkProxy(Number(new URL(relayUrl).port));
     const screens = [];
     try {
-      for (const [name, device] of [
-        ["the television", TELEVISION],
-        ["the phone", PHONE],
-      ]) {
-        const context = await browser.newContext(device);
-        const page = await context.newPage();
-        // The page's clock is Playwright's, running on with the real one until the test runs it
-        // on further; so the test can see a stopped clock stay stopped.
-        await page.clock.install({ time: Date.now() });
-        await page.goto(proxy.through(descriptor.observerUrl));
-        await page
-          .locator("#room-card")
-          .waitFor({ state: "visible", timeout: 10_000 });
-        await operator.waitForFrame("request-snapshot", await deviceIdOf(page));
-        screens.push({ name, page, context });
-      }
-      const now = Date.now();
-      operator.send(
-        roomTimerSnapshot(
-          descriptor.roomId,
-          {
-            id: "7c9e6679-7425-40de-944b-e07fc1f90ae7",
-            name: "Breakout A",
-            createdAt: now - 60_000,
-            durationSeconds: 600,
-            storedRemaining: 600,
-            endsAt: now + 600_000,
-            started: true,
-          },
-          now,
-        ),
-      );
-      for (const { name, page } of screens) {
-        await waitForText(page, "#item-line", "Breakout A");
-        await assertLive(page, { what: name });
-      }
+      await openLiveScreens(browser, descriptor, operator, proxy, screens);
 
       proxy.cut();
       for (const { name, page } of screens) {
@@ -492,40 +496,7 @@ describe("a display whose link goes silent", () => {
       const screens = [];
       let silenced = false;
       try {
-        for (const [name, device] of [
-          ["the television", TELEVISION],
-          ["the phone", PHONE],
-        ]) {
-          const context = await browser.newContext(device);
-          const page = await context.newPage();
-          await page.clock.install({ time: Date.now() });
-          await page.goto(proxy.through(descriptor.observerUrl));
-          await page
-            .locator("#room-card")
-            .waitFor({ state: "visible", timeout: 10_000 });
-          await operator.waitForFrame("request-snapshot", await deviceIdOf(page));
-          screens.push({ name, page, context });
-        }
-        const now = Date.now();
-        operator.send(
-          roomTimerSnapshot(
-            descriptor.roomId,
-            {
-              id: "7c9e6679-7425-40de-944b-e07fc1f90ae7",
-              name: "Breakout A",
-              createdAt: now - 60_000,
-              durationSeconds: 600,
-              storedRemaining: 600,
-              endsAt: now + 600_000,
-              started: true,
-            },
-            now,
-          ),
-        );
-        for (const { name, page } of screens) {
-          await waitForText(page, "#item-line", "Breakout A");
-          await assertLive(page, { what: name });
-        }
+        await openLiveScreens(browser, descriptor, operator, proxy, screens);
 
         c.silence({ proxy });
         silenced = true;
