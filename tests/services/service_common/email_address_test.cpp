@@ -160,7 +160,7 @@ TEST_F(EmailAddressRoutesTest, EveryRouteRefusesAnAddressOutsideTheRuleAndStores
         call(verb::post, "/auth/v1/signup",
              json::serialize(json::object{
                  {"email", c.address}, {"password", "correct horse"}, {"data", consent}}));
-    EXPECT_TRUE(signed_up.status == 400u || signed_up.status == 422u) << signed_up.status;
+    EXPECT_EQ(signed_up.status, 422u);
     EXPECT_EQ(text_of(signed_up.json(), "msg"), "Enter a valid email address.");
 
     auto signed_in =
