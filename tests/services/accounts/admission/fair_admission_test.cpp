@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "services/accounts/accounts_fixture.h"
+#include "services/accounts/admission/body_budget.h"
 #include "services/accounts/raw_connection.h"
 #include "support/eventually.h"
 
@@ -164,14 +165,26 @@ TEST_F(BodyPartsTest, OneClientOrAccountHoldsOnlyItsPartOfAShare) {
     uploads.back()->send(header_of("POST " + std::string(kUpload), 100 * 1024, holder) +
                          std::string(60 * 1024, ' '));
   }
-  EXPECT_EQ(refused_of(uploads), 1u);
+  // Which bodies are refused depends on how their parts interleave (two may meet the full part
+  // at once); the account never holds more than its part, and the holders keep theirs.
+  const auto signed_in_held = [&] {
+    return server_->body_budget().held(BodyBudget::Share::signed_in);
+  };
+  const auto refused_uploads = refused_of(uploads);
+  EXPECT_GE(refused_uploads, 1u);
+  EXPECT_LE(refused_uploads, 2u);
+  EXPECT_LE(signed_in_held(), 3 * 64 * 1024 * kSignedInByteCost);
+  EXPECT_TRUE(eventually([&] {
+    return signed_in_held() == (4 - refused_uploads) * 60 * 1024 * kSignedInByteCost;
+  })) << signed_in_held();
   EXPECT_EQ(call(verb::post, "/rest/v1/rpc/list_my_organisations", "{}", other).status, 200u);
 
   // One client's sign-in bodies: its part is 96 KiB, so one of two of 60 KiB is refused.
   Crowd bodies = crowd_sending(
       io, server_->port(), 1, 2,
       header_of(std::string("POST ") + kSignIn, 64 * 1024) + std::string(60 * 1024, ' '), 3);
-  EXPECT_EQ(refused_of(bodies), 1u);
+  EXPECT_GE(refused_of(bodies), 1u);
+  EXPECT_LE(server_->body_budget().held(BodyBudget::Share::without_session), 96u * 1024);
   EXPECT_EQ(sign_in("other@example.org", "correct horse").status, 200u);
 }
 
