@@ -82,15 +82,16 @@ export function openSocket(url) {
   });
 }
 
-// Opens `count` sockets on a link, a batch of 50 at a time so that a busy machine answers every
-// handshake in time. Once all have opened, `speak` has the operator say something, which tells
+// Opens `count` sockets on a link, a batch of 16 at a time: the relay lets one address keep 32
+// connections waiting (handshakes not yet answered, and refused sockets not yet closed), and a
+// busy machine then answers every handshake in time. Once all have opened, `speak` has the operator say something, which tells
 // them apart: the room's sockets hear it, those it turned away were closed. Resolves with each
 // socket, whether the room took it and, if not, its close code.
 export async function openViewers(url, count, speak) {
   const viewers = [];
   while (viewers.length < count) {
     const batch = Array.from(
-      { length: Math.min(50, count - viewers.length) },
+      { length: Math.min(16, count - viewers.length) },
       () => {
         const socket = new WebSocket(url, { handshakeTimeout: 30_000 });
         const opened = new Promise((resolve, reject) => {
