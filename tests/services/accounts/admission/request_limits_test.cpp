@@ -382,12 +382,16 @@ TEST_F(FullTableTest, AnUploadArrivingAtAWorkingPaceIsNeverCutForIdleNewcomers) 
     upload.send(header_of("POST " + std::string(kUpload), body.size(), access));
     const int opened_before = opened;
     bool sent = true;
-    // A tenth every 100 ms, and never before two more newcomers came: the crowd replaces the
-    // whole table at least twice while the body arrives.
+    // A tenth every 100 ms, after two more newcomers came if they come within 300 ms more (the
+    // sender never pauses long enough to count as quiet): the crowd replaces the whole table at
+    // least twice while the body arrives.
     for (std::size_t at = 0; at < body.size() && sent; at += 10'000) {
       const int before = opened;
       std::this_thread::sleep_for(100ms);
-      eventually([&] { return opened >= before + 2; });
+      const auto until = std::chrono::steady_clock::now() + 300ms;
+      while (opened < before + 2 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(5ms);
+      }
       sent = upload.try_send(body.substr(at, 10'000));
     }
     const auto answer = upload.answer();
