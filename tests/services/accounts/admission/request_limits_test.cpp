@@ -425,6 +425,16 @@ class ForkedServiceTest : public ::testing::Test {
 
   long peak_kb() const { return koravent::testing::status_kb(forked_.pid, "VmHWM"); }
 
+  // An access token of a fresh account in the forked service; "" (with the failure told) when
+  // the sign-up did not succeed.
+  std::string signed_up_access() {
+    const auto signed_up =
+        send(port_, verb::post, "/auth/v1/signup",
+             sign_up_body("ruth@example.org", "correct horse"), {{"apikey", kPublicKey}});
+    EXPECT_EQ(signed_up.status, 200u) << signed_up.body;
+    return signed_up.status == 200u ? text_of(signed_up.json(), "access_token") : "";
+  }
+
   ManualClock clock_;
   TestDatabase database_;
   koravent::testing::ForkedServer forked_;
@@ -482,11 +492,8 @@ TEST_F(ForkedServiceTest, SixteenMiBBodiesWithoutASessionAreRefusedBeforeTheyAre
 // A signed-in body of unknown length, read whole, costs about the place it took in the budget:
 // a text grown step by step would have reached about twice that.
 TEST_F(ForkedServiceTest, AChunkedBodyReadWholeCostsItsPlaceAndNoMore) {
-  const auto signed_up =
-      send(port_, verb::post, "/auth/v1/signup", sign_up_body("ruth@example.org", "correct horse"),
-           {{"apikey", kPublicKey}});
-  ASSERT_EQ(signed_up.status, 200u) << signed_up.body;
-  const std::string access = text_of(signed_up.json(), "access_token");
+  const std::string access = signed_up_access();
+  ASSERT_FALSE(access.empty());
   const long before = peak_kb();
   ASSERT_GT(before, 0);
 
@@ -509,11 +516,8 @@ TEST_F(ForkedServiceTest, AChunkedBodyReadWholeCostsItsPlaceAndNoMore) {
 // given to the database as its text: it costs about twice its size (the text and the driver's
 // copy), where a tree of its values cost some twenty-seven times.
 TEST_F(ForkedServiceTest, AnUploadOfTinyValuesCostsAtMostThreeTimesItsSize) {
-  const auto signed_up =
-      send(port_, verb::post, "/auth/v1/signup", sign_up_body("ruth@example.org", "correct horse"),
-           {{"apikey", kPublicKey}});
-  ASSERT_EQ(signed_up.status, 200u) << signed_up.body;
-  const std::string access = text_of(signed_up.json(), "access_token");
+  const std::string access = signed_up_access();
+  ASSERT_FALSE(access.empty());
   const auto ensured = send(port_, verb::post, "/rest/v1/rpc/ensure_my_organisation", "{}",
                             {{"apikey", kPublicKey}, {"authorization", "Bearer " + access}});
   const std::string workspace = text_of(ensured.json().as_array().at(0), "organisation_id");
