@@ -63,7 +63,9 @@ async function openLiveScreens(browser, descriptor, operator, proxy, screens) {
     screens.push({ name, page, context });
     await page.clock.install({ time: Date.now() });
     await page.goto(proxy.through(descriptor.observerUrl));
-    await page.locator("#room-card").waitFor({ state: "visible", timeout: 10_000 });
+    await page
+      .locator("#room-card")
+      .waitFor({ state: "visible", timeout: 10_000 });
     await operator.waitForFrame("request-snapshot", await deviceIdOf(page));
   }
   const now = Date.now();
@@ -535,7 +537,12 @@ describe("a display link of a full room", () => {
     // A relay of its own: the crowd below takes every viewer place of its room, and the
     // per-address caps leave it room to try. Nothing else meets it there.
     relay = await startOwnRelay(services, {
-      flags: ["--max-sockets-per-address", "2000", "--max-viewers-per-address", "2000"],
+      flags: [
+        "--max-sockets-per-address",
+        "2000",
+        "--max-viewers-per-address",
+        "2000",
+      ],
     });
     accessToken = await signUp(services);
     browser = await launchChromium();
@@ -565,32 +572,34 @@ describe("a display link of a full room", () => {
     );
     const operator = await connectMedia(descriptor);
     const proxy = await startLinkProxy(relay.port);
-    const observerSocketUrl = descriptor.observerUrl
-      .replace(/^http/, "ws")
-      .replace("/join/", "/ws/")
-      .replace(/\?.*$/, "");
-    const breakout = {
-      id: "7c9e6679-7425-40de-944b-e07fc1f90ae7",
-      name: "Breakout A",
-      createdAt: Date.now(),
-      durationSeconds: 600,
-      storedRemaining: 600,
-      endsAt: Date.now() + 600_000,
-      started: true,
-    };
-    const speak = () =>
-      operator.send(roomTimerSnapshot(descriptor.roomId, breakout, Date.now()));
-    // More viewers than a room takes: every place is taken, the rest are told the room is full.
-    const viewers = await openViewers(observerSocketUrl, 1_000, speak);
-    const inRoom = viewers.filter((v) => v.inRoom);
-    const turnedAway = viewers.filter((v) => !v.inRoom);
-    crowd.push(...inRoom.map((v) => v.socket));
-    assert.ok(inRoom.length > 0, "the room took viewers");
-    assert.ok(turnedAway.length > 0, "the room filled up");
-    assert.deepEqual(new Set(turnedAway.map((v) => v.code)), new Set([4429]));
-
     const context = await browser.newContext(TELEVISION);
     try {
+      const observerSocketUrl = descriptor.observerUrl
+        .replace(/^http/, "ws")
+        .replace("/join/", "/ws/")
+        .replace(/\?.*$/, "");
+      const breakout = {
+        id: "7c9e6679-7425-40de-944b-e07fc1f90ae7",
+        name: "Breakout A",
+        createdAt: Date.now(),
+        durationSeconds: 600,
+        storedRemaining: 600,
+        endsAt: Date.now() + 600_000,
+        started: true,
+      };
+      const speak = () =>
+        operator.send(
+          roomTimerSnapshot(descriptor.roomId, breakout, Date.now()),
+        );
+      // More viewers than a room takes: every place is taken, the rest are told the room is full.
+      const viewers = await openViewers(observerSocketUrl, 1_000, speak);
+      const inRoom = viewers.filter((v) => v.inRoom);
+      const turnedAway = viewers.filter((v) => !v.inRoom);
+      crowd.push(...inRoom.map((v) => v.socket));
+      assert.ok(inRoom.length > 0, "the room took viewers");
+      assert.ok(turnedAway.length > 0, "the room filled up");
+      assert.deepEqual(new Set(turnedAway.map((v) => v.code)), new Set([4429]));
+
       const page = await context.newPage();
       await page.clock.install({ time: Date.now() });
       await page.goto(proxy.through(descriptor.observerUrl));

@@ -110,8 +110,14 @@ export async function openViewers(url, count, speak) {
         return { socket, opened, fate };
       },
     );
-    await Promise.all(batch.map((viewer) => viewer.opened));
     viewers.push(...batch);
+    try {
+      await Promise.all(batch.map((viewer) => viewer.opened));
+    } catch (error) {
+      // None is left open to keep the test's process alive.
+      for (const viewer of viewers) viewer.socket.terminate();
+      throw error;
+    }
   }
   speak();
   const fates = await Promise.all(viewers.map((viewer) => viewer.fate));

@@ -22,6 +22,21 @@ bool ConnectionRegistry::address_has_share(const ConnectionSource& source) const
   return open == open_by_source_.end() || open->second < limits_.per_address;
 }
 
+// Frees the places of the address's own refused sockets, oldest first, until the address has
+// its share again; the caller shuts `given_up` down, outside the lock. False when it still has
+// not.
+bool ConnectionRegistry::free_share_of(const ConnectionSource& source,
+                                       std::vector<std::shared_ptr<Member>>& given_up) {
+  while (!address_has_share(source)) {
+    const auto refused = refused_by_source_.find(source);
+    if (refused == refused_by_source_.end()) return false;
+    const auto found = places_.find(refused->second.begin()->second);
+    given_up.push_back(found->second.member.lock());
+    erase(found);
+  }
+  return true;
+}
+
 bool ConnectionRegistry::has_place_for(const ConnectionSource& source) const {
   if (places_.size() >= limits_.connections) return false;
   if (from_this_computer(source)) return true;
@@ -82,21 +97,28 @@ bool ConnectionRegistry::admit(const std::shared_ptr<Member>& member, const ip::
                                bool per_address_caps) {
   const ConnectionSource source = connection_source(peer);
   const auto now = std::chrono::steady_clock::now();
-  std::shared_ptr<Member> given_up;
-  {
+  std::vector<std::shared_ptr<Member>> given_up;
+  const bool admitted = [&] {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
-    if (per_address_caps && !address_has_share(source)) return false;
-    if (!has_place_for(source) && !free_place_for(source, given_up, now)) return false;
+    if (per_address_caps && !free_share_of(source, given_up)) return false;
+    std::shared_ptr<Member> freed;
+    if (!has_place_for(source) && !free_place_for(source, freed, now)) return false;
+    given_up.push_back(std::move(freed));
     auto& place =
         places_.emplace(member.get(), Place{member, source, false, 0, RecentProgress(now)})
             .first->second;
     join_line(place, member.get());
     count_waiting(source);
     ++open_by_source_[source];
+    return true;
+  }();
+  // Refused sockets given up for a newcomer that was refused all the same have lost their
+  // places too: they go either way.
+  for (const auto& member_given_up : given_up) {
+    if (member_given_up) member_given_up->shut_down();
   }
-  if (given_up) given_up->shut_down();
-  return true;
+  return admitted;
 }
 
 void ConnectionRegistry::request_read(const Member* member) {
@@ -141,7 +163,7 @@ void ConnectionRegistry::refused(const Member* member) {
     return;
   }
   found->second.refused_since = ++last_turn_;
-  refused_line_.emplace(found->second.refused_since, member);
+  join_refused_line(found->second, member);
   count_waiting(found->second.source);
 }
 
@@ -155,12 +177,14 @@ bool ConnectionRegistry::client_known(const Member* member, const ip::address& c
   if (!address_has_share(source)) return false;
   const bool in_line = place.awaiting_since != 0;
   leave_line(place);
+  leave_refused_line(place);
   if (counted_waiting(place)) forget_waiting(place.source);
   forget_open(place.source);
   place.source = source;
   if (counted_waiting(place)) count_waiting(source);
   ++open_by_source_[source];
   if (in_line) join_line(place, member);
+  if (place.refused_since != 0) join_refused_line(place, member);
   return true;
 }
 
@@ -185,10 +209,25 @@ void ConnectionRegistry::leave_line(Place& place) {
   place.awaiting_since = 0;
 }
 
+void ConnectionRegistry::join_refused_line(const Place& place, const Member* member) {
+  refused_line_.emplace(place.refused_since, member);
+  refused_by_source_[place.source].emplace(place.refused_since, member);
+}
+
+// Leaves both lines of refused sockets; `refused_since` stays for the caller to read.
+void ConnectionRegistry::leave_refused_line(const Place& place) {
+  if (place.refused_since == 0) return;
+  refused_line_.erase(place.refused_since);
+  const auto of_source = refused_by_source_.find(place.source);
+  if (of_source == refused_by_source_.end()) return;
+  of_source->second.erase(place.refused_since);
+  if (of_source->second.empty()) refused_by_source_.erase(of_source);
+}
+
 void ConnectionRegistry::erase(std::unordered_map<const Member*, Place>::iterator found) {
   Place& place = found->second;
   leave_line(place);
-  if (place.refused_since != 0) refused_line_.erase(place.refused_since);
+  leave_refused_line(place);
   if (counted_waiting(place)) forget_waiting(place.source);
   forget_open(place.source);
   places_.erase(found);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "server/clocks.h"
 #include "server/connection_source.h"
@@ -35,7 +36,8 @@ struct ConnectionLimits {
 // number and close them all when it stops.
 //
 // When the table has no place for a newcomer, a socket the server has refused gives its place up
-// first; then, of the connections without a complete request, the one that made the least
+// first (and when the newcomer's address has used its share, that address's own oldest refused
+// socket does, so a client's lingering refusals never shut out its next try); then, of the connections without a complete request, the one that made the least
 // progress lately (one that never sent a byte first, then the one quiet longest; a trickle
 // outlasts one that stopped): idle or slow clients, and clients that keep coming back to be
 // refused, cannot keep new ones out, and a connection receiving its request at a working pace,
@@ -55,8 +57,8 @@ class ConnectionRegistry {
   explicit ConnectionRegistry(ConnectionLimits limits = {}) : limits_(limits) {}
 
   // Takes a new connection from `peer` that has not upgraded and waits for its first request.
-  // False when the server is stopping, the address has used its share, or no place is free or
-  // can be freed: the caller closes it. Without `per_address_caps` (a trusted reverse proxy,
+  // False when the server is stopping, the address has used its share and has no refused socket
+  // to give up, or no place is free or can be freed: the caller closes it. Without `per_address_caps` (a trusted reverse proxy,
   // which carries many clients) only the total and the reserve apply.
   bool admit(const std::shared_ptr<Member>& member, const boost::asio::ip::address& peer,
              bool per_address_caps = true);
@@ -103,6 +105,8 @@ class ConnectionRegistry {
   using Line = std::map<std::uint64_t, const Member*>;
 
   bool address_has_share(const ConnectionSource& source) const;
+  bool free_share_of(const ConnectionSource& source,
+                     std::vector<std::shared_ptr<Member>>& given_up);
   bool has_place_for(const ConnectionSource& source) const;
   bool free_place_for(const ConnectionSource& source, std::shared_ptr<Member>& given_up,
                       MonotonicInstant now);
@@ -111,6 +115,8 @@ class ConnectionRegistry {
   Line& line_of(const ConnectionSource& source);
   void join_line(Place& place, const Member* member);
   void leave_line(Place& place);
+  void join_refused_line(const Place& place, const Member* member);
+  void leave_refused_line(const Place& place);
   void erase(std::unordered_map<const Member*, Place>::iterator found);
   void count_waiting(const ConnectionSource& source);
   void forget_waiting(const ConnectionSource& source);
@@ -131,8 +137,9 @@ class ConnectionRegistry {
   // Connections awaiting a request, oldest first, from elsewhere and from this computer.
   Line outside_line_;
   Line local_line_;
-  // Refused sockets, oldest first.
+  // Refused sockets, oldest first, in all and by source address.
   Line refused_line_;
+  std::unordered_map<ConnectionSource, Line> refused_by_source_;
   std::uint64_t last_turn_ = 0;
 };
 

@@ -301,16 +301,40 @@ TEST(ConnectionRegistry, ARefusedSocketIsTheFirstToGiveItsPlaceUp) {
   EXPECT_EQ(registry.shut(), (std::vector<std::size_t>{1, 2, 3}));
   EXPECT_EQ(registry.connections.size(), 4u);
 
-  // An address with a refused socket and a waiting connection has used its waiting share...
-  Registry capped(ConnectionLimits{.connections = 16, .reserve = 0, .waiting_per_address = 2});
-  ASSERT_TRUE(capped.fill({"192.0.2.1", 1, 1, true}));
-  capped.connections.refused(capped.held[0].get());
+}
+
+// An address's refused sockets count among its waiting connections, so a client that keeps
+// coming back to be refused holds no more than its share; but its next try takes the place of
+// its own oldest refused socket rather than being turned away (a crowd behind one address whose
+// refusals still wait for their closing handshakes), and never of another address's.
+TEST(ConnectionRegistry, AnAddressAtItsShareGivesUpItsOwnRefusedSocketsForItsNextTry) {
+  Registry capped(ConnectionLimits{.connections = 16, .reserve = 0, .waiting_per_address = 3});
+  ASSERT_TRUE(capped.fill({"192.0.2.1", 1, 2, true}));  // two sockets of one address
+  ASSERT_TRUE(capped.fill({"192.0.2.2", 1, 1, true}));  // and one of another's
+  for (std::size_t i = 0; i < 3; ++i) capped.connections.refused(capped.held[i].get());
   capped.connections.refused(capped.held[0].get());  // twice: counted once
+  ASSERT_TRUE(capped.admit(address("192.0.2.1")));   // its third waiting connection
+  // At its share: its oldest refused socket goes, then the next.
   ASSERT_TRUE(capped.admit(address("192.0.2.1")));
+  EXPECT_EQ(capped.shut(), std::vector<std::size_t>{0});
+  ASSERT_TRUE(capped.admit(address("192.0.2.1")));
+  EXPECT_EQ(capped.shut(), (std::vector<std::size_t>{0, 1}));
+  // With none of its own left it is refused, and the other address's refused socket stays.
   EXPECT_FALSE(capped.admit(address("192.0.2.1")));
-  // ...until the refused socket has gone.
-  capped.connections.remove(capped.held[0].get());
+  EXPECT_EQ(capped.shut(), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(capped.connections.size(), 4u);
+  // Once a waiting connection has gone, it has its share again.
+  capped.connections.remove(capped.held[3].get());
   EXPECT_TRUE(capped.admit(address("192.0.2.1")));
+
+  // Under the cap of all its connections, too: refused sockets give way to its next try.
+  Registry open_capped(ConnectionLimits{
+      .connections = 16, .reserve = 0, .waiting_per_address = 16, .per_address = 2});
+  ASSERT_TRUE(open_capped.fill({"192.0.2.1", 1, 2, true}));
+  open_capped.connections.refused(open_capped.held[1].get());
+  ASSERT_TRUE(open_capped.admit(address("192.0.2.1")));
+  EXPECT_EQ(open_capped.shut(), std::vector<std::size_t>{1});
+  EXPECT_FALSE(open_capped.admit(address("192.0.2.1"))) << "a socket in its room is kept";
 }
 
 // A trusted proxy's connection counts for the proxy until its request names the client; from
