@@ -37,13 +37,13 @@ struct ConnectionLimits {
 //
 // When the table has no place for a newcomer, a socket the server has refused gives its place up
 // first (and when the newcomer's address has used its share, that address's own oldest refused
-// socket does, so a client's lingering refusals never shut out its next try); then, of the connections without a complete request, the one that made the least
-// progress lately (one that never sent a byte first, then the one quiet longest; a trickle
-// outlasts one that stopped): idle or slow clients, and clients that keep coming back to be
-// refused, cannot keep new ones out, and a connection receiving its request at a working pace,
-// one whose request is being answered, or an upgraded socket is never closed for a newcomer. A
-// newcomer from elsewhere only takes the place of another waiting connection from elsewhere, so
-// the reserve stays this computer's.
+// socket does, so a client's lingering refusals never shut out its next try); then, of the
+// connections without a complete request, the one that made the least progress lately (one that
+// never sent a byte first, then the one quiet longest; a trickle outlasts one that stopped): idle
+// or slow clients, and clients that keep coming back to be refused, cannot keep new ones out, and a
+// connection receiving its request at a working pace, one whose request is being answered, or an
+// upgraded socket is never closed for a newcomer. A newcomer from elsewhere only takes the place of
+// another waiting connection from elsewhere, so the reserve stays this computer's.
 class ConnectionRegistry {
  public:
   class Member {
@@ -58,8 +58,9 @@ class ConnectionRegistry {
 
   // Takes a new connection from `peer` that has not upgraded and waits for its first request.
   // False when the server is stopping, the address has used its share and has no refused socket
-  // to give up, or no place is free or can be freed: the caller closes it. Without `per_address_caps` (a trusted reverse proxy,
-  // which carries many clients) only the total and the reserve apply.
+  // to give up, or no place is free or can be freed: the caller closes it. Without
+  // `per_address_caps` (a trusted reverse proxy, which carries many clients) only the total and the
+  // reserve apply.
   bool admit(const std::shared_ptr<Member>& member, const boost::asio::ip::address& peer,
              bool per_address_caps = true);
   // The member has read a whole request, or answers one on its header alone: its place is no

@@ -300,7 +300,6 @@ TEST(ConnectionRegistry, ARefusedSocketIsTheFirstToGiveItsPlaceUp) {
   ASSERT_TRUE(registry.admit(address("198.51.100.3")));
   EXPECT_EQ(registry.shut(), (std::vector<std::size_t>{1, 2, 3}));
   EXPECT_EQ(registry.connections.size(), 4u);
-
 }
 
 // An address's refused sockets count among its waiting connections, so a client that keeps
